@@ -1,0 +1,35 @@
+#pragma once
+
+#include "convert/conversionsettings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the program was asked to do on its command line.
+struct CommandLineRequest
+{
+    enum class Mode { Window, Batch, DryRun, UsageError };
+
+    Mode mode = Mode::Window;
+    QString home;            // program folder given by --home, else empty
+    QString error;           // the one-line usage error
+    QStringList files;       // absolute input paths
+    std::optional<OutputFormat> format;
+    std::optional<QString> outputFolder;
+    std::optional<QString> frameSize;
+    std::optional<QString> videoBitrate;
+    std::optional<QString> frameRate;
+    std::optional<QString> sampleRate;
+    std::optional<QString> audioBitrate;
+    std::optional<int> channelIndex;
+
+    // Applies --format (with its preset) and then the single-box options.
+    void applyTo(ConversionSettings &settings) const;
+};
+
+// Parses the arguments after the program name.
+CommandLineRequest ParseCommandLine(const QStringList &arguments);
+
+QString UsageText();

@@ -1,0 +1,36 @@
+#include "dryrun.h"
+
+#include "convert/commandbuilder.h"
+#include "convert/outputnaming.h"
+#include "setupfile.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+
+int RunDryRun(const CommandLineRequest &request, const Layout &layout, QTextStream &out)
+{
+    ConversionSettings settings = StartupSettings(layout);
+    request.applyTo(settings);
+    settings.outputFolder = WithTrailingSeparator(settings.outputFolder, layout.separator);
+
+    // Names the batch would give: existing files and earlier outputs are taken.
+    QSet<QString> claimed;
+    const PathTaken isTaken = [&claimed](const QString &path) {
+        return claimed.contains(path) || QFileInfo::exists(path);
+    };
+    for (const QString &input : request.files) {
+        const QTime now = QTime::currentTime();
+        const Command one = BuildStageOneCommand(settings, input, now, layout, isTaken);
+        out << one.toText() << '\n';
+        const Command two = BuildStageTwoCommand(settings, input, now, layout, isTaken);
+        if (!two.isEmpty()) {
+            out << two.toText() << '\n';
+            claimed.insert(two.outputPath);
+        } else {
+            claimed.insert(one.outputPath);
+        }
+    }
+    out.flush();
+    return 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "convert/conversionsettings.h"
+#include "platform/layout.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+// setup.ini: the last used choices, five quoted records with CR LF line ends.
+struct SetupRecords
+{
+    int audioBitrateIndex = -1;
+    int sampleRateIndex = -1;
+    int channelIndex = -1;
+    QString outputFolder;
+    int formatIndex = -1;
+};
+
+namespace SetupFile {
+
+// The five raw fields as the reader takes them, a field missing at the end repeating the last one
+// read.
+std::array<QString, 5> ReadFields(const QByteArray &bytes);
+
+QByteArray Format(const SetupRecords &records);
+
+// An index record as a 16-bit integer; nullopt when it is no number or out of range.
+std::optional<int> IndexOf(const QString &field);
+
+QString PathIn(const Layout &layout);
+
+} // namespace SetupFile
+
+// The settings the window starts with, before setup.ini: the default selections, then format 0
+// with its preset, and the default output folder.
+ConversionSettings DefaultSettings(const Layout &layout);
+
+// Applies setup.ini's fields in file order, as start-up does: an unreadable or out-of-range index
+// leaves its box alone, -1 clears it, the restored format loads its preset, and an empty folder
+// falls back to the default.
+void ApplySetupFields(ConversionSettings &settings, const std::array<QString, 5> &fields,
+                      const Layout &layout);
+
+// Defaults, then setup.ini when the program folder holds one.
+ConversionSettings StartupSettings(const Layout &layout);

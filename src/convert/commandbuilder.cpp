@@ -1,0 +1,133 @@
+#include "commandbuilder.h"
+
+namespace {
+
+QString finalOutputPath(const ConversionSettings &settings, const QString &inputPath, QTime clock,
+                        const Layout &layout, const PathTaken &isTaken)
+{
+    const QString extension = FormatExtension(settings.format);
+    return FreeOutputPath(MakeOutputPath(settings.outputFolder, inputPath, extension, clock,
+                                         layout.separator),
+                          extension, isTaken);
+}
+
+// Appends the output path as the last, quoted argument.
+Command withOutput(Command command, const QString &outputPath)
+{
+    command.pathArguments << command.arguments.size();
+    command.arguments << outputPath;
+    command.outputPath = outputPath;
+    return command;
+}
+
+} // namespace
+
+Command BuildStageOneCommand(const ConversionSettings &settings, const QString &inputPath,
+                             QTime clock, const Layout &layout, const PathTaken &isTaken)
+{
+    const ConversionSettings &s = settings;
+    Command command;
+    command.program = layout.toolPath(RouteOf(s.format).stageOneTool);
+
+    switch (s.format) {
+    case OutputFormat::Rmvb:
+    case OutputFormat::Rm:
+    case OutputFormat::Mov:
+    case OutputFormat::Mp4Phone:
+    case OutputFormat::Phone3gp:
+        command.arguments = {inputPath, "-oac", "mp3lame", "-lameopts", "preset=320", "-ovc",
+                             "lavc", "-lavcopts", "vcodec=mpeg4:vbitrate=1200", "-of", "avi",
+                             "-o", layout.intermediatePath()};
+        command.pathArguments = {0};
+        command.outputPath = layout.intermediatePath();
+        return command;
+    case OutputFormat::Mpg:
+    case OutputFormat::Avi:
+        command.arguments = {inputPath,
+                             "-oac",
+                             "lavc",
+                             "-lavcopts",
+                             "acodec=mp2:abitrate=" + s.audioBitrate,
+                             "-ovc",
+                             "lavc",
+                             "-lavcopts",
+                             "vcodec=mpeg1video:vbitrate=" + s.videoBitrate + ":vpass=1",
+                             "-ofps",
+                             s.frameRate,
+                             "-of",
+                             "lavf",
+                             "-lavfopts",
+                             "format=yuv4mpeg",
+                             "-o"};
+        break;
+    case OutputFormat::Mp4Hd:
+        command.arguments = {inputPath,
+                             "-oac",
+                             "mp3lame",
+                             "-lameopts",
+                             "preset=" + s.audioBitrate,
+                             "-ovc",
+                             "lavc",
+                             "-lavcopts",
+                             "vcodec=mpeg4:vbitrate=" + s.videoBitrate,
+                             "-of",
+                             "avi",
+                             "-o"};
+        break;
+    case OutputFormat::Mp3:
+        command.arguments = {"-i", inputPath, "-y", "-vn", "-ar", s.sampleRate,
+                             "-ab", s.audioBitrate + "k", "-ac", s.channelCount()};
+        command.pathArguments = {1};
+        return withOutput(command, finalOutputPath(s, inputPath, clock, layout, isTaken));
+    }
+    command.pathArguments = {0};
+    return withOutput(command, finalOutputPath(s, inputPath, clock, layout, isTaken));
+}
+
+Command BuildStageTwoCommand(const ConversionSettings &settings, const QString &inputPath,
+                             QTime clock, const Layout &layout, const PathTaken &isTaken)
+{
+    const ConversionSettings &s = settings;
+    const FormatRoute route = RouteOf(s.format);
+    if (!route.hasStageTwo())
+        return {};
+
+    Command command;
+    command.program = layout.toolPath(route.stageTwoTool);
+    command.arguments = {"-i", layout.intermediatePath(), "-y"};
+    const bool sized = s.frameSize != OriginalSizeText();
+
+    switch (s.format) {
+    case OutputFormat::Rmvb:
+    case OutputFormat::Rm:
+        if (sized)
+            command.arguments << "-s" << s.frameSize << "-vcodec" << "rv10" << "-b"
+                              << s.videoBitrate + "k" << "-f" << "rm" << "-ar" << s.sampleRate
+                              << "-ab" << s.audioBitrate + "k" << "-ac" << s.channelCount();
+        else
+            command.arguments << "-vcodec" << "rv10" << "-b" << "1200k" << "-f" << "rm" << "-ab"
+                              << "128k" << "-ac" << "2";
+        break;
+    case OutputFormat::Mov:
+        if (sized)
+            command.arguments << "-s" << s.frameSize;
+        command.arguments << "-ac" << "2" << "-ar" << "48000" << "-ab" << "128k";
+        break;
+    case OutputFormat::Mp4Phone:
+    case OutputFormat::Phone3gp:
+        command.arguments << "-s" << (sized ? s.frameSize : QStringLiteral("320x240")) << "-vcodec"
+                          << "mpeg4" << "-acodec" << "amr_nb" << "-ac" << "1" << "-ar" << "8000"
+                          << "-ab" << "12.2k";
+        break;
+    default:
+        return {};
+    }
+    return withOutput(command, finalOutputPath(s, inputPath, clock, layout, isTaken));
+}
+
+QString EncoderProcessName(OutputFormat format, int stage, const Layout &layout)
+{
+    const FormatRoute route = RouteOf(format);
+    const QString tool = stage == 1 ? route.stageOneTool : stage == 2 ? route.stageTwoTool : QString();
+    return tool.isEmpty() ? QString() : layout.toolImageName(tool);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "command.h"
+#include "conversionsettings.h"
+#include "outputnaming.h"
+#include "platform/layout.h"
+
+#include <QTime>
+
+// Stage one of a file: the intermediate for two-stage formats, the final file for the others.
+// The output folder of the settings must already end in the layout's separator.
+Command BuildStageOneCommand(const ConversionSettings &settings, const QString &inputPath,
+                             QTime clock, const Layout &layout, const PathTaken &isTaken = {});
+
+// Stage two of a two-stage format, transcoding the intermediate into the final file; an empty
+// command for one-stage formats.
+Command BuildStageTwoCommand(const ConversionSettings &settings, const QString &inputPath,
+                             QTime clock, const Layout &layout, const PathTaken &isTaken = {});
+
+// The image name of the tool that runs the given stage (1 or 2), "conv.exe" on Windows; empty
+// when the format has no such stage.
+QString EncoderProcessName(OutputFormat format, int stage, const Layout &layout);

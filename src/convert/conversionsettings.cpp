@@ -1,0 +1,16 @@
+#include "conversionsettings.h"
+
+void ConversionSettings::selectFormat(OutputFormat newFormat)
+{
+    format = newFormat;
+    const Preset preset = PresetOf(newFormat);
+    if (preset.videoBitrate)
+        videoBitrate = *preset.videoBitrate;
+    if (preset.frameRate)
+        frameRate = *preset.frameRate;
+    if (preset.frameSize)
+        frameSize = *preset.frameSize;
+    sampleRate = preset.sampleRate;
+    audioBitrate = preset.audioBitrate;
+    channelIndex = preset.channelIndex;
+}

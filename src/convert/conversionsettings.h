@@ -1,0 +1,27 @@
+#pragma once
+
+#include "outputformat.h"
+
+#include <QString>
+
+// The current format and parameters as the command builders see them: the texts of the
+// parameter boxes as they stand, nothing checked.
+struct ConversionSettings
+{
+    OutputFormat format = OutputFormat::Rmvb;
+    QString frameSize;
+    QString videoBitrate;
+    QString frameRate;
+    QString sampleRate;
+    QString audioBitrate;
+    int channelIndex = 1; // 0 mono, 1 stereo, -1 when no item is selected
+    QString outputFolder; // ends in the separator by the time a command is built
+
+    // ChannelIndex + 1 as text: "1" mono, "2" stereo, "0" with nothing selected.
+    QString channelCount() const { return QString::number(channelIndex + 1); }
+
+    // Selects the format and loads its preset into the boxes, as a click on the format list does.
+    void selectFormat(OutputFormat newFormat);
+
+    friend bool operator==(const ConversionSettings &, const ConversionSettings &) = default;
+};

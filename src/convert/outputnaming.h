@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QTime>
+
+#include <functional>
+
+// The part of a path after its last separator; the whole text when it holds none.
+QString FileNameOf(const QString &path, QChar separator);
+// FileNameOf up to, not including, its first dot.
+QString BaseNameOf(const QString &path, QChar separator);
+
+// folder (ending in the separator) + base name + "-" + hour, minute and second without leading
+// zeros + extension: E:\out\ and E:\clips\party.2019.flv at 09:05:30 give E:\out\party-9530.mpg.
+QString MakeOutputPath(const QString &folder, const QString &inputPath, const QString &extension,
+                       QTime clock, QChar separator);
+
+using PathTaken = std::function<bool(const QString &)>;
+
+// The path itself when it is free, else the first free one of name-2.ext, name-3.ext, ...
+QString FreeOutputPath(const QString &path, const QString &extension, const PathTaken &isTaken);
+
+// The folder with the separator appended when it does not already end in one.
+QString WithTrailingSeparator(const QString &folder, QChar separator);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// Where the program's files and tools live on one platform. Command builders take a Layout
+// so that the Windows and the Linux form of every command can be checked on either system.
+struct Layout
+{
+    QString programFolder; // no trailing separator, except at a drive or file-system root
+    QChar separator;
+    QString workFolder; // the intermediate file and the temporary files live here
+    QString executableSuffix;
+
+    // Program folder + separator + "data" + separator + tool + suffix, joined as they stand, so a
+    // root program folder gives a doubled separator.
+    QString toolPath(const QString &tool) const;
+    QString toolImageName(const QString &tool) const { return tool + executableSuffix; }
+    QString intermediatePath() const { return workFolder + separator + QStringLiteral("tmp.mp4"); }
+    QString inProgramFolder(const QString &name) const { return programFolder + separator + name; }
+    QString defaultOutputFolder() const { return inProgramFolder(QStringLiteral("output")); }
+
+    static Layout windows(const QString &programFolder);
+    static Layout posix(const QString &programFolder, const QString &workFolder);
+    // The layout of the running system, for the given program folder.
+    static Layout native(const QString &programFolder);
+};
+
+// The private per-user work folder (created on demand, mode 0700 on Linux).
+QString nativeWorkFolder();

@@ -1,0 +1,114 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+Run velkarin(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(VELKARIN_BUILD_DIR "/velkarin", arguments);
+    process.waitForFinished(30000);
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+// The clock part of a name changes from run to run; tests compare names with it masked.
+QString maskClock(QString text)
+{
+    return text.replace(QRegularExpression("-[0-9]{3,6}(-[0-9]+)?\\."), "-T\\1.");
+}
+
+} // namespace
+
+class tst_DryRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(m_home.isValid()); }
+    void commandLinesOfEveryStage();
+    void settingsFromSetupFileThenOptions();
+    void usageErrors_data();
+    void usageErrors();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void tst_DryRun::commandLinesOfEveryStage()
+{
+    const QString input = m_home.path() + "/my clips/party 1.flv";
+    const QString out = m_home.path() + "/out";
+    const Run run = velkarin({"--home", m_home.path(), "--dry-run", "--format", "rmvb",
+                              "--output", out, input, input});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    const QString conv = m_home.path() + "/data/conv";
+    QVERIFY2(lines[0].startsWith(conv + " \"" + input + "\" -oac mp3lame"), qPrintable(lines[0]));
+    QVERIFY(lines[0].endsWith("/tmp.mp4"));
+    QCOMPARE(maskClock(lines[1]).section(' ', 1),
+             "-i " + lines[0].section(" -o ", 1) + " -y -vcodec rv10 -b 1200k -f rm -ab 128k "
+             "-ac 2 \"" + out + "/party 1-T.rmvb\"");
+    // The second file of the same name in the same second gets a name of its own.
+    QVERIFY2(maskClock(lines[3]).endsWith("\"" + out + "/party 1-T-2.rmvb\"")
+                 || maskClock(lines[3]).endsWith("\"" + out + "/party 1-T.rmvb\""),
+             qPrintable(lines[3]));
+    QVERIFY(lines[3] != lines[1]);
+}
+
+void tst_DryRun::settingsFromSetupFileThenOptions()
+{
+    QFile setup(m_home.path() + "/setup.ini");
+    QVERIFY(setup.open(QIODevice::WriteOnly));
+    setup.write("\"9\"\r\n\"5\"\r\n\"0\"\r\n\"" + m_home.path().toLocal8Bit() + "/saved\"\r\n\"8\"\r\n");
+    setup.close();
+
+    Run run = velkarin({"--home", m_home.path(), "--dry-run", "/a/b.flv"});
+    QCOMPARE(run.exitCode, 0);
+    // Format 8 restores the folder; its preset replaces the restored rate, bitrate and channels.
+    QCOMPARE(maskClock(run.out),
+             m_home.path() + "/data/coder -i \"/a/b.flv\" -y -vn -ar 48000 -ab 320k -ac 2 \""
+                 + m_home.path() + "/saved/b-T.mp3\"\n");
+
+    run = velkarin({"--home", m_home.path(), "--dry-run", "--format", "mpg", "--abitrate", "96",
+                    "--fps", "15", "--size", "original", "/a/b.flv"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("abitrate=96 ") && run.out.contains("-ofps 15 "), qPrintable(run.out));
+}
+
+void tst_DryRun::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("unknown option") << QStringList{"--dry-run", "--speed", "2", "a.flv"};
+    QTest::newRow("unknown format") << QStringList{"--dry-run", "--format", "wmv", "a.flv"};
+    QTest::newRow("format out of range") << QStringList{"--dry-run", "--format", "9", "a.flv"};
+    QTest::newRow("bad size") << QStringList{"--dry-run", "--size", "big", "a.flv"};
+    QTest::newRow("bad channels") << QStringList{"--dry-run", "--channels", "5.1", "a.flv"};
+    QTest::newRow("missing value") << QStringList{"--dry-run", "a.flv", "--output"};
+    QTest::newRow("no files") << QStringList{"--dry-run"};
+    QTest::newRow("files without mode") << QStringList{"a.flv"};
+}
+
+void tst_DryRun::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    const Run run = velkarin(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.startsWith("velkarin: "), qPrintable(run.err));
+}
+
+QTEST_GUILESS_MAIN(tst_DryRun)
+#include "tst_dryrun.moc"
