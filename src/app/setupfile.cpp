@@ -1,48 +1,14 @@
 #include "setupfile.h"
 
+#include "options/recordfields.h"
+
 #include <QFile>
+#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
 
 namespace {
-
-bool isLineEnd(QChar c)
-{
-    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
-}
-
-// Reads one field in the manner of comma-separated text; returns false at the end of the text.
-bool readField(const QString &text, qsizetype &pos, QString &field)
-{
-    const qsizetype size = text.size();
-    // Blank lines and leading spaces are passed over.
-    while (pos < size && (text[pos] == QLatin1Char(' ') || isLineEnd(text[pos])))
-        ++pos;
-    if (pos >= size)
-        return false;
-    if (text[pos] == QLatin1Char('"')) {
-        const qsizetype close = text.indexOf(QLatin1Char('"'), pos + 1);
-        const qsizetype end = close < 0 ? size : close;
-        field = text.mid(pos + 1, end - pos - 1);
-        pos = end + 1;
-        while (pos < size && text[pos] != QLatin1Char(',') && !isLineEnd(text[pos]))
-            ++pos;
-    } else {
-        qsizetype end = pos;
-        while (end < size && text[end] != QLatin1Char(',') && !isLineEnd(text[end]))
-            ++end;
-        field = text.mid(pos, end - pos).trimmed();
-        pos = end;
-    }
-    if (pos < size && text[pos] == QLatin1Char(','))
-        ++pos;
-    else if (pos < size && text[pos] == QLatin1Char('\r'))
-        pos += (pos + 1 < size && text[pos + 1] == QLatin1Char('\n')) ? 2 : 1;
-    else if (pos < size)
-        ++pos;
-    return true;
-}
 
 void selectItem(QString &boxText, const QString &field, const QStringList &items)
 {
@@ -56,15 +22,8 @@ void selectItem(QString &boxText, const QString &field, const QStringList &items
 
 std::array<QString, 5> SetupFile::ReadFields(const QByteArray &bytes)
 {
-    const QString text = QString::fromLocal8Bit(bytes);
-    std::array<QString, 5> fields;
-    QString last;
-    qsizetype pos = 0;
-    for (QString &field : fields) {
-        readField(text, pos, last);
-        field = last;
-    }
-    return fields;
+    const QStringList read = ReadRecordFields(QString::fromLocal8Bit(bytes), 5);
+    return {read[0], read[1], read[2], read[3], read[4]};
 }
 
 QByteArray SetupFile::Format(const SetupRecords &r)
@@ -132,4 +91,13 @@ ConversionSettings StartupSettings(const Layout &layout)
     if (file.open(QIODevice::ReadOnly))
         ApplySetupFields(settings, SetupFile::ReadFields(file.readAll()), layout);
     return settings;
+}
+
+bool SetupFile::Save(const QString &path, const SetupRecords &records)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(Format(records));
+    return file.commit();
 }

@@ -45,3 +45,8 @@ void ApplySetupFields(ConversionSettings &settings, const std::array<QString, 5>
 
 // Defaults, then setup.ini when the program folder holds one.
 ConversionSettings StartupSettings(const Layout &layout);
+
+namespace SetupFile {
+// Writes the records whole through a temporary file, so a crash mid-write keeps the last file.
+bool Save(const QString &path, const SetupRecords &records);
+} // namespace SetupFile

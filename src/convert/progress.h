@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// Full width of the progress bar image, in twips (15 twips per pixel).
+constexpr double ProgressBarFullTwips = 5415;
+
+// What the progress handlers carry from one chunk to the next.
+struct ProgressState
+{
+    QString spinner = QStringLiteral("-");
+    int durationSeconds = 0; // length of the current input, 0 while not read
+
+    friend bool operator==(const ProgressState &, const ProgressState &) = default;
+};
+
+// What a chunk shows in the progress area.
+struct ProgressDisplay
+{
+    double barTwips = 0;   // width of imgPB
+    double pbValue = 0;    // value of pb, 0 to 100
+    QString label;         // text of lblPB
+
+    friend bool operator==(const ProgressDisplay &, const ProgressDisplay &) = default;
+};
+
+struct ProgressUpdate
+{
+    ProgressState state;
+    std::optional<ProgressDisplay> display; // empty when the chunk held no percentage or time
+};
+
+// The spinner's next character: - \ | / and round again.
+QString NextSpinner(const QString &spinner);
+
+// A chunk of the stage-one tool's output: the percentage in parentheses, "( 5%)" or "(100%)".
+ProgressUpdate ParseStageOneChunk(QStringView chunk, ProgressState state);
+
+// A chunk of the stage-two tool's output: "Duration: HH:MM:SS.xx," and "time=<seconds>" (or
+// time=HH:MM:SS.xx).
+ProgressUpdate ParseStageTwoChunk(QStringView chunk, ProgressState state);

@@ -1,0 +1,92 @@
+#include "filelist.h"
+
+FileList::FileList(QObject *parent)
+    : QAbstractTableModel(parent)
+{}
+
+void FileList::AddPath(const QString &path)
+{
+    const int row = Count();
+    beginInsertRows({}, row, row);
+    m_paths.append(path);
+    endInsertRows();
+}
+
+void FileList::AddPaths(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    const int first = Count();
+    beginInsertRows({}, first, first + int(paths.size()) - 1);
+    m_paths.append(paths);
+    endInsertRows();
+}
+
+void FileList::RemoveHead()
+{
+    if (m_paths.isEmpty())
+        return;
+    beginRemoveRows({}, 0, 0);
+    m_paths.removeFirst();
+    endRemoveRows();
+}
+
+void FileList::RemoveSelected(int row)
+{
+    if (row >= 0 && row < Count()) {
+        beginRemoveRows({}, row, row);
+        m_paths.removeAt(row);
+        endRemoveRows();
+    }
+    if (m_paths.isEmpty())
+        setHintVisible(true);
+}
+
+void FileList::RemoveAll()
+{
+    if (!m_paths.isEmpty()) {
+        beginResetModel();
+        m_paths.clear();
+        endResetModel();
+    }
+    setHintVisible(true);
+}
+
+void FileList::setHintVisible(bool visible)
+{
+    if (m_hintVisible == visible)
+        return;
+    m_hintVisible = visible;
+    emit hintVisibleChanged(visible);
+}
+
+QString FileList::FormatText(const QString &path)
+{
+    return path.trimmed().right(3).toUpper();
+}
+
+int FileList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : Count();
+}
+
+int FileList::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant FileList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= Count()
+        || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        return {};
+    const QString &path = m_paths.at(index.row());
+    return index.column() == 0 ? path : FormatText(path);
+}
+
+QVariant FileList::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section == 0 ? QStringLiteral("文件名") : QStringLiteral("格式");
+}

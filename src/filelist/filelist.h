@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+// The queue of input files, shown as the two-column list: the full path and a format text.
+// The head (row 0) is the file the batch converts next or now. This one model is the only copy
+// of the queue, so the view and the batch can never disagree.
+class FileList : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_PROPERTY(bool hintVisible READ hintVisible WRITE setHintVisible NOTIFY hintVisibleChanged)
+
+public:
+    explicit FileList(QObject *parent = nullptr);
+
+    void AddPath(const QString &path);
+    void AddPaths(const QStringList &paths);
+    int Count() const { return int(m_paths.size()); }
+    QString HeadPath() const { return m_paths.value(0); }
+    QString PathAt(int row) const { return m_paths.value(row); }
+    const QStringList &Paths() const { return m_paths; }
+    void RemoveHead();
+    // Removes the given row (the view's current row; -1 removes nothing), then shows the hint
+    // when the list is empty.
+    void RemoveSelected(int row);
+    void RemoveAll();
+
+    // Hides the hint when the list has a row, shows it otherwise.
+    void UpdateHint() { setHintVisible(m_paths.isEmpty()); }
+    bool hintVisible() const { return m_hintVisible; }
+    void setHintVisible(bool visible);
+
+    // The last three characters of the trimmed path, upper case: clip.rmvb gives MVB.
+    static QString FormatText(const QString &path);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+signals:
+    void hintVisibleChanged(bool visible);
+
+private:
+    QStringList m_paths;
+    bool m_hintVisible = true;
+};

@@ -1,0 +1,59 @@
+#include "appoptions.h"
+
+#include "convert/numbertext.h"
+#include "recordfields.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <limits>
+
+namespace {
+
+template<typename Field>
+void storeIfFits(Field &field, const QString &text)
+{
+    const double value = RoundHalfEven(LeadingNumber(text));
+    if (value >= std::numeric_limits<Field>::min() && value <= std::numeric_limits<Field>::max())
+        field = static_cast<Field>(value);
+}
+
+} // namespace
+
+QString OptionsFilePath(const QString &programFolder, QChar separator)
+{
+    return programFolder + separator + QStringLiteral("options.ini");
+}
+
+void LoadOptions(AppOptions &options, const QString &path)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        options.SoundPrompt = 0;
+        options.MusicCutter = 0;
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QStringList fields = ReadRecordFields(QString::fromLocal8Bit(file.readAll()), 4);
+    storeIfFits(options.SoundPrompt, fields[0]);
+    storeIfFits(options.MusicCutter, fields[1]);
+    storeIfFits(options.CutFromSeconds, fields[2]);
+    storeIfFits(options.CutToSeconds, fields[3]);
+}
+
+QByteArray FormatOptions(const AppOptions &options)
+{
+    return QByteArray::number(options.SoundPrompt) + "\r\n" + QByteArray::number(options.MusicCutter)
+           + "\r\n" + QByteArray::number(options.CutFromSeconds) + "\r\n"
+           + QByteArray::number(options.CutToSeconds) + "\r\n";
+}
+
+bool SaveOptions(const AppOptions &options, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(FormatOptions(options));
+    return file.commit();
+}

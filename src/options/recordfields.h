@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Reads `count` fields in the manner of comma-separated text, the way the settings files are
+// read: leading spaces skipped, a quoted field runs to the next quote, an unquoted one to the
+// next comma or line end. A field missing at the end repeats the last one read (empty if none).
+QStringList ReadRecordFields(const QString &text, int count);
