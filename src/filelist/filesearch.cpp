@@ -1,0 +1,163 @@
+#include "filesearch.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool hasFlvSuffix(const char *name, std::size_t length)
+{
+    if (length < 4)
+        return false;
+    const char *tail = name + length - 4;
+    return tail[0] == '.' && (tail[1] | 0x20) == 'f' && (tail[2] | 0x20) == 'l'
+           && (tail[3] | 0x20) == 'v';
+}
+
+bool isCancelled(const std::atomic<bool> *cancelled)
+{
+    return cancelled && cancelled->load(std::memory_order_relaxed);
+}
+
+#ifdef Q_OS_UNIX
+
+struct Pending
+{
+    QString folder;     // as the results name it (the caller's separator)
+    QByteArray native;  // as the system opens it
+};
+
+// Lists one folder: appends its .flv files to found, returns its subfolders in listing order.
+std::vector<Pending> listFolder(const Pending &folder, QChar separator, QStringList &found)
+{
+    std::vector<Pending> subfolders;
+    DIR *dir = ::opendir(folder.native.constData());
+    if (!dir)
+        return subfolders; // a folder that cannot be listed contributes nothing
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        const std::size_t length = std::strlen(name);
+        unsigned char type = entry->d_type;
+        QByteArray nativePath;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            nativePath = folder.native + '/' + QByteArray(name, qsizetype(length));
+            struct stat info;
+            if (type == DT_UNKNOWN && ::lstat(nativePath.constData(), &info) == 0) {
+                type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+            }
+            // A link to a folder is neither searched nor listed; a link to a file is a file.
+            if (type == DT_LNK) {
+                if (::stat(nativePath.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+                    continue;
+                type = DT_REG;
+            }
+        }
+        if (type == DT_DIR) {
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            if (nativePath.isEmpty())
+                nativePath = folder.native + '/' + QByteArray(name, qsizetype(length));
+            subfolders.push_back(
+                {folder.folder + separator + QFile::decodeName(name), std::move(nativePath)});
+        } else if (hasFlvSuffix(name, length)) {
+            found.append(folder.folder + separator + QFile::decodeName(name));
+        }
+    }
+    ::closedir(dir);
+    return subfolders;
+}
+
+#else
+
+struct Pending
+{
+    QString folder;
+};
+
+std::vector<Pending> listFolder(const Pending &folder, QChar separator, QStringList &found)
+{
+    std::vector<Pending> subfolders;
+    QDirIterator it(folder.folder,
+                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString name = info.fileName();
+        if (info.isDir()) {
+            if (!info.isSymLink() && !info.isJunction())
+                subfolders.push_back({folder.folder + separator + name});
+        } else if (name.size() >= 4 && name.right(4).compare(u".flv", Qt::CaseInsensitive) == 0) {
+            found.append(folder.folder + separator + name);
+        }
+    }
+    return subfolders;
+}
+
+#endif
+
+} // namespace
+
+QStringList FindFlvFiles(const QString &folder, QChar separator,
+                         const std::atomic<bool> *cancelled)
+{
+    QStringList found;
+#ifdef Q_OS_UNIX
+    std::vector<Pending> stack{{folder, QFile::encodeName(folder)}};
+#else
+    std::vector<Pending> stack{{folder}};
+#endif
+    // An explicit stack instead of recursion: a very deep tree cannot exhaust the thread's stack.
+    while (!stack.empty() && !isCancelled(cancelled)) {
+        const Pending current = std::move(stack.back());
+        stack.pop_back();
+        std::vector<Pending> subfolders = listFolder(current, separator, found);
+        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
+            stack.push_back(std::move(*it));
+    }
+    return found;
+}
+
+FileSearch::FileSearch(const QString &folder, QChar separator, QObject *parent)
+    : QObject(parent)
+    , m_folder(folder)
+    , m_separator(separator)
+    , m_cancelled(std::make_shared<std::atomic<bool>>(false))
+{}
+
+FileSearch::~FileSearch()
+{
+    if (m_thread) {
+        m_cancelled->store(true);
+        m_thread->wait(); // the worker checks the flag once per folder
+        delete m_thread;
+    }
+}
+
+void FileSearch::start()
+{
+    if (m_thread)
+        return;
+    auto result = std::make_shared<QStringList>();
+    m_thread = QThread::create(
+        [folder = m_folder, separator = m_separator, cancelled = m_cancelled, result] {
+            *result = FindFlvFiles(folder, separator, cancelled.get());
+        });
+    connect(m_thread, &QThread::finished, this, [this, result] {
+        m_thread->deleteLater();
+        m_thread = nullptr;
+        emit finished(*result);
+    });
+    m_thread->start();
+}
