@@ -65,14 +65,14 @@ signals:
     void finished(const QList<FailedFile> &failures, bool stopped);
 
 private:
+    ConversionSettings currentSettings();
     void startHead();
     void runStage(int stage);
-    void onStageOutput(int stage, const QString &chunk);
-    void onStageOver(int stage, int exitCode, bool crashed);
+    void onOutput(const ProgressUpdate &update);
+    void onStageOver(int exitCode, bool crashed);
     void onStageFailed(const QString &message);
     void finishFile(bool converted, const QString &reason = {});
     void finishBatch();
-    DOSOutputs &runnerFor(int stage);
 
     FileList &m_queue;
     DOSOutputs &m_objDOS;
@@ -84,6 +84,7 @@ private:
     std::function<void()> m_playSound;
     std::function<int()> m_soundPrompt;
 
+    DOSOutputs *m_current = nullptr; // the runner of the stage under way
     bool m_running = false;
     bool m_stopping = false;
     int m_stage = 0;

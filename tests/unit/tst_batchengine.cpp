@@ -1,0 +1,255 @@
+#include "convert/batchengine.h"
+#include "filelist/filelist.h"
+#include "process/dosoutputs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct StageRun
+{
+    QString input;
+    int stage;
+    QString tool;
+};
+
+// A program folder whose data/ tools are the fake encoder, and an engine over it.
+class Fixture
+{
+public:
+    Fixture()
+    {
+        QDir(home.path()).mkpath("data");
+        for (const char *tool : {"conv", "coder", "coder2"})
+            QFile::link(VELKARIN_FAKE_ENCODER, home.filePath(QString("data/") + tool));
+        layout = Layout::posix(home.path(), home.filePath("work"));
+        settings.outputFolder = home.filePath("out/new/deeper"); // no separator at the end
+        engine.setLayout(layout);
+        engine.setSettingsSource([this] { return settings; });
+        engine.setOpenFolderHook([this](const QString &folder) { openedFolders << folder; });
+        engine.setPlaySoundHook([this] { ++soundsPlayed; });
+        engine.setSoundPromptSource([this] { return soundPrompt; });
+        QObject::connect(&engine, &BatchEngine::stageStarted,
+                         [this](const QString &input, int stage, const Command &command) {
+                             runs.append({input, stage, QFileInfo(command.program).fileName()});
+                             QCOMPARE(engine.DurationSeconds(), 0);
+                         });
+    }
+
+    // Runs the batch to its end; the finished() arguments.
+    QList<QVariant> runToEnd()
+    {
+        QSignalSpy finished(&engine, &BatchEngine::finished);
+        if (!engine.Start())
+            return {};
+        if (!finished.wait(20000))
+            return {};
+        return finished.takeFirst();
+    }
+
+    QTemporaryDir home;
+    Layout layout;
+    ConversionSettings settings;
+    FileList queue;
+    DOSOutputs objDOS;
+    DOSOutputs objffmpeg;
+    BatchEngine engine{queue, objDOS, objffmpeg};
+    QList<StageRun> runs;
+    QStringList openedFolders;
+    int soundsPlayed = 0;
+    int soundPrompt = 0;
+};
+
+} // namespace
+
+class tst_BatchEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { qunsetenv("VELKARIN_FAKE_ARGS"); }
+    void emptyQueueRefused();
+    void routeOfEachFormat_data();
+    void routeOfEachFormat();
+    void fileAddedDuringBatchIsConverted();
+    void failingStageOneSkipsStageTwo();
+    void missingToolDoesNotLoop();
+    void soundDecision_data();
+    void soundDecision();
+    void stopKeepsTheFileQueued();
+};
+
+void tst_BatchEngine::emptyQueueRefused()
+{
+    Fixture f;
+    QSignalSpy finished(&f.engine, &BatchEngine::finished);
+    QVERIFY(!f.engine.Start());
+    QVERIFY(!f.engine.isRunning());
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(f.openedFolders.isEmpty());
+}
+
+void tst_BatchEngine::routeOfEachFormat_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QStringList>("tools"); // per stage
+    QTest::addColumn<QString>("extension");
+
+    QTest::newRow("Rmvb") << 0 << QStringList{"conv", "coder"} << ".rmvb";
+    QTest::newRow("Rm") << 1 << QStringList{"conv", "coder"} << ".rm";
+    QTest::newRow("Mpg") << 2 << QStringList{"conv"} << ".mpg";
+    QTest::newRow("Avi") << 3 << QStringList{"conv"} << ".avi";
+    QTest::newRow("Mp4Hd") << 4 << QStringList{"conv"} << ".mp4";
+    QTest::newRow("Mov") << 5 << QStringList{"conv", "coder"} << ".mov";
+    QTest::newRow("Mp4Phone") << 6 << QStringList{"conv", "coder2"} << ".mp4";
+    QTest::newRow("Phone3gp") << 7 << QStringList{"conv", "coder2"} << ".3gp";
+    QTest::newRow("Mp3") << 8 << QStringList{"coder"} << ".mp3";
+}
+
+void tst_BatchEngine::routeOfEachFormat()
+{
+    QFETCH(int, format);
+    QFETCH(QStringList, tools);
+    QFETCH(QString, extension);
+
+    Fixture f;
+    f.settings.selectFormat(*FormatFromIndex(format));
+    // Same base name, same clock: the second output gets a name of its own.
+    f.engine.setClock([] { return QTime(9, 5, 30); });
+    f.queue.AddPaths({"/in/a/party.flv", "/in/b/party.flv"});
+    QSignalSpy folderShown(&f.engine, &BatchEngine::outputFolderChanged);
+    QSignalSpy removed(&f.queue, &FileList::rowsRemoved);
+
+    const QList<QVariant> finished = f.runToEnd();
+    QVERIFY(!finished.isEmpty());
+    QVERIFY(finished.at(0).value<QList<FailedFile>>().isEmpty());
+    QCOMPARE(finished.at(1).toBool(), false);
+
+    QList<StageRun> expected;
+    for (const QString input : {"/in/a/party.flv", "/in/b/party.flv"})
+        for (int stage = 1; stage <= tools.size(); ++stage)
+            expected.append({input, stage, tools.at(stage - 1)});
+    QCOMPARE(f.runs.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(f.runs[i].input, expected[i].input);
+        QCOMPARE(f.runs[i].stage, expected[i].stage);
+        QCOMPARE(f.runs[i].tool, expected[i].tool);
+    }
+    QCOMPARE(removed.size(), 2); // exactly once per file
+    QCOMPARE(f.queue.Count(), 0);
+    QCOMPARE(f.engine.DurationSeconds(), 0);
+
+    const QString out = f.home.filePath("out/new/deeper/");
+    QVERIFY(!folderShown.isEmpty());
+    QCOMPARE(folderShown.first().first().toString(), out);
+    QVERIFY(QFile::exists(out + "party-9530" + extension));
+    QVERIFY(QFile::exists(out + "party-9530-2" + extension));
+    QCOMPARE(f.openedFolders, QStringList{out});
+}
+
+void tst_BatchEngine::fileAddedDuringBatchIsConverted()
+{
+    Fixture f;
+    f.settings.selectFormat(OutputFormat::Mp3);
+    f.queue.AddPath("/in/first.flv");
+    QObject::connect(&f.engine, &BatchEngine::stageStarted, [&f](const QString &input) {
+        if (input == "/in/first.flv")
+            f.queue.AddPath("/in/dropped.flv");
+    });
+    QVERIFY(!f.runToEnd().isEmpty());
+    QCOMPARE(f.runs.size(), 2);
+    QCOMPARE(f.runs[1].input, "/in/dropped.flv");
+    QCOMPARE(f.openedFolders.size(), 1);
+}
+
+void tst_BatchEngine::failingStageOneSkipsStageTwo()
+{
+    Fixture f;
+    f.settings.selectFormat(OutputFormat::Rmvb);
+    QDir().mkpath(f.layout.workFolder);
+    QFile stale(f.layout.intermediatePath());
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("an earlier file's intermediate");
+    stale.close();
+    qputenv("VELKARIN_FAKE_ARGS", "--print\nPos: 1.0s 25f ( 5%)\\r\n--print\n"
+                                  "error: the input is broken\\n\n--exit\n1");
+    f.queue.AddPaths({"/in/broken.flv", "/in/also.flv"});
+
+    const QList<QVariant> finished = f.runToEnd();
+    QVERIFY(!finished.isEmpty());
+    const auto failures = finished.at(0).value<QList<FailedFile>>();
+    QCOMPARE(failures.size(), 2);
+    QCOMPARE(failures[0].path, "/in/broken.flv");
+    QVERIFY2(failures[0].reason.endsWith("error: the input is broken"), qPrintable(failures[0].reason));
+    QVERIFY(FailureReport(failures).contains("/in/broken.flv\nPos: 1.0s 25f ( 5%)\nerror: the input is broken"));
+    for (const StageRun &run : f.runs)
+        QCOMPARE(run.stage, 1);
+    QVERIFY(!QFile::exists(f.layout.intermediatePath()));
+    QCOMPARE(f.queue.Paths(), QStringList({"/in/broken.flv", "/in/also.flv"})); // back in the queue
+}
+
+void tst_BatchEngine::missingToolDoesNotLoop()
+{
+    Fixture f;
+    QFile::remove(f.home.filePath("data/conv"));
+    f.settings.selectFormat(OutputFormat::Mpg);
+    f.queue.AddPaths({"/in/a.flv", "/in/b.flv"});
+    QSignalSpy runnerFailed(&f.engine, &BatchEngine::runnerFailed);
+
+    const QList<QVariant> finished = f.runToEnd();
+    QVERIFY(!finished.isEmpty());
+    QCOMPARE(f.runs.size(), 2);
+    QCOMPARE(runnerFailed.size(), 2);
+    QCOMPARE(runnerFailed.first().first().toString(), "File or command not found");
+    const auto failures = finished.at(0).value<QList<FailedFile>>();
+    QCOMPARE(failures.size(), 2);
+    QCOMPARE(failures[1].reason, "File or command not found");
+    QCOMPARE(f.queue.Count(), 2);
+}
+
+void tst_BatchEngine::soundDecision_data()
+{
+    QTest::addColumn<int>("soundPrompt");
+    QTest::addColumn<int>("played");
+    QTest::newRow("ON") << 0 << 1;
+    QTest::newRow("OFF") << 1 << 0;
+    QTest::newRow("no selection") << -1 << 0;
+}
+
+void tst_BatchEngine::soundDecision()
+{
+    QFETCH(int, soundPrompt);
+    QFETCH(int, played);
+    Fixture f;
+    f.soundPrompt = soundPrompt;
+    f.settings.selectFormat(OutputFormat::Mp3);
+    f.queue.AddPath("/in/a.flv");
+    QVERIFY(!f.runToEnd().isEmpty());
+    QCOMPARE(f.soundsPlayed, played);
+}
+
+void tst_BatchEngine::stopKeepsTheFileQueued()
+{
+    Fixture f;
+    f.settings.selectFormat(OutputFormat::Mp4Hd);
+    qputenv("VELKARIN_FAKE_ARGS", "--hang");
+    f.queue.AddPaths({"/in/a.flv", "/in/b.flv"});
+    QSignalSpy finished(&f.engine, &BatchEngine::finished);
+    QVERIFY(f.engine.Start());
+    QTRY_VERIFY(f.objDOS.isRunning());
+    f.engine.Stop();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.first().at(1).toBool(), true);
+    QCOMPARE(f.queue.Paths(), QStringList({"/in/a.flv", "/in/b.flv"}));
+    QVERIFY(f.openedFolders.isEmpty());
+    QCOMPARE(f.soundsPlayed, 0);
+    QVERIFY(!f.engine.isRunning());
+}
+
+QTEST_GUILESS_MAIN(tst_BatchEngine)
+#include "tst_batchengine.moc"
