@@ -1,3 +1,4 @@
+#include "app/batchcli.h"
 #include "app/commandline.h"
 #include "app/dryrun.h"
 #include "platform/layout.h"
@@ -31,12 +32,16 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    if (request.mode == CommandLineRequest::Mode::DryRun) {
+    if (request.mode == CommandLineRequest::Mode::DryRun
+        || request.mode == CommandLineRequest::Mode::Batch) {
         QCoreApplication app(argc, argv);
         const QString home = request.home.isEmpty() ? QCoreApplication::applicationDirPath()
                                                     : request.home;
+        const Layout layout = Layout::native(QDir::toNativeSeparators(home));
+        if (request.mode == CommandLineRequest::Mode::Batch)
+            return RunBatchCommand(request, layout);
         QTextStream out(stdout);
-        return RunDryRun(request, Layout::native(QDir::toNativeSeparators(home)), out);
+        return RunDryRun(request, layout, out);
     }
 
     QApplication app(argc, argv);

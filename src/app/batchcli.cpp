@@ -1,0 +1,108 @@
+#include "batchcli.h"
+
+#include "convert/outputnaming.h"
+#include "setupfile.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#ifdef Q_OS_WIN
+#include <io.h>
+#define isatty _isatty
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr int BarWidth = 30;
+
+} // namespace
+
+BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layout,
+                           bool liveProgress, QObject *parent)
+    : QObject(parent)
+    , m_err(stderr)
+    , m_live(liveProgress)
+    , m_total(int(request.files.size()))
+    , m_settings(StartupSettings(layout))
+    , m_engine(m_queue, m_objDOS, m_objffmpeg)
+{
+    request.applyTo(m_settings);
+    m_queue.AddPaths(request.files);
+    m_engine.setLayout(layout);
+    m_engine.setSettingsSource([this] { return m_settings; });
+    m_engine.setSoundPromptSource([] { return 1; });
+    connect(&m_engine, &BatchEngine::outputFolderChanged, this,
+            [this](const QString &folder) { m_settings.outputFolder = folder; });
+    connect(&m_engine, &BatchEngine::stageStarted, this, &BatchCommand::showStage);
+    connect(&m_engine, &BatchEngine::progressChanged, this, &BatchCommand::showProgress);
+    connect(&m_engine, &BatchEngine::finished, this,
+            [this](const QList<FailedFile> &failures) { showSummary(failures); });
+}
+
+void BatchCommand::start()
+{
+    m_engine.Start();
+}
+
+void BatchCommand::showStage(const QString &input, int stage, const Command &command)
+{
+    if (stage == 1)
+        ++m_fileNumber;
+    m_currentName = QFileInfo(input).fileName();
+    m_lastStep = -1;
+    if (m_live)
+        m_err << '\n';
+    m_err << QStringLiteral("[%1/%2] %3: stage %4, %5")
+                 .arg(m_fileNumber)
+                 .arg(m_total)
+                 .arg(m_currentName)
+                 .arg(stage)
+                 .arg(QFileInfo(command.program).fileName())
+          << '\n';
+    m_err.flush();
+}
+
+void BatchCommand::showProgress(const ProgressDisplay &display)
+{
+    const int percent = qBound(0, qRound(display.pbValue), 100);
+    if (m_live) {
+        const int filled = percent * BarWidth / 100;
+        m_err << '\r' << '[' << QString(filled, QLatin1Char('#'))
+              << QString(BarWidth - filled, QLatin1Char('.')) << "] "
+              << QString::number(percent).rightJustified(3) << "% " << m_currentName;
+    } else if (percent / 10 > m_lastStep) {
+        // Plain lines for logs: one per tenth.
+        m_lastStep = percent / 10;
+        m_err << "  " << display.label << '\n';
+    } else {
+        return;
+    }
+    m_err.flush();
+}
+
+void BatchCommand::showSummary(const QList<FailedFile> &failures)
+{
+    if (m_live)
+        m_err << '\n';
+    m_err << QStringLiteral("Converted %1 of %2 files into %3")
+                 .arg(m_total - failures.size())
+                 .arg(m_total)
+                 .arg(m_settings.outputFolder)
+          << '\n';
+    if (!failures.isEmpty())
+        m_err << FailureReport(failures) << '\n';
+    m_err.flush();
+    emit done(failures.isEmpty() ? 0 : 1);
+}
+
+int RunBatchCommand(const CommandLineRequest &request, const Layout &layout)
+{
+    BatchCommand command(request, layout, isatty(fileno(stderr)) != 0);
+    QObject::connect(&command, &BatchCommand::done, QCoreApplication::instance(),
+                     &QCoreApplication::exit, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&command, &BatchCommand::start, Qt::QueuedConnection);
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "commandline.h"
+#include "convert/batchengine.h"
+#include "filelist/filelist.h"
+#include "platform/layout.h"
+#include "process/dosoutputs.h"
+
+#include <QObject>
+#include <QTextStream>
+
+// velkarin --batch: the window's engine without a window. Progress goes to stderr, as a live bar
+// on a terminal and as plain lines otherwise; no folder is opened and no sound played.
+class BatchCommand : public QObject
+{
+    Q_OBJECT
+
+public:
+    BatchCommand(const CommandLineRequest &request, const Layout &layout, bool liveProgress,
+                 QObject *parent = nullptr);
+
+    // Starts the batch; done() follows with the exit status (0 all converted, 1 some failed).
+    void start();
+
+signals:
+    void done(int exitStatus);
+
+private:
+    void showStage(const QString &input, int stage, const Command &command);
+    void showProgress(const ProgressDisplay &display);
+    void showSummary(const QList<FailedFile> &failures);
+
+    QTextStream m_err;
+    bool m_live;
+    int m_total;
+    int m_fileNumber = 0;
+    int m_lastStep = -1;
+    QString m_currentName;
+    ConversionSettings m_settings;
+    FileList m_queue;
+    DOSOutputs m_objDOS;
+    DOSOutputs m_objffmpeg;
+    BatchEngine m_engine;
+};
+
+// Runs velkarin --batch in the running QCoreApplication; returns the exit status.
+int RunBatchCommand(const CommandLineRequest &request, const Layout &layout);

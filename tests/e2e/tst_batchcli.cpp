@@ -1,0 +1,134 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// velkarin --batch over the real adapters and FFmpeg, on clips generated here.
+class tst_BatchCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void eachFormat_data();
+    void eachFormat();
+    void corruptFileAmongGoodOnes();
+
+private:
+    struct Run
+    {
+        int exitCode;
+        QString err;
+    };
+    Run velkarin(const QStringList &arguments);
+    QJsonObject probe(const QString &path);
+
+    QTemporaryDir m_dir;
+    QString m_clip;
+};
+
+void tst_BatchCli::initTestCase()
+{
+    if (!QFile::exists(VELKARIN_BUILD_DIR "/data/conv"))
+        QSKIP("the adapters are not built");
+    m_clip = m_dir.filePath("my clip.flv");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                            "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                            "sine=frequency=440:duration=2", "-shortest", m_clip});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+}
+
+tst_BatchCli::Run tst_BatchCli::velkarin(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELKARIN_WORK_DIR", m_dir.filePath("work"));
+    process.setProcessEnvironment(env);
+    process.start(VELKARIN_BUILD_DIR "/velkarin",
+                  QStringList{"--home", VELKARIN_BUILD_DIR, "--batch"} + arguments);
+    process.waitForFinished(300000);
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+QJsonObject tst_BatchCli::probe(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start("ffprobe", {"-v", "error", "-of", "json", "-show_format", "-show_streams", path});
+    ffprobe.waitForFinished(30000);
+    return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+}
+
+void tst_BatchCli::eachFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QString>("videoCodec");
+    QTest::addColumn<QString>("audioCodec");
+
+    QTest::newRow("rmvb") << "rmvb" << ".rmvb" << "rm" << "rv10" << "";
+    QTest::newRow("rm") << "rm" << ".rm" << "rm" << "rv10" << "";
+    QTest::newRow("mpg") << "mpg" << ".mpg" << "mpeg" << "mpeg1video" << "mp2";
+    QTest::newRow("avi") << "avi" << ".avi" << "avi" << "mpeg1video" << "mp2";
+    QTest::newRow("mp4hd") << "mp4hd" << ".mp4" << "avi" << "mpeg4" << "mp3";
+    QTest::newRow("mov") << "mov" << ".mov" << "mov,mp4,m4a,3gp,3g2,mj2" << "" << "";
+    QTest::newRow("mp4phone") << "mp4phone" << ".mp4" << "mov,mp4,m4a,3gp,3g2,mj2" << "mpeg4" << "amr_nb";
+    QTest::newRow("3gp") << "3gp" << ".3gp" << "mov,mp4,m4a,3gp,3g2,mj2" << "mpeg4" << "amr_nb";
+    QTest::newRow("mp3") << "mp3" << ".mp3" << "mp3" << "" << "mp3";
+}
+
+void tst_BatchCli::eachFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, extension);
+    QFETCH(QString, container);
+    QFETCH(QString, videoCodec);
+    QFETCH(QString, audioCodec);
+
+    const QString out = m_dir.filePath("out-" + format + "/a/b"); // made with its parents
+    const Run run = velkarin({"--format", format, "--output", out, m_clip});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QStringList made = QDir(out).entryList(QDir::Files);
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(made.first().startsWith("my clip-") && made.first().endsWith(extension),
+             qPrintable(made.first()));
+
+    const QJsonObject info = probe(out + "/" + made.first());
+    QCOMPARE(info["format"].toObject()["format_name"].toString(), container);
+    QVERIFY(qAbs(info["format"].toObject()["duration"].toString().toDouble() - 2.0) < 0.5);
+    QStringList codecs;
+    for (const QJsonValue &stream : info["streams"].toArray())
+        codecs << stream.toObject()["codec_name"].toString();
+    if (!videoCodec.isEmpty())
+        QVERIFY2(codecs.contains(videoCodec), qPrintable(codecs.join(',')));
+    if (!audioCodec.isEmpty())
+        QVERIFY2(codecs.contains(audioCodec), qPrintable(codecs.join(',')));
+}
+
+void tst_BatchCli::corruptFileAmongGoodOnes()
+{
+    const QString corrupt = m_dir.filePath("broken.flv");
+    QFile file(corrupt);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    const QString out = m_dir.filePath("mixed");
+
+    const Run run = velkarin({"--format", "mpg", "--output", out, m_clip, corrupt, m_clip});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("could not be converted:\n\n" + corrupt + "\n"), qPrintable(run.err));
+    QVERIFY(run.err.contains("Converted 2 of 3 files"));
+    const QStringList made = QDir(out).entryList(QDir::Files);
+    QCOMPARE(made.size(), 2); // the second clip of the same name got a name of its own
+    for (const QString &name : made)
+        QVERIFY2(name.startsWith("my clip-") && name.endsWith(".mpg"), qPrintable(name));
+}
+
+QTEST_GUILESS_MAIN(tst_BatchCli)
+#include "tst_batchcli.moc"
