@@ -1,0 +1,138 @@
+#include "app/setupfile.h"
+#include "options/appoptions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(AppOptions)
+
+// options.ini and setup.ini: reading by the settings files' field rules, writing byte for byte.
+class tst_SettingsFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadOptions_data();
+    void loadOptions();
+    void optionsRoundTripByteExact();
+    void setupFields_data();
+    void setupFields();
+    void setupRecordsWritten();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_SettingsFiles::loadOptions_data()
+{
+    QTest::addColumn<QByteArray>("file"); // "none" for no file
+    QTest::addColumn<AppOptions>("expected");
+
+    // The record starts with values a missing file must reset (sound, cutter) or keep (cut range).
+    QTest::newRow("no file") << QByteArray("none") << AppOptions{0, 0, 7, 9};
+    QTest::newRow("four lines") << QByteArray("1\r\n1\r\n125\r\n322\r\n") << AppOptions{1, 1, 125, 322};
+    QTest::newRow("1a") << QByteArray("1a\r\n0\r\n0\r\n0\r\n") << AppOptions{1, 0, 0, 0};
+    QTest::newRow("two lines repeat the last") << QByteArray("1\r\n0\r\n") << AppOptions{1, 0, 0, 0};
+    QTest::newRow("short file, last value repeated") << QByteArray("0\r\n5\r\n") << AppOptions{0, 5, 5, 5};
+    QTest::newRow("halves to even") << QByteArray("0.5\r\n1.5\r\n2.5\r\n-3.5\r\n") << AppOptions{0, 2, 2, -4};
+    QTest::newRow("out of range keeps the field")
+        << QByteArray("40000\r\n1\r\n3000000000\r\n1e3\r\n") << AppOptions{5, 1, 7, 1000};
+    QTest::newRow("garbage reads 0") << QByteArray("abc\r\n\r\n") << AppOptions{0, 0, 0, 0};
+    QTest::newRow("commas separate too") << QByteArray("1,1,10,20\r\n") << AppOptions{1, 1, 10, 20};
+}
+
+void tst_SettingsFiles::loadOptions()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(AppOptions, expected);
+
+    const QString path = m_dir.filePath("options.ini");
+    QFile::remove(path);
+    if (file != "none") {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+    }
+    AppOptions options{5, 6, 7, 9};
+    LoadOptions(options, path);
+    QCOMPARE(options, expected);
+}
+
+void tst_SettingsFiles::optionsRoundTripByteExact()
+{
+    const QString path = OptionsFilePath(m_dir.path(), '/');
+    QVERIFY(SaveOptions(AppOptions{1, 0, -20, 2147483647}, path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("1\r\n0\r\n-20\r\n2147483647\r\n"));
+    AppOptions back;
+    LoadOptions(back, path);
+    QCOMPARE(back, (AppOptions{1, 0, -20, 2147483647}));
+    QVERIFY(!SaveOptions(back, m_dir.filePath("missing/folder/options.ini")));
+}
+
+void tst_SettingsFiles::setupFields_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("audioBitrate");
+    QTest::addColumn<QString>("sampleRate");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("format");
+
+    // Format 8's preset replaces the restored rate, bitrate and channels.
+    QTest::newRow("format 8, rate index 5")
+        << QByteArray("\"9\"\r\n\"5\"\r\n\"0\"\r\n\"D:\\out\"\r\n\"8\"\r\n") << "320" << "48000"
+        << 1 << "D:\\out" << 8;
+    // Format 2 would load its preset as well; the restored indexes count only where no preset
+    // overrides them, so a bad format keeps the restored boxes.
+    QTest::newRow("format out of range keeps restored boxes")
+        << QByteArray("\"9\"\r\n\"5\"\r\n\"0\"\r\n\"/x\"\r\n\"12\"\r\n") << "128" << "16000" << 0
+        << "/x" << 0;
+    QTest::newRow("-1 clears the box")
+        << QByteArray("\"-1\"\r\n\"99\"\r\n\"-1\"\r\n\"/x\"\r\n\"x\"\r\n") << "" << "48000" << -1
+        << "/x" << 0;
+    QTest::newRow("empty fourth record")
+        << QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n\"\"\r\n\"5\"\r\n") << "64" << "48000" << 1
+        << "/prog/output" << 5;
+    QTest::newRow("three lines repeat the third")
+        << QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n") << "320" << "44100" << 1 << "1" << 1;
+    QTest::newRow("unquoted fields and spaces")
+        << QByteArray("  3 ,  2\r\n0\r\n  /my folder  \r\n 6\r\n") << "12.2" << "8000" << 0
+        << "/my folder" << 6;
+}
+
+void tst_SettingsFiles::setupFields()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, audioBitrate);
+    QFETCH(QString, sampleRate);
+    QFETCH(int, channel);
+    QFETCH(QString, folder);
+    QFETCH(int, format);
+
+    const Layout layout = Layout::posix("/prog", "/w");
+    ConversionSettings settings = DefaultSettings(layout);
+    settings.selectFormat(OutputFormat::Mp3); // leaves the restored indexes visible
+    settings.format = OutputFormat::Rmvb;
+    ApplySetupFields(settings, SetupFile::ReadFields(file), layout);
+    QCOMPARE(settings.audioBitrate, audioBitrate);
+    QCOMPARE(settings.sampleRate, sampleRate);
+    QCOMPARE(settings.channelIndex, channel);
+    QCOMPARE(settings.outputFolder, folder);
+    QCOMPARE(int(settings.format), format);
+}
+
+void tst_SettingsFiles::setupRecordsWritten()
+{
+    const QString path = m_dir.filePath("setup.ini");
+    QVERIFY(SetupFile::Save(path, {9, 0, 1, "D:\\out", 5}));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n\"D:\\out\"\r\n\"5\"\r\n"));
+    QCOMPARE(SetupFile::Format({-1, 0, 1, "", 0}).left(7), QByteArray("\"-1\"\r\n\""));
+}
+
+QTEST_APPLESS_MAIN(tst_SettingsFiles)
+#include "tst_settingsfiles.moc"
