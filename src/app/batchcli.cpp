@@ -4,7 +4,9 @@
 #include "setupfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #ifdef Q_OS_WIN
@@ -100,7 +102,19 @@ void BatchCommand::showSummary(const QList<FailedFile> &failures)
 
 int RunBatchCommand(const CommandLineRequest &request, const Layout &layout)
 {
-    BatchCommand command(request, layout, isatty(fileno(stderr)) != 0);
+    // The intermediate has one fixed name, so a batch beside the window (or another batch) gets a
+    // work folder of its own and removes it at the end.
+    QDir().mkpath(layout.workFolder);
+    QTemporaryDir work(layout.workFolder + layout.separator + QStringLiteral("batch-XXXXXX"));
+    if (!work.isValid()) {
+        QTextStream(stderr) << "velkarin: cannot create a work folder in " << layout.workFolder
+                            << '\n';
+        return 1;
+    }
+    Layout batchLayout = layout;
+    batchLayout.workFolder = QDir::toNativeSeparators(work.path());
+
+    BatchCommand command(request, batchLayout, isatty(fileno(stderr)) != 0);
     QObject::connect(&command, &BatchCommand::done, QCoreApplication::instance(),
                      &QCoreApplication::exit, Qt::QueuedConnection);
     QMetaObject::invokeMethod(&command, &BatchCommand::start, Qt::QueuedConnection);
