@@ -1,0 +1,152 @@
+#include "options/appoptions.h"
+#include "options/frmoptions.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The widgets that Tab visits, in order, starting from first.
+QStringList tabOrder(QWidget *first, int count)
+{
+    QStringList names;
+    QWidget *w = first;
+    while (names.size() < count) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            names << w->objectName();
+        w = w->nextInFocusChain();
+    }
+    return names;
+}
+
+} // namespace
+
+class TestFrmOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void controls();
+    void confirmAndBack_data();
+    void confirmAndBack();
+    void showModalDeletesItself();
+};
+
+void TestFrmOptions::controls()
+{
+    AppOptions options;
+    frmOptions dialog(options, QStringLiteral("unused"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("选项设置"));
+    QCOMPARE(dialog.findChild<QLabel *>("Label1")->text(), QStringLiteral("转换完毕声音提示"));
+    auto *list = dialog.findChild<QComboBox *>("cmbSR");
+    QVERIFY(!list->isEditable());
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->itemText(0), QStringLiteral("ON"));
+    QCOMPARE(list->itemText(1), QStringLiteral("OFF"));
+    QCOMPARE(dialog.findChild<QPushButton *>("Command1")->text(), QStringLiteral("确定"));
+    QCOMPARE(dialog.findChild<QPushButton *>("Command2")->text(), QStringLiteral("返回"));
+    QCOMPARE(tabOrder(list, 3), (QStringList{"cmbSR", "Command1", "Command2"}));
+}
+
+void TestFrmOptions::confirmAndBack_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: no options.ini
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("choose"); // -2: leave the list alone
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<int>("soundPrompt");
+
+    QTest::newRow("no file") << QByteArray() << 0 << -2 << "Command1"
+                             << QByteArray("0\r\n0\r\n0\r\n0\r\n") << 0;
+    QTest::newRow("off with cut range kept")
+        << QByteArray("1\r\n1\r\n125\r\n322\r\n") << 1 << -2 << "Command1"
+        << QByteArray("1\r\n1\r\n125\r\n322\r\n") << 1;
+    QTest::newRow("cutter on without range") << QByteArray("0\r\n1\r\n0\r\n0\r\n") << 0 << -2
+                                             << "Command1" << QByteArray("0\r\n0\r\n0\r\n0\r\n")
+                                             << 0;
+    QTest::newRow("cutter state not 1") << QByteArray("0\r\n2\r\n100\r\n200\r\n") << 0 << -2
+                                        << "Command1" << QByteArray("0\r\n0\r\n0\r\n0\r\n") << 0;
+    QTest::newRow("range only at the end") << QByteArray("0\r\n1\r\n0\r\n-7\r\n") << 0 << -2
+                                           << "Command1" << QByteArray("0\r\n1\r\n0\r\n-7\r\n")
+                                           << 0;
+    QTest::newRow("switched off") << QByteArray("0\r\n0\r\n0\r\n0\r\n") << 0 << 1 << "Command1"
+                                  << QByteArray("1\r\n0\r\n0\r\n0\r\n") << 1;
+    QTest::newRow("stored value outside the list")
+        << QByteArray("5\r\n0\r\n0\r\n0\r\n") << -1 << -2 << "Command1"
+        << QByteArray("-1\r\n0\r\n0\r\n0\r\n") << -1;
+    QTest::newRow("back after a change") << QByteArray("1\r\n1\r\n125\r\n322\r\n") << 1 << 0
+                                         << "Command2"
+                                         << QByteArray("1\r\n1\r\n125\r\n322\r\n") << 1;
+    QTest::newRow("back with odd bytes") << QByteArray("1a\n0,0\r\n") << 1 << 0 << "Command2"
+                                         << QByteArray("1a\n0,0\r\n") << 1;
+    QTest::newRow("back without a file")
+        << QByteArray() << 0 << 1 << "Command2" << QByteArray("<missing>") << 0;
+}
+
+void TestFrmOptions::confirmAndBack()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, shown);
+    QFETCH(int, choose);
+    QFETCH(QString, button);
+    QFETCH(QByteArray, written);
+    QFETCH(int, soundPrompt);
+
+    QTemporaryDir folder;
+    const QString path = OptionsFilePath(folder.path(), QLatin1Char('/'));
+    if (!file.isEmpty())
+        writeAll(path, file);
+    AppOptions options;
+    LoadOptions(options, path);
+
+    frmOptions dialog(options, path);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *list = dialog.findChild<QComboBox *>("cmbSR");
+    QCOMPARE(list->currentIndex(), shown);
+    if (choose != -2)
+        list->setCurrentIndex(choose);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
+
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), button == "Command1" ? QDialog::Accepted : QDialog::Rejected);
+    QCOMPARE(readAll(path), written);
+    QCOMPARE(int(options.SoundPrompt), soundPrompt);
+}
+
+void TestFrmOptions::showModalDeletesItself()
+{
+    QTemporaryDir folder;
+    const QString path = OptionsFilePath(folder.path(), QLatin1Char('/'));
+    QWidget owner;
+    owner.show();
+    AppOptions options;
+    QPointer<frmOptions> dialog = frmOptions::showModal(options, path, &owner);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->isModal());
+    QTest::mouseClick(dialog->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(readAll(path), QByteArray("0\r\n0\r\n0\r\n0\r\n"));
+}
+
+QTEST_MAIN(TestFrmOptions)
+#include "tst_frmoptions.moc"
