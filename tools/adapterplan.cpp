@@ -19,18 +19,16 @@ QString canonicalCodec(const QString &codec)
         return QStringLiteral("amr_nb");
     if (c == QLatin1String("libx264") || c == QLatin1String("x264"))
         return QStringLiteral("h264");
-    if (c == QLatin1String("mpeg2video") || c == QLatin1String("mpeg1video"))
-        return c;
     return c;
 }
 
 struct AudioLimits
 {
-    QList<int> sampleRates;   // empty: any
-    QList<int> bitratesKbps;  // empty: any within minKbps..maxKbps
+    QList<int> sampleRates = {};  // empty: any
+    QList<int> bitratesKbps = {}; // empty: any within minKbps..maxKbps
     int minKbps = 0;
-    int maxKbps = 0;          // 0: no limit
-    int maxChannels = 0;      // 0: no limit
+    int maxKbps = 0;     // 0: no limit
+    int maxChannels = 0; // 0: no limit
 };
 
 AudioLimits audioLimitsOf(const QString &codec)
@@ -38,22 +36,27 @@ AudioLimits audioLimitsOf(const QString &codec)
     const QString c = canonicalCodec(codec);
     if (c == QLatin1String("mp2"))
         // The MPEG-1 rates only, so that one bitrate table holds whatever the source's rate.
-        return {{32000, 44100, 48000},
-                {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-                0, 0, 2};
+        return {.sampleRates = {32000, 44100, 48000},
+                .bitratesKbps = {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+                .maxChannels = 2};
     if (c == QLatin1String("mp3"))
-        return {{8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000}, {}, 8, 320, 2};
+        return {.sampleRates = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000},
+                .minKbps = 8,
+                .maxKbps = 320,
+                .maxChannels = 2};
     if (c == QLatin1String("ac3"))
-        return {{32000, 44100, 48000},
-                {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576,
-                 640},
-                0, 0, 6};
+        return {.sampleRates = {32000, 44100, 48000},
+                .bitratesKbps = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384,
+                                 448, 512, 576, 640},
+                .maxChannels = 6};
     if (c == QLatin1String("amr_nb"))
-        return {{8000}, {}, 4, 13, 1};
+        return {.sampleRates = {8000}, .minKbps = 4, .maxKbps = 13, .maxChannels = 1};
     if (c == QLatin1String("aac"))
-        return {{7350, 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000, 88200,
-                 96000},
-                {}, 8, 512, 8};
+        return {.sampleRates = {7350, 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000,
+                                64000, 88200, 96000},
+                .minKbps = 8,
+                .maxKbps = 512,
+                .maxChannels = 8};
     return {};
 }
 
@@ -61,10 +64,9 @@ AudioLimits audioLimitsOf(const QString &codec)
 QString muxerOfExtension(const QString &path)
 {
     static const QHash<QString, QString> muxers{
-        {"mp3", "mp3"},   {"mov", "mov"},      {"mp4", "mp4"},   {"m4v", "mp4"},
-        {"3gp", "3gp"},   {"rm", "rm"},        {"rmvb", "rm"},   {"avi", "avi"},
-        {"mpg", "mpeg"},  {"mpeg", "mpeg"},    {"vob", "vob"},   {"ts", "mpegts"},
-        {"mkv", "matroska"}, {"wav", "wav"},   {"flv", "flv"},
+        {"mp3", "mp3"}, {"mov", "mov"},   {"mp4", "mp4"},      {"m4v", "mp4"},  {"3gp", "3gp"},
+        {"rm", "rm"},   {"rmvb", "rm"},   {"avi", "avi"},      {"mpg", "mpeg"}, {"mpeg", "mpeg"},
+        {"vob", "vob"}, {"ts", "mpegts"}, {"mkv", "matroska"}, {"wav", "wav"},  {"flv", "flv"},
     };
     return muxers.value(QFileInfo(path).suffix().toLower());
 }
@@ -73,18 +75,17 @@ QString muxerOfExtension(const QString &path)
 // no MPEG-1 program, so the output extension decides instead.
 bool isProgramContainer(const QString &name)
 {
-    static const QStringList containers{"avi",  "mpeg",     "vob", "mpegts", "matroska",
-                                        "mov",  "mp4",      "nut", "asf",    "dvd",
-                                        "svcd", "vcd",      "3gp", "rm"};
+    static const QStringList containers{"avi", "mpeg", "vob", "mpegts", "matroska", "mov", "mp4",
+                                        "nut", "asf",  "dvd", "svcd",   "vcd",      "3gp", "rm"};
     return containers.contains(name);
 }
 
 QString defaultAudioCodecOf(const QString &muxer)
 {
     static const QHash<QString, QString> codecs{
-        {"mp3", "libmp3lame"}, {"rm", "ac3"},   {"mov", "aac"},   {"mp4", "aac"},
-        {"3gp", "amr_nb"},     {"avi", "libmp3lame"}, {"mpeg", "mp2"}, {"vob", "mp2"},
-        {"mpegts", "mp2"},
+        {"mp3", "libmp3lame"}, {"rm", "ac3"},     {"mov", "aac"},
+        {"mp4", "aac"},        {"3gp", "amr_nb"}, {"avi", "libmp3lame"},
+        {"mpeg", "mp2"},       {"vob", "mp2"},    {"mpegts", "mp2"},
     };
     return codecs.value(muxer);
 }
@@ -92,7 +93,7 @@ QString defaultAudioCodecOf(const QString &muxer)
 QString defaultVideoCodecOf(const QString &muxer)
 {
     static const QHash<QString, QString> codecs{
-        {"rm", "rv10"},   {"mov", "libx264"}, {"mp4", "libx264"}, {"3gp", "h263"},
+        {"rm", "rv10"},   {"mov", "libx264"},     {"mp4", "libx264"},    {"3gp", "h263"},
         {"avi", "mpeg4"}, {"mpeg", "mpeg1video"}, {"vob", "mpeg2video"},
     };
     return codecs.value(muxer);
@@ -111,7 +112,7 @@ struct Request
     QString muxer;
     bool noVideo = false;
     bool noAudio = false;
-    QString videoCodec;            // as given; empty for the muxer's default
+    QString videoCodec; // as given; empty for the muxer's default
     std::optional<qint64> videoBitrate;
     std::optional<FrameSize> frameSize;
     std::optional<double> frameRate;
@@ -177,7 +178,8 @@ void fitRequest(const Request &r, AdapterPlan &plan)
         } else if (limits.sampleRates.size() == 1) {
             o << "-ar" << QString::number(limits.sampleRates.first());
         } else if (canonicalCodec(codec) == QLatin1String("mp2")) {
-            o << "-af" << "aformat=sample_rates=32000|44100|48000";
+            o << "-af"
+              << "aformat=sample_rates=32000|44100|48000";
         }
         if (r.audioBitrate) {
             const double requested = *r.audioBitrate / 1000.0;
@@ -290,7 +292,8 @@ int nearestOf(double value, const QList<int> &choices)
 
 std::optional<FrameSize> parseFrameSize(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\s*(\d{1,5})\s*[xX*]\s*(\d{1,5})\s*$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*(\d{1,5})\s*[xX*]\s*(\d{1,5})\s*$)"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -327,8 +330,9 @@ QString frameRateFor(const QString &videoCodec, double fps)
     if (c != QLatin1String("mpeg1video") && c != QLatin1String("mpeg2video"))
         return QString::number(fps);
     static const QList<std::pair<double, QString>> standard{
-        {24000.0 / 1001, "24000/1001"}, {24, "24"}, {25, "25"}, {30000.0 / 1001, "30000/1001"},
-        {30, "30"}, {50, "50"}, {60000.0 / 1001, "60000/1001"}, {60, "60"}};
+        {24000.0 / 1001, "24000/1001"}, {24, "24"}, {25, "25"},
+        {30000.0 / 1001, "30000/1001"}, {30, "30"}, {50, "50"},
+        {60000.0 / 1001, "60000/1001"}, {60, "60"}};
     auto best = standard.first();
     for (const auto &rate : standard)
         if (std::abs(rate.first - fps) < std::abs(best.first - fps))
@@ -459,9 +463,9 @@ AdapterPlan planConv(const QStringList &args)
         r.frameRate = parsePositiveNumber(*ofpsText);
         if (!r.frameRate)
             plan.warnings << QStringLiteral("frame rate \"%1\" not understood, %2")
-                                 .arg(*ofpsText,
-                                      mpegVideo ? QStringLiteral("using 25 fps")
-                                                : QStringLiteral("keeping the source's"));
+                                 .arg(*ofpsText, mpegVideo
+                                                     ? QStringLiteral("using 25 fps")
+                                                     : QStringLiteral("keeping the source's"));
     }
     if (!r.frameRate && mpegVideo)
         r.frameRate = 25; // the source's rate may be one MPEG-1 cannot store
@@ -473,7 +477,8 @@ AdapterPlan planConv(const QStringList &args)
         static const QHash<QString, QString> namedQuality{
             {"medium", "4"}, {"standard", "2"}, {"extreme", "0"}, {"fast", "2"}};
         if (!lamePreset) {
-            r.extraAudioOptions << "-q:a" << "4";
+            r.extraAudioOptions << "-q:a"
+                                << "4";
         } else if (preset == QLatin1String("insane")) {
             r.audioBitrate = 320000;
         } else if (namedQuality.contains(preset)) {
@@ -606,8 +611,13 @@ AdapterPlan planCoder(const QStringList &args)
 QStringList ffmpegArguments(const AdapterPlan &plan, const QString &writePath)
 {
     // "file:" keeps a name such as "-a.flv" or "x:y.avi" from reading as an option or protocol.
-    QStringList args{"-nostdin", "-hide_banner", "-y", "-stats_period", "0.25",
-                     "-i", QStringLiteral("file:") + plan.inputPath};
+    QStringList args{"-nostdin",
+                     "-hide_banner",
+                     "-y",
+                     "-stats_period",
+                     "0.25",
+                     "-i",
+                     QStringLiteral("file:") + plan.inputPath};
     args << plan.outputOptions;
     if (!plan.muxer.isEmpty())
         args << "-f" << plan.muxer;

@@ -109,10 +109,10 @@ void FfmpegJob::start()
         target.absolutePath() + QStringLiteral("/.") + target.completeBaseName()
         + QStringLiteral(".XXXXXX.part") + (suffix.isEmpty() ? QString() : "." + suffix));
     if (!m_partial->open())
-        return fail(QStringLiteral("cannot write in %1: %2")
-                        .arg(QDir::toNativeSeparators(target.absolutePath()),
-                             m_partial->errorString()),
-                    2);
+        return fail(
+            QStringLiteral("cannot write in %1: %2")
+                .arg(QDir::toNativeSeparators(target.absolutePath()), m_partial->errorString()),
+            2);
     m_partial->close();
 
     for (const QString &warning : std::as_const(m_plan.warnings))
@@ -236,7 +236,8 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
 
     QString why;
     if (!moveIntoPlace(&why))
-        return fail(QStringLiteral("cannot rename the result to %1: %2").arg(m_plan.outputPath, why));
+        return fail(
+            QStringLiteral("cannot rename the result to %1: %2").arg(m_plan.outputPath, why));
     if (m_style == ProgressStyle::MEncoder) {
         const double seconds = std::max(m_lastSeconds, m_duration);
         writeOut(mencoderProgressLine(seconds, m_lastFrame, 100, m_lastFps));

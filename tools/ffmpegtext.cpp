@@ -101,8 +101,8 @@ QByteArray withTimeInSeconds(const QByteArray &line)
 
 QByteArray mencoderProgressLine(double seconds, qint64 frames, int percent, double fps)
 {
-    return QByteArray("Pos:") + QByteArray::number(seconds, 'f', 1).rightJustified(6, ' ')
-           + "s " + QByteArray::number(frames).rightJustified(6, ' ') + "f ("
+    return QByteArray("Pos:") + QByteArray::number(seconds, 'f', 1).rightJustified(6, ' ') + "s "
+           + QByteArray::number(frames).rightJustified(6, ' ') + "f ("
            + QByteArray::number(std::clamp(percent, 0, 100)).rightJustified(2, ' ') + "%) "
            + QByteArray::number(std::lround(fps)).rightJustified(3, ' ') + "fps";
 }
