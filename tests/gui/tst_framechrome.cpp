@@ -117,7 +117,7 @@ void TestFrameChrome::hover()
     for (const QString &target : path)
         QTest::mouseMove(&window, window.centreOf(target));
 
-    for (const QString &name : {"imgHelp", "imgMin", "imgExit"}) {
+    for (const QString &name : QStringList{"imgHelp", "imgMin", "imgExit"}) {
         const QPixmap shown = window.label(name)->pixmap();
         if (lit.contains(name)) {
             const QImage expected = window.label(name + "Light")->pixmap().toImage();
