@@ -139,21 +139,25 @@ void DOSOutputs::Stop()
 void DOSOutputs::readWaiting()
 {
     const QByteArray bytes = m_process->readAll();
-    if (!bytes.isEmpty())
-        deliver(m_decoder->decode(bytes));
+    if (bytes.isEmpty())
+        return;
+    // Decoded straight onto the end of the run's output, then handed on from there.
+    const qsizetype start = m_outputs.size();
+    m_outputs.resize(start + m_decoder->requiredSpace(bytes.size()));
+    QChar *end = m_decoder->appendToBuffer(m_outputs.data() + start, bytes);
+    m_outputs.truncate(end - m_outputs.constData());
+    deliverFrom(start);
 }
 
-void DOSOutputs::deliver(const QString &text)
+void DOSOutputs::deliverFrom(qsizetype start)
 {
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        qsizetype length = std::min(ChunkSize, text.size() - pos);
+    while (start < m_outputs.size()) {
+        qsizetype length = std::min(ChunkSize, m_outputs.size() - start);
         // A surrogate pair stays within one chunk.
-        if (length == ChunkSize && text.at(pos + length - 1).isHighSurrogate())
+        if (length == ChunkSize && m_outputs.at(start + length - 1).isHighSurrogate())
             --length;
-        const QString chunk = text.mid(pos, length);
-        pos += length;
-        m_outputs += chunk;
+        const QString chunk = m_outputs.mid(start, length);
+        start += length;
         emit ReceiveOutputs(chunk);
     }
 }
@@ -165,7 +169,8 @@ void DOSOutputs::onFinished(int exitCode, QProcess::ExitStatus status)
     readWaiting();
     if (m_decoder->holdsPartialCharacter()) {
         m_decoder->resetState();
-        deliver(QString(QChar::ReplacementCharacter));
+        m_outputs += QChar::ReplacementCharacter;
+        deliverFrom(m_outputs.size() - 1);
     }
     m_killTimer->stop();
     m_running = false;

@@ -45,7 +45,7 @@ signals:
 
 private:
     void readWaiting();
-    void deliver(const QString &text);
+    void deliverFrom(qsizetype start);
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onError(QProcess::ProcessError error);
 

@@ -1,0 +1,169 @@
+// Figures for the console runner: how much reading and parsing a chatty encoder's output costs
+// against the same encoder writing to /dev/null, and how soon after a child exits its run is
+// declared over. Prints figures and goals; it asserts nothing.
+#include "process/dosoutputs.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr qint64 DrainBytes = 64LL * 1024 * 1024;
+constexpr int Rounds = 5;
+constexpr int LatencyRuns = 500;
+
+Command fake(const QStringList &arguments)
+{
+    return {VELKARIN_FAKE_ENCODER, arguments, {}, {}};
+}
+
+// Enough progress lines for the drain volume (every line has the same length).
+QString lineCount()
+{
+    QProcess probe;
+    probe.start(VELKARIN_FAKE_ENCODER, {"--flood-lines", "1000"});
+    probe.waitForFinished();
+    const qint64 perLine = probe.readAll().size() / 1000;
+    return QString::number(DrainBytes / perLine);
+}
+
+double toNullMs(const QString &lines)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(VELKARIN_FAKE_ENCODER, {"--flood-lines", lines});
+    process.waitForFinished(-1);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// What a progress handler does with a chunk: find the percentages and the time fields, also a
+// field that a chunk border cuts in two.
+struct Scan
+{
+    qint64 characters = 0;
+    qint64 percentages = 0;
+    qint64 times = 0;
+    QString tail;
+
+    void parse(const QString &chunk)
+    {
+        characters += chunk.size();
+        const QStringView view(chunk);
+        for (qsizetype at = view.indexOf(u'('); at >= 0; at = view.indexOf(u'(', at + 1))
+            ++percentages;
+        for (qsizetype at = view.indexOf(u'='); at >= 0; at = view.indexOf(u'=', at + 1)) {
+            const QString before = at >= 4 ? view.sliced(at - 4, 4).toString()
+                                           : (tail + view.first(at).toString()).right(4);
+            if (before == u"time")
+                ++times;
+        }
+        tail = (tail + view.last(std::min<qsizetype>(4, view.size())).toString()).right(4);
+    }
+};
+
+double throughRunnerMs(const QString &lines, Scan &scan)
+{
+    DOSOutputs runner;
+    QObject::connect(&runner, &DOSOutputs::ReceiveOutputs, &runner,
+                     [&scan](const QString &chunk) { scan.parse(chunk); });
+    QEventLoop loop; // a benchmark harness may wait; the product never does
+    QObject::connect(&runner, &DOSOutputs::CommandOver, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    runner.ExecuteCommand(fake({"--flood-lines", lines}));
+    loop.exec();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+qint64 monotonicNs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// Processor time of this process (the runner and the parsing slot), user and system.
+double ownCpuMs()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Back-to-back runs of a child that prints its clock and exits; each CommandOver compares.
+std::vector<double> exitToOverMs()
+{
+    std::vector<double> delays;
+    DOSOutputs runner;
+    QEventLoop loop;
+    QObject::connect(&runner, &DOSOutputs::CommandOver, &loop, [&] {
+        const qint64 now = monotonicNs();
+        const QString output = runner.Outputs();
+        const qsizetype at = output.lastIndexOf(QLatin1String("clock="));
+        if (at >= 0)
+            delays.push_back((now - output.mid(at + 6).trimmed().toLongLong()) / 1e6);
+        if (static_cast<int>(delays.size()) < LatencyRuns && at >= 0)
+            runner.ExecuteCommand();
+        else
+            loop.quit();
+    });
+    runner.setCommandLine(fake({"--clock"}));
+    runner.ExecuteCommand();
+    loop.exec();
+    return delays;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+
+    const QString lines = lineCount();
+    double best = 1e300;
+    double bestNull = 1e300;
+    double bestCpu = 1e300;
+    Scan scan;
+    for (int round = 0; round < Rounds; ++round) {
+        bestNull = std::min(bestNull, toNullMs(lines));
+        scan = Scan();
+        const double cpuBefore = ownCpuMs();
+        best = std::min(best, throughRunnerMs(lines, scan));
+        bestCpu = std::min(bestCpu, ownCpuMs() - cpuBefore);
+    }
+    std::printf("drain: %s progress lines, %.1f MiB, %lld percentages, %lld time fields\n",
+                qPrintable(lines), scan.characters / 1048576.0, scan.percentages, scan.times);
+    std::printf("drain: to /dev/null %.1f ms, through DOSOutputs and a parsing slot %.1f ms "
+                "(best of %d)\n",
+                bestNull, best, Rounds);
+    std::printf("drain: ratio %.2f (goal <= 1.10)\n", best / bestNull);
+    // The wall-clock ratio needs a free core for each side; the runner's own processor time
+    // shows what it costs whatever else the machine is doing.
+    std::printf("drain: runner side %.1f ms of processor time, %.0f MB/s\n", bestCpu,
+                scan.characters / 1048576.0 / (bestCpu / 1e3));
+
+    std::vector<double> delays = exitToOverMs();
+    if (delays.empty()) {
+        std::printf("latency: no run reported its clock\n");
+        return 1;
+    }
+    double sum = 0;
+    for (double delay : delays)
+        sum += delay;
+    std::sort(delays.begin(), delays.end());
+    std::printf("latency: %zu runs, child exit to CommandOver mean %.3f ms, median %.3f ms, "
+                "max %.3f ms (goal: mean <= 2 ms)\n",
+                delays.size(), sum / delays.size(), delays[delays.size() / 2], delays.back());
+    return 0;
+}
