@@ -1,9 +1,12 @@
+#include "feedback/frmsuggest.h"
+#include "options/frmoptions.h"
 #include "ui/framechrome.h"
 #include "ui/skin.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 // A window laid out like the main window's frame: three frame images with hidden lit twins, the
@@ -60,6 +63,8 @@ private slots:
     void hover();
     void drag_data();
     void drag();
+    void dialogsDragByBackground_data();
+    void dialogsDragByBackground();
 };
 
 void TestFrameChrome::restState()
@@ -160,6 +165,45 @@ void TestFrameChrome::drag()
     QCOMPARE(started.count(), moves ? 1 : 0);
     // Where the window system cannot move the window itself, the drag moves it by hand.
     QCOMPARE(window.pos(), moves ? before + QPoint(30, 20) : before);
+}
+
+void TestFrameChrome::dialogsDragByBackground_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<bool>("moves");
+
+    QTest::newRow("options background") << "frmOptions" << QPoint(4, 4) << true;
+    QTest::newRow("options button") << "frmOptions" << QPoint() << false;
+    QTest::newRow("feedback background") << "frmSuggest" << QPoint(4, 4) << true;
+    QTest::newRow("feedback button") << "frmSuggest" << QPoint() << false;
+}
+
+void TestFrameChrome::dialogsDragByBackground()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QPoint, press);
+    QFETCH(bool, moves);
+
+    QTemporaryDir folder;
+    AppOptions options;
+    std::unique_ptr<QDialog> form;
+    if (dialog == "frmOptions")
+        form = std::make_unique<frmOptions>(options, OptionsFilePath(folder.path(), '/'));
+    else
+        form = std::make_unique<frmSuggest>();
+    form->move(120, 90);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    if (press.isNull()) {
+        auto *button = form->findChildren<QPushButton *>().constFirst();
+        press = button->mapTo(form.get(), button->rect().center());
+    }
+    const QPoint before = form->pos();
+    QTest::mousePress(form.get(), Qt::LeftButton, {}, press);
+    QTest::mouseMove(form.get(), press + QPoint(-25, 40));
+    QTest::mouseRelease(form.get(), Qt::LeftButton, {}, press + QPoint(-25, 40));
+    QCOMPARE(form->pos(), moves ? before + QPoint(-25, 40) : before);
 }
 
 QTEST_MAIN(TestFrameChrome)
