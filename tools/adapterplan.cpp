@@ -438,8 +438,8 @@ AdapterPlan planConv(const QStringList &args)
             r.muxer = muxerOfExtension(r.output);
             if (r.muxer.isEmpty()) {
                 r.muxer = QStringLiteral("avi");
-                plan.warnings << QStringLiteral("no container known for %1, writing AVI")
-                                     .arg(QFileInfo(r.output).fileName());
+                plan.warnings << QStringLiteral("no container known for the output's extension, "
+                                                "writing AVI");
             }
         }
     } else {

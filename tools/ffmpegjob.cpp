@@ -17,6 +17,10 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
 
 namespace {
 
@@ -56,6 +60,10 @@ FfmpegJob::FfmpegJob(QString toolName, AdapterPlan plan, ProgressStyle style, QO
     connect(&m_process, &QProcess::readyRead, this, &FfmpegJob::readOutput);
     connect(&m_process, &QProcess::finished, this, &FfmpegJob::onFinished);
     connect(&m_process, &QProcess::errorOccurred, this, &FfmpegJob::onError);
+#ifdef Q_OS_LINUX
+    // Should the adapter itself be killed outright, FFmpeg must not go on writing unseen.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
 }
 
 FfmpegJob::~FfmpegJob() = default;
