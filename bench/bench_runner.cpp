@@ -53,7 +53,7 @@ struct Scan
     qint64 characters = 0;
     qint64 percentages = 0;
     qint64 times = 0;
-    QString tail;
+    char16_t tail[4] = {}; // the last characters of the previous chunk
 
     void parse(const QString &chunk)
     {
@@ -62,12 +62,24 @@ struct Scan
         for (qsizetype at = view.indexOf(u'('); at >= 0; at = view.indexOf(u'(', at + 1))
             ++percentages;
         for (qsizetype at = view.indexOf(u'='); at >= 0; at = view.indexOf(u'=', at + 1)) {
-            const QString before = at >= 4 ? view.sliced(at - 4, 4).toString()
-                                           : (tail + view.first(at).toString()).right(4);
-            if (before == u"time")
+            if (fourBefore(view, at) == u"time")
                 ++times;
         }
-        tail = (tail + view.last(std::min<qsizetype>(4, view.size())).toString()).right(4);
+        const QString last = fourBefore(view, view.size());
+        for (qsizetype i = 0; i < 4; ++i)
+            tail[i] = last[i].unicode();
+    }
+
+    QString fourBefore(QStringView view, qsizetype at) const
+    {
+        if (at >= 4)
+            return QString::fromRawData(view.data() + at - 4, 4);
+        QString four(4, QChar());
+        for (qsizetype i = 0; i < 4; ++i) {
+            const qsizetype from = at - 4 + i;
+            four[i] = from >= 0 ? view[from] : QChar(tail[4 + from]);
+        }
+        return four;
     }
 };
 
@@ -92,11 +104,12 @@ qint64 monotonicNs()
     return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-// Processor time of this process (the runner and the parsing slot), user and system.
-double ownCpuMs()
+// Processor time, user and system, of this process (the runner and the parsing slot) or of its
+// ended children.
+double cpuMs(int who)
 {
     rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
@@ -135,12 +148,18 @@ int main(int argc, char **argv)
     double bestNull = 1e300;
     double bestCpu = 1e300;
     Scan scan;
+    double bestChildNull = 1e300;
+    double bestChild = 1e300;
     for (int round = 0; round < Rounds; ++round) {
+        double child = cpuMs(RUSAGE_CHILDREN);
         bestNull = std::min(bestNull, toNullMs(lines));
+        bestChildNull = std::min(bestChildNull, cpuMs(RUSAGE_CHILDREN) - child);
         scan = Scan();
-        const double cpuBefore = ownCpuMs();
+        const double own = cpuMs(RUSAGE_SELF);
+        child = cpuMs(RUSAGE_CHILDREN);
         best = std::min(best, throughRunnerMs(lines, scan));
-        bestCpu = std::min(bestCpu, ownCpuMs() - cpuBefore);
+        bestCpu = std::min(bestCpu, cpuMs(RUSAGE_SELF) - own);
+        bestChild = std::min(bestChild, cpuMs(RUSAGE_CHILDREN) - child);
     }
     std::printf("drain: %s progress lines, %.1f MiB, %lld percentages, %lld time fields\n",
                 qPrintable(lines), scan.characters / 1048576.0, scan.percentages, scan.times);
@@ -150,8 +169,9 @@ int main(int argc, char **argv)
     std::printf("drain: ratio %.2f (goal <= 1.10)\n", best / bestNull);
     // The wall-clock ratio needs a free core for each side; the runner's own processor time
     // shows what it costs whatever else the machine is doing.
-    std::printf("drain: runner side %.1f ms of processor time, %.0f MB/s\n", bestCpu,
-                scan.characters / 1048576.0 / (bestCpu / 1e3));
+    std::printf("drain: processor time of the runner side %.1f ms (%.0f MiB/s); of the child "
+                "%.1f ms into the pipe, %.1f ms to /dev/null\n",
+                bestCpu, scan.characters / 1048576.0 / (bestCpu / 1e3), bestChild, bestChildNull);
 
     std::vector<double> delays = exitToOverMs();
     if (delays.empty()) {

@@ -43,6 +43,7 @@ DOSOutputs::DOSOutputs(QObject *parent) :
     m_killTimer(new QTimer(this)),
     m_decoder(std::make_unique<Decoder>())
 {
+    // Windows: QProcess already starts a console tool from a GUI program without a window.
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_killTimer->setSingleShot(true);
     m_killTimer->setInterval(StopGraceMs);
@@ -91,6 +92,7 @@ bool DOSOutputs::ExecuteCommand(const Command &CommandLine)
     }
 
     m_outputs.clear();
+    m_delivered = 0;
     m_decoder->resetState();
     m_running = true;
     m_process->setStandardInputFile(QProcess::nullDevice());
@@ -146,18 +148,20 @@ void DOSOutputs::readWaiting()
     m_outputs.resize(start + m_decoder->requiredSpace(bytes.size()));
     QChar *end = m_decoder->appendToBuffer(m_outputs.data() + start, bytes);
     m_outputs.truncate(end - m_outputs.constData());
-    deliverFrom(start);
+    deliverPending();
 }
 
-void DOSOutputs::deliverFrom(qsizetype start)
+// Goes by m_delivered, not by a local position: should a handler let events run, a nested call
+// carries on where this one stands, and nothing is handed on twice or out of order.
+void DOSOutputs::deliverPending()
 {
-    while (start < m_outputs.size()) {
-        qsizetype length = std::min(ChunkSize, m_outputs.size() - start);
+    while (m_delivered < m_outputs.size()) {
+        qsizetype length = std::min(ChunkSize, m_outputs.size() - m_delivered);
         // A surrogate pair stays within one chunk.
-        if (length == ChunkSize && m_outputs.at(start + length - 1).isHighSurrogate())
+        if (length == ChunkSize && m_outputs.at(m_delivered + length - 1).isHighSurrogate())
             --length;
-        const QString chunk = m_outputs.mid(start, length);
-        start += length;
+        const QString chunk = m_outputs.mid(m_delivered, length);
+        m_delivered += length;
         emit ReceiveOutputs(chunk);
     }
 }
@@ -170,7 +174,7 @@ void DOSOutputs::onFinished(int exitCode, QProcess::ExitStatus status)
     if (m_decoder->holdsPartialCharacter()) {
         m_decoder->resetState();
         m_outputs += QChar::ReplacementCharacter;
-        deliverFrom(m_outputs.size() - 1);
+        deliverPending();
     }
     m_killTimer->stop();
     m_running = false;

@@ -45,7 +45,7 @@ signals:
 
 private:
     void readWaiting();
-    void deliverFrom(qsizetype start);
+    void deliverPending();
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onError(QProcess::ProcessError error);
 
@@ -56,6 +56,7 @@ private:
     std::unique_ptr<Decoder> m_decoder;
     Command m_command;
     QString m_outputs;
+    qsizetype m_delivered = 0; // how much of m_outputs has been handed on
     QString m_encoderName;
     bool m_running = false;
     int m_exitCode = 0;

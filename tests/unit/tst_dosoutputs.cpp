@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 namespace {
 
@@ -70,6 +71,7 @@ private slots:
     void runs();
     void failedStarts_data();
     void failedStarts();
+    void handlerLettingEventsRunLosesNothing();
     void argumentReplacesStoredCommand();
     void nextRunStartsFromCommandOver();
     void secondStartWhileRunningIsRefused();
@@ -200,6 +202,25 @@ void tst_DOSOutputs::failedStarts()
     QTRY_COMPARE_WITH_TIMEOUT(recorder.overs.size(), 1, Patience);
     QCOMPARE(runner.Outputs(), QString("again"));
     QCOMPARE(recorder.failures.size(), 1);
+}
+
+// A handler that opens a modal dialog runs a nested event loop; the child ends meanwhile.
+void tst_DOSOutputs::handlerLettingEventsRunLosesNothing()
+{
+    DOSOutputs runner;
+    Recorder recorder(runner);
+    bool nested = false;
+    connect(&runner, &DOSOutputs::ReceiveOutputs, this, [&nested] {
+        if (std::exchange(nested, true))
+            return;
+        QTest::qWait(300);
+    });
+    QVERIFY(runner.ExecuteCommand(fake(
+        {"--print", "first\\n", "--sleep", "50", "--print-file", m_dir.filePath("tail.txt")})));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.overs.size(), 1, Patience);
+    QCOMPARE(recorder.deliveredAtOver, "first\n" + QString::fromUtf8(m_tail));
+    QCOMPARE(recorder.chunks.join(QString()), recorder.deliveredAtOver);
+    QCOMPARE(runner.Outputs(), recorder.deliveredAtOver);
 }
 
 void tst_DOSOutputs::argumentReplacesStoredCommand()
