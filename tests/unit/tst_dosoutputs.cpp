@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,6 +93,9 @@ void tst_DOSOutputs::initTestCase()
     m_tail = m_flood.left(m_flood.lastIndexOf('\n', 60000) + 1);
     QVERIFY(writeFile(m_dir.filePath("flood.txt"), m_flood));
     QVERIFY(writeFile(m_dir.filePath("tail.txt"), m_tail));
+    // Executable, but no program the system can start.
+    QVERIFY(writeFile(m_dir.filePath("garbage"), QByteArray(64, '\x01')));
+    QVERIFY(QFile::setPermissions(m_dir.filePath("garbage"), QFile::ReadOwner | QFile::ExeOwner));
 }
 
 void tst_DOSOutputs::runs_data()
@@ -183,12 +185,6 @@ void tst_DOSOutputs::failedStarts()
     QFETCH(Command, command);
     QFETCH(QString, message);
     QFETCH(bool, reportedLater);
-
-    QFile garbage(m_dir.filePath("garbage"));
-    QVERIFY(garbage.open(QIODevice::WriteOnly));
-    garbage.write(QByteArray(64, '\x01'));
-    garbage.close();
-    QVERIFY(garbage.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
 
     DOSOutputs runner;
     Recorder recorder(runner);
