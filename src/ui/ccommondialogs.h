@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+class QFileDialog;
+class QWidget;
+
+// The standard dialogs behind one set of properties. Each Show* copies the properties into the
+// dialog, shows it modally over the owner and, when the user confirms, copies the answer back;
+// on cancel nothing changes. Text properties read up to their first NUL, as they always have.
+class CCommonDialogs : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The program folder is where ShowSave starts when Path names no folder.
+    explicit CCommonDialogs(const QString &programFolder, QChar separator,
+                            QObject *parent = nullptr);
+
+    void Init(QWidget *owner) { m_owner = owner; }
+    QWidget *owner() const { return m_owner; }
+
+    QString FileTitle() const { return upToNul(m_fileTitle); }
+    void setFileTitle(const QString &value) { m_fileTitle = value; }
+    QString Path() const { return upToNul(m_path); }
+    void setPath(const QString &value) { m_path = value; }
+    QString Filter() const { return m_filter; }
+    void setFilter(const QString &value) { m_filter = value; }
+    QString FileName() const { return upToNul(m_fileName); }
+    void setFileName(const QString &value) { m_fileName = value; }
+    quint32 Color() const { return m_color; } // 0x00BBGGRR
+    void setColor(quint32 value) { m_color = value; }
+    QString Title() const { return upToNul(m_title); }
+    void setTitle(const QString &value) { m_title = value; }
+    QString DefExt() const { return m_defExt; }
+    void setDefExt(const QString &value) { m_defExt = value; }
+    QString FontName() const { return m_fontName; }
+    void setFontName(const QString &value) { m_fontName = value; }
+    qint16 FontSize() const { return m_fontSize; }
+    void setFontSize(qint16 value) { m_fontSize = value; }
+    bool FontBold() const { return m_fontBold; }
+    void setFontBold(bool value) { m_fontBold = value; }
+    bool FontItalic() const { return m_fontItalic; }
+    void setFontItalic(bool value) { m_fontItalic = value; }
+    bool FontUnderline() const { return m_fontUnderline; }
+    void setFontUnderline(bool value) { m_fontUnderline = value; }
+
+    bool ShowOpen();
+    bool ShowSave();
+    bool ShowFolder();
+    bool ShowColor(bool fullOpen);
+    bool ShowFont();
+    bool ShowPrinter();
+    bool ShowPrinterProperties();
+
+    // A folder browser that touches no property: the chosen folder, or nothing on cancel.
+    static std::optional<QString> BrowseForFolder(QWidget *owner, const QString &title);
+
+    // "desc|pattern|desc|pattern" as Qt name filters "desc (pattern)".
+    static QStringList NameFilters(const QString &filter);
+
+    // A file name longer than this makes ShowOpen fail before any dialog is shown.
+    static constexpr int MaxFileNameLength = 260;
+
+private:
+    static QString upToNul(const QString &text) { return text.left(text.indexOf(QChar(0))); }
+    void takeChosenFile(const QFileDialog &dialog);
+
+    QString m_programFolder;
+    QChar m_separator;
+    QString m_fileTitle;
+    QString m_path;
+    QString m_filter;
+    QString m_fileName;
+    quint32 m_color = 0;
+    QString m_title;
+    QPointer<QWidget> m_owner;
+    QString m_defExt;
+    QString m_fontName;
+    qint16 m_fontSize = 0;
+    bool m_fontBold = false;
+    bool m_fontItalic = false;
+    bool m_fontUnderline = false;
+};

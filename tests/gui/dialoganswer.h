@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+// Answers the next modal dialog from the event loop it runs in: polls until a modal widget other
+// than `except` is up, then hands it to act.
+inline void answerNextDialog(std::function<void(QWidget *)> act, QWidget *except = nullptr)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, except, tries] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != except && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        } else if (++*tries > 1000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
