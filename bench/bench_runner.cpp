@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -43,6 +45,22 @@ double toNullMs(const QString &lines)
     timer.start();
     process.start(VELKARIN_FAKE_ENCODER, {"--flood-lines", lines});
     process.waitForFinished(-1);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The floor any reader of a pipe pays: the same child read through QProcess and thrown away,
+// with the pipe as large as the runner makes it.
+double discardedMs(const QString &lines)
+{
+    QProcess process;
+    process.setChildProcessModifier([] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20); });
+    QObject::connect(&process, &QProcess::readyRead, &process, [&process] { process.readAll(); });
+    QEventLoop loop; // a benchmark harness may wait; the product never does
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(VELKARIN_FAKE_ENCODER, {"--flood-lines", lines});
+    loop.exec();
     return timer.nsecsElapsed() / 1e6;
 }
 
@@ -150,10 +168,12 @@ int main(int argc, char **argv)
     Scan scan;
     double bestChildNull = 1e300;
     double bestChild = 1e300;
+    double bestDiscarded = 1e300;
     for (int round = 0; round < Rounds; ++round) {
         double child = cpuMs(RUSAGE_CHILDREN);
         bestNull = std::min(bestNull, toNullMs(lines));
         bestChildNull = std::min(bestChildNull, cpuMs(RUSAGE_CHILDREN) - child);
+        bestDiscarded = std::min(bestDiscarded, discardedMs(lines));
         scan = Scan();
         const double own = cpuMs(RUSAGE_SELF);
         child = cpuMs(RUSAGE_CHILDREN);
@@ -167,6 +187,9 @@ int main(int argc, char **argv)
                 "(best of %d)\n",
                 bestNull, best, Rounds);
     std::printf("drain: ratio %.2f (goal <= 1.10)\n", best / bestNull);
+    std::printf("drain: a bare pipe, read and thrown away, %.1f ms: ratio %.2f to /dev/null; "
+                "the runner %.2f to the bare pipe\n",
+                bestDiscarded, bestDiscarded / bestNull, best / bestDiscarded);
     // The wall-clock ratio needs a free core for each side; the runner's own processor time
     // shows what it costs whatever else the machine is doing.
     std::printf("drain: processor time of the runner side %.1f ms (%.0f MiB/s); of the child "

@@ -7,6 +7,11 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QString CommandLineEmpty = QStringLiteral("Command Line empty");
@@ -15,6 +20,7 @@ const QString AlreadyRunning = QStringLiteral("Command already running");
 
 constexpr qsizetype ChunkSize = 1024;
 constexpr int StopGraceMs = 3000;
+constexpr int PipeBytes = 1 << 20;
 
 // QProcess on Unix reports a missing program only later, from the event loop; looking first lets
 // the common failure be answered before ExecuteCommand returns.
@@ -45,6 +51,11 @@ DOSOutputs::DOSOutputs(QObject *parent) :
 {
     // Windows: QProcess already starts a console tool from a GUI program without a window.
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+#ifdef Q_OS_LINUX
+    // Linux pipes hold 64 KiB: a chatty encoder would stop at every full pipe until this thread
+    // gets round to reading. A larger pipe lets it write ahead; refused or not, the run goes on.
+    m_process->setChildProcessModifier([] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, PipeBytes); });
+#endif
     m_killTimer->setSingleShot(true);
     m_killTimer->setInterval(StopGraceMs);
 
