@@ -75,8 +75,12 @@ void FrameChrome::watch(QWidget *widget)
 
 bool FrameChrome::isBackground(const QWidget *widget) const
 {
-    // Plain containers (a central widget, a layout holder) are part of the form's background.
-    return widget == m_window || widget->metaObject() == &QWidget::staticMetaObject;
+    // Plain containers (a central widget, a layout holder) are part of the form's background, but
+    // not those inside a control, such as a list's viewport.
+    if (widget == m_window)
+        return true;
+    return widget->metaObject() == &QWidget::staticMetaObject && widget->parentWidget()
+           && isBackground(widget->parentWidget());
 }
 
 FrameChrome::Zone FrameChrome::zoneAt(const QPoint &globalPos, QLabel **image) const

@@ -4,6 +4,7 @@
 #include "ui/skin.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -34,6 +35,9 @@ public:
         web->setGeometry(280, 260, 100, 20);
         button = new QPushButton(QStringLiteral("浏览"), this);
         button->setGeometry(150, 120, 80, 30);
+        list = new QListWidget(this);
+        list->addItems({QStringLiteral("a.flv"), QStringLiteral("b.flv")});
+        list->setGeometry(20, 150, 110, 80);
         chrome = new FrameChrome(this);
     }
 
@@ -44,12 +48,15 @@ public:
             return QPoint(60, 80);
         if (target == QLatin1String("button"))
             return button->geometry().center();
+        if (target == QLatin1String("list"))
+            return list->geometry().center();
         return label(target)->geometry().center();
     }
 
     QLabel *feed;
     QLabel *web;
     QPushButton *button;
+    QListWidget *list;
     FrameChrome *chrome;
 };
 
@@ -106,6 +113,8 @@ void TestFrameChrome::hover_data()
         << QStringList{"lblFeed", "imgExit", "background"} << QStringList{} << false;
     QTest::newRow("another control is not background")
         << QStringList{"imgHelp", "lblFeed", "button"} << QStringList{"imgHelp"} << true;
+    QTest::newRow("a list is not background")
+        << QStringList{"imgExit", "list"} << QStringList{"imgExit"} << false;
     QTest::newRow("relit after blanking")
         << QStringList{"imgExit", "background", "imgMin"} << QStringList{"imgMin"} << false;
 }
@@ -143,6 +152,7 @@ void TestFrameChrome::drag_data()
     QTest::newRow("frame image") << "imgHelp" << false;
     QTest::newRow("feedback link") << "lblFeed" << false;
     QTest::newRow("button") << "button" << false;
+    QTest::newRow("list") << "list" << false;
 }
 
 void TestFrameChrome::drag()
