@@ -1,7 +1,9 @@
 #include "app/batchcli.h"
 #include "app/commandline.h"
 #include "app/dryrun.h"
+#include "app/singleinstance.h"
 #include "platform/layout.h"
+#include "ui/frmmain.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -45,5 +47,13 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
-    return 0;
+    QString home = request.home.isEmpty() ? QCoreApplication::applicationDirPath() : request.home;
+    home = QDir::toNativeSeparators(QDir::cleanPath(QDir(home).absolutePath()));
+    // A second copy on the same program folder ends at once, silently.
+    SingleInstance instance(home);
+    if (!instance.tryLock())
+        return 0;
+    frmMain window(home);
+    window.show();
+    return app.exec();
 }

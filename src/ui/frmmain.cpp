@@ -1,0 +1,702 @@
+#include "frmmain.h"
+
+#include "app/setupfile.h"
+#include "convert/batchengine.h"
+#include "filelist/filelist.h"
+#include "filelist/filesearch.h"
+#include "options/frmoptions.h"
+#include "process/dosoutputs.h"
+#include "ui/ccommondialogs.h"
+#include "ui/frmmenu.h"
+#include "ui/skin.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSoundEffect>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+
+namespace {
+
+const QString ProgramName = QStringLiteral("VelkarinV9.8");
+const QString ProgramTitle = QStringLiteral("Velkarin");
+const QString HintText = QStringLiteral("拖拽文件到这里开始转换");
+const QString SearchingText = QStringLiteral("搜索文件...");
+
+struct ToolButtonRow
+{
+    int index;
+    int leftTwips;
+    const char *caption;
+    const char *tooltip;
+    int command;
+};
+
+const ToolButtonRow toolButtonRows[] = {
+    {0, 0, "添加文件", "Add a File", 0},
+    {1, 1410, "添加文件夹", "Add Files from a Folder", 6},
+    {2, 2820, "移除文件", "Remove File(s) from List", 1},
+    {4, 4230, "提示设置", nullptr, 2},
+    {5, 5640, "退出程序", "Exit", 4},
+};
+
+int pixels(int twips)
+{
+    return (twips + frmMain::TwipsPerPixel / 2) / frmMain::TwipsPerPixel;
+}
+
+// The selection index as the settings file records it: the item the box's text names, or -1.
+int selectionIndex(const QComboBox *box)
+{
+    return box->isEditable() ? box->findText(box->currentText()) : box->currentIndex();
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, const QRect &geometry)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}
+
+} // namespace
+
+frmMain::frmMain(const QString &programFolder, QWidget *parent)
+    : QWidget(parent)
+    , m_programFolder(programFolder)
+    , m_layout(Layout::native(programFolder))
+    , m_fileList(new FileList(this))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setFixedSize(ClientWidth, ClientHeight);
+    setupToolBar();
+    setupFileList();
+    setupParameterBoxes();
+    setupOutputArea();
+    setupProgressArea();
+    setupFrame();
+    setupCommandChannel();
+
+    // Start-up, in its fixed order.
+    AttachSkin(this);
+    m_dialogs = new CCommonDialogs(m_layout.programFolder, m_layout.separator, this);
+    m_dialogs->Init(this);
+    imgPB->resize(0, imgPB->height());
+    setupRunners();
+    applyDefaults();
+    restoreSetup();
+    if (txtPath->text().isEmpty())
+        txtPath->setText(m_layout.defaultOutputFolder());
+    setWindowTitle(ProgramName);
+    lblWeb->setText(ProgramName);
+    LoadOptions(m_options, OptionsFilePath(m_layout.programFolder, m_layout.separator));
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::setupToolBar()
+{
+    for (const ToolButtonRow &row : toolButtonRows) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("CmdToolsBar%1").arg(row.index));
+        button->setText(QString::fromUtf8(row.caption));
+        if (row.tooltip)
+            button->setToolTip(QString::fromLatin1(row.tooltip));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIcon(ToolBarIcon(row.index));
+        button->setIconSize(QSize(32, 32));
+        button->setGeometry(pixels(row.leftTwips), 0, pixels(1420), pixels(985));
+        connect(button, &QToolButton::clicked, this, [this, command = row.command] {
+            ToolCommand(command);
+        });
+        CmdToolsBar[std::size_t(row.index)] = button;
+    }
+}
+
+void frmMain::setupFileList()
+{
+    LV = new QTreeView(this);
+    LV->setObjectName(QStringLiteral("LV"));
+    LV->setModel(m_fileList);
+    LV->setRootIsDecorated(false);
+    LV->setUniformRowHeights(true);
+    LV->setSelectionMode(QAbstractItemView::SingleSelection);
+    LV->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LV->setGeometry(pixels(60), pixels(1350), 455, 274);
+    LV->header()->setStretchLastSection(false);
+    LV->setColumnWidth(0, 361);
+    LV->setColumnWidth(1, 94);
+    LV->setAcceptDrops(true);
+    LV->viewport()->setAcceptDrops(true);
+    LV->viewport()->installEventFilter(this);
+
+    picText = new QFrame(this);
+    picText->setObjectName(QStringLiteral("picText"));
+    picText->setGeometry(pixels(2280), pixels(3120), pixels(2445), pixels(315));
+    lblText = makeLabel(picText, QStringLiteral("lblText"), HintText, picText->rect());
+    lblText->setAlignment(Qt::AlignCenter);
+    // Clicks and drops go through to the list beneath.
+    picText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picText->raise();
+    picText->setVisible(m_fileList->hintVisible());
+    connect(m_fileList, &FileList::hintVisibleChanged, picText, &QWidget::setVisible);
+}
+
+QComboBox *frmMain::addParameterBox(const QString &name, const QString &label,
+                                    const QStringList &items, int row)
+{
+    const int top = 144 + row * 30;
+    makeLabel(this, name + QStringLiteral("Label"), label, QRect(470, top, 64, 24));
+    auto *box = new QComboBox(this);
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItems(items);
+    box->setGeometry(536, top, 156, 24);
+    return box;
+}
+
+void frmMain::setupParameterBoxes()
+{
+    makeLabel(this, QStringLiteral("cmbOFLabel"), QStringLiteral("输出格式"),
+              QRect(470, 90, 222, 20));
+    cmbOF = new QComboBox(this);
+    cmbOF->setObjectName(QStringLiteral("cmbOF"));
+    cmbOF->addItems(FormatItems());
+    cmbOF->setGeometry(470, 112, 222, 24);
+    connect(cmbOF, &QComboBox::currentIndexChanged, this, &frmMain::cmbOF_Click);
+
+    cmbS = addParameterBox(QStringLiteral("cmbS"), QStringLiteral("画面大小"), FrameSizeItems(), 0);
+    cmbVB = addParameterBox(QStringLiteral("cmbVB"), QStringLiteral("视频码率"),
+                            VideoBitrateItems(), 1);
+    cmbF = addParameterBox(QStringLiteral("cmbF"), QStringLiteral("帧率"), FrameRateItems(), 2);
+    cmbR = addParameterBox(QStringLiteral("cmbR"), QStringLiteral("采样率"), SampleRateItems(), 3);
+    cmbBR = addParameterBox(QStringLiteral("cmbBR"), QStringLiteral("音频码率"),
+                            AudioBitrateItems(), 4);
+    cmbChannel = addParameterBox(QStringLiteral("cmbChannel"), QStringLiteral("声道"),
+                                 ChannelItems(), 5);
+}
+
+void frmMain::setupOutputArea()
+{
+    makeLabel(this, QStringLiteral("txtPathLabel"), QStringLiteral("输出目录"),
+              QRect(4, 372, 60, 24));
+    txtPath = new QLineEdit(this);
+    txtPath->setObjectName(QStringLiteral("txtPath"));
+    txtPath->setGeometry(66, 372, 318, 24);
+
+    cmdBrowse = new QPushButton(QStringLiteral("浏览"), this);
+    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
+    cmdBrowse->setToolTip(QStringLiteral("Select an Output Folder"));
+    cmdBrowse->setGeometry(390, 371, 69, 26);
+    connect(cmdBrowse, &QPushButton::clicked, this, &frmMain::ChooseOutputFolder);
+
+    Command3 = new QPushButton(QStringLiteral("立刻开始转换！"), this);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    Command3->setGeometry(470, 362, 222, 40);
+    connect(Command3, &QPushButton::clicked, this, &frmMain::imgStart_Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(100);
+}
+
+void frmMain::setupProgressArea()
+{
+    imgPB = makeLabel(this, QStringLiteral("imgPB"), QString(), QRect(4, 404, 0, 8));
+    imgPB->setAutoFillBackground(true);
+    imgPB->setBackgroundRole(QPalette::Highlight);
+
+    pb = new QProgressBar(this);
+    pb->setObjectName(QStringLiteral("pb"));
+    pb->setRange(0, 100);
+    pb->setValue(0);
+    pb->setTextVisible(false);
+    pb->setGeometry(4, 416, 455, 12);
+
+    lblPB = makeLabel(this, QStringLiteral("lblPB"), QString(), QRect(470, 410, 222, 18));
+}
+
+void frmMain::setupFrame()
+{
+    const struct
+    {
+        QLabel *&image;
+        QLabel *&twin;
+        const char *name;
+        const char *tooltip;
+        FrameButton button;
+        int left;
+    } frameImages[] = {
+        {imgHelp, imgHelpLight, "imgHelp", "Help & Tutorial", FrameButton::Help, 620},
+        {imgMin, imgMinLight, "imgMin", "Minimize Window", FrameButton::Minimise, 646},
+        {imgExit, imgExitLight, "imgExit", "Exit", FrameButton::Exit, 672},
+    };
+    for (const auto &frame : frameImages) {
+        const QString name = QString::fromLatin1(frame.name);
+        const QRect geometry(frame.left, 4, 22, 22);
+        // Blank at rest; the hidden twin holds the lit picture.
+        frame.image = makeLabel(this, name, QString(), geometry);
+        frame.image->setToolTip(QString::fromLatin1(frame.tooltip));
+        frame.image->installEventFilter(this);
+        frame.twin = makeLabel(this, name + QStringLiteral("Light"), QString(), geometry);
+        frame.twin->setPixmap(FrameImage(frame.button, true, geometry.size()));
+        frame.twin->hide();
+    }
+
+    lblFeed = makeLabel(this, QStringLiteral("lblFeed"), QStringLiteral("意见反馈"),
+                        QRect(4, 436, 80, 16));
+    lblFeed->setToolTip(QStringLiteral("Send us your suggestion or question"));
+    lblFeed->installEventFilter(this);
+    lblWeb = makeLabel(this, QStringLiteral("lblWeb"), QString(), QRect(560, 436, 132, 16));
+    lblWeb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblWeb->installEventFilter(this);
+}
+
+void frmMain::setupCommandChannel()
+{
+    txtAction = new QLineEdit(this);
+    txtAction->setObjectName(QStringLiteral("txtAction"));
+    txtAction->hide();
+    connect(txtAction, &QLineEdit::textChanged, this, &frmMain::DispatchCommand);
+    m_menu = new frmMenu(*txtAction, *m_fileList, this);
+}
+
+void frmMain::setupRunners()
+{
+    objDOS = new DOSOutputs(this);
+    objDOS->setObjectName(QStringLiteral("objDOS"));
+    objffmpeg = new DOSOutputs(this);
+    objffmpeg->setObjectName(QStringLiteral("objffmpeg"));
+
+    m_engine = new BatchEngine(*m_fileList, *objDOS, *objffmpeg, this);
+    m_engine->setLayout(m_layout);
+    m_engine->setSettingsSource([this] { return currentSettings(); });
+    m_engine->setOpenFolderHook([](const QString &folder) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    });
+    m_engine->setPlaySoundHook([this] { playSound(); });
+    m_engine->setSoundPromptSource([this] { return int(m_options.SoundPrompt); });
+    connect(m_engine, &BatchEngine::outputFolderChanged, txtPath, &QLineEdit::setText);
+    connect(m_engine, &BatchEngine::progressChanged, this, &frmMain::showProgress);
+    connect(m_engine, &BatchEngine::runnerFailed, this, [this](const QString &message) {
+        showMessage(ProgramTitle, message, QMessageBox::Critical);
+    });
+    connect(m_engine, &BatchEngine::finished, this, &frmMain::onBatchFinished);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        if (!m_engine->Start())
+            onBatchFinished({}, false); // the queue emptied while the start was armed
+    });
+}
+
+void frmMain::applyDefaults()
+{
+    cmbBR->setCurrentIndex(7);
+    cmbR->setCurrentIndex(1);
+    cmbChannel->setCurrentIndex(1);
+    selectFormat(0);
+    txtPath->setText(m_layout.defaultOutputFolder());
+}
+
+void frmMain::restoreIndex(QComboBox *box, const QString &field)
+{
+    const std::optional<int> index = SetupFile::IndexOf(field);
+    if (index && *index >= -1 && *index < box->count())
+        box->setCurrentIndex(*index);
+}
+
+void frmMain::restoreSetup()
+{
+    QFile file(SetupFile::PathIn(m_layout));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const std::array<QString, 5> fields = SetupFile::ReadFields(file.readAll());
+    restoreIndex(cmbBR, fields[0]);
+    restoreIndex(cmbR, fields[1]);
+    restoreIndex(cmbChannel, fields[2]);
+    txtPath->setText(fields[3]);
+    const std::optional<int> format = SetupFile::IndexOf(fields[4]);
+    if (format && *format >= -1 && *format < cmbOF->count())
+        selectFormat(*format);
+}
+
+// Selecting a format in code runs the same preset load as a user's pick, also when the index
+// does not change.
+void frmMain::selectFormat(int index)
+{
+    {
+        const QSignalBlocker blocker(cmbOF);
+        cmbOF->setCurrentIndex(index);
+    }
+    cmbOF_Click();
+}
+
+void frmMain::setBoxText(QComboBox *box, const QString &text)
+{
+    const int index = box->findText(text);
+    box->setCurrentIndex(index);
+    if (index < 0)
+        box->setEditText(text); // a preset value that is no item of the box
+}
+
+void frmMain::cmbOF_Click()
+{
+    const std::optional<OutputFormat> format = FormatFromIndex(cmbOF->currentIndex());
+    if (!format)
+        return;
+    const Preset preset = PresetOf(*format);
+    if (preset.videoBitrate)
+        setBoxText(cmbVB, *preset.videoBitrate);
+    if (preset.frameRate)
+        setBoxText(cmbF, *preset.frameRate);
+    if (preset.frameSize)
+        setBoxText(cmbS, *preset.frameSize);
+    setBoxText(cmbR, preset.sampleRate);
+    setBoxText(cmbBR, preset.audioBitrate);
+    cmbChannel->setCurrentIndex(preset.channelIndex);
+}
+
+ConversionSettings frmMain::currentSettings() const
+{
+    ConversionSettings settings;
+    settings.format = FormatFromIndex(cmbOF->currentIndex()).value_or(OutputFormat::Rmvb);
+    settings.frameSize = cmbS->currentText();
+    settings.videoBitrate = cmbVB->currentText();
+    settings.frameRate = cmbF->currentText();
+    settings.sampleRate = cmbR->currentText();
+    settings.audioBitrate = cmbBR->currentText();
+    settings.channelIndex = selectionIndex(cmbChannel);
+    settings.outputFolder = txtPath->text();
+    return settings;
+}
+
+QString frmMain::ProgressSpinner() const
+{
+    return m_engine->progressState().spinner;
+}
+
+void frmMain::ToolCommand(int index)
+{
+    switch (index) {
+    case 0:
+        AddFileCommand();
+        break;
+    case 1:
+        m_menu->menuRemove()->popup(QCursor::pos());
+        break;
+    case 2:
+        openOptionsDialog();
+        break;
+    case 3:
+        OpenHelp();
+        break;
+    case 4:
+        imgExit_Click();
+        break;
+    case 6:
+        AddFolderCommand();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMain::DispatchCommand()
+{
+    // Every comparison reads the channel afresh: an action may have changed it.
+    if (txtAction->text() == QLatin1String("RemoveSelected"))
+        removeSelected();
+    if (txtAction->text() == QLatin1String("A"))
+        ShowAbout();
+    if (txtAction->text() == QLatin1String("AddaFile"))
+        AddFileCommand();
+    if (txtAction->text() == QLatin1String("menuAddaFolder"))
+        ToolCommand(6);
+    if (txtAction->text() == QLatin1String("menuExit"))
+        imgExit_Click();
+    if (txtAction->text() == QLatin1String("menuHelp"))
+        ToolCommand(3);
+    if (txtAction->text() == QLatin1String("menuOption"))
+        ToolCommand(2);
+    txtAction->clear();
+}
+
+void frmMain::removeSelected()
+{
+    const QModelIndex current = LV->currentIndex();
+    const bool selected = current.isValid() && LV->selectionModel()->isRowSelected(current.row());
+    m_fileList->RemoveSelected(selected ? current.row() : -1);
+}
+
+void frmMain::ShowAbout()
+{
+    showMessage(ProgramTitle,
+                QStringLiteral("Velkarin Team\r\n版权所有 (C) Velkarin Team，保留所有权利。\r\n")
+                    + webAddress(),
+                QMessageBox::NoIcon);
+}
+
+QString frmMain::webAddress()
+{
+    return QStringLiteral("https://velkarin.example.org");
+}
+
+QString frmMain::helpPath() const
+{
+#ifdef Q_OS_WIN
+    return m_layout.inProgramFolder(QStringLiteral("help.chm"));
+#else
+    return m_layout.inProgramFolder(QStringLiteral("help/index.html"));
+#endif
+}
+
+void frmMain::OpenHelp()
+{
+    if (QFileInfo::exists(helpPath()))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(helpPath()));
+}
+
+void frmMain::openOptionsDialog()
+{
+    frmOptions::showModal(m_options, OptionsFilePath(m_layout.programFolder, m_layout.separator),
+                          this);
+}
+
+void frmMain::openFeedbackForm() {}
+
+QString frmMain::ParsePath(const QString &path, QChar separator)
+{
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        if (path.at(i) == QLatin1Char(':') || path.at(i) == separator)
+            return path.left(i + 1);
+    }
+    return {};
+}
+
+void frmMain::AddFileCommand()
+{
+    m_dialogs->setTitle(QStringLiteral("Open Files"));
+    if (!m_lastOpenFolder.isEmpty())
+        m_dialogs->setPath(m_lastOpenFolder);
+    m_dialogs->setFilter(QStringLiteral("所有格式文件(*.*)|*.*"));
+    if (!m_dialogs->ShowOpen())
+        return;
+    const QString path = m_dialogs->FileName();
+    if (!path.isEmpty()) {
+        m_lastOpenFolder = ParsePath(path, m_layout.separator);
+        m_fileList->AddPath(path);
+    }
+    m_fileList->UpdateHint();
+}
+
+void frmMain::AddFolderCommand()
+{
+    const std::optional<QString> folder =
+        CCommonDialogs::BrowseForFolder(this, QStringLiteral("选择一个文件夹:"));
+    if (!folder) {
+        lblText->setText(HintText);
+        m_fileList->UpdateHint();
+        return;
+    }
+    AddFolder(*folder);
+}
+
+void frmMain::AddFolder(const QString &folder)
+{
+    ++m_searches;
+    m_fileList->setHintVisible(true);
+    lblText->setText(SearchingText);
+    auto *search = new FileSearch(folder, m_layout.separator, this);
+    connect(search, &FileSearch::finished, this, [this, search](const QStringList &paths) {
+        m_fileList->AddPaths(paths);
+        if (--m_searches == 0)
+            lblText->setText(HintText);
+        m_fileList->UpdateHint();
+        search->deleteLater();
+        emit folderAdded(search->folder(), int(paths.size()));
+    });
+    search->start();
+}
+
+void frmMain::ChooseOutputFolder()
+{
+    const std::optional<QString> folder =
+        CCommonDialogs::BrowseForFolder(this, QStringLiteral("请选择一个文件夹:"));
+    txtPath->setText(folder ? *folder : m_layout.defaultOutputFolder());
+}
+
+void frmMain::dropFiles(const QList<QUrl> &urls)
+{
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            m_fileList->AddPath(QDir::toNativeSeparators(url.toLocalFile()));
+    }
+    if (m_fileList->Count() > 0)
+        m_fileList->setHintVisible(false);
+}
+
+void frmMain::setControlsEnabled(bool enabled)
+{
+    for (const int index : ToolBarIndexes)
+        CmdToolsBar[std::size_t(index)]->setEnabled(enabled);
+    Command3->setEnabled(enabled);
+    for (QComboBox *box : {cmbOF, cmbR, cmbBR, cmbS, cmbVB, cmbF, cmbChannel})
+        box->setEnabled(enabled);
+    lblFeed->setEnabled(enabled);
+}
+
+void frmMain::imgStart_Click()
+{
+    if (m_fileList->Count() == 0) {
+        showMessage(QStringLiteral("添加"), QStringLiteral("请先添加一个文件"),
+                    QMessageBox::Warning);
+        return;
+    }
+    setControlsEnabled(false);
+    Timer1->start();
+}
+
+void frmMain::showProgress(const ProgressDisplay &display)
+{
+    imgPB->resize(qRound(display.barTwips / TwipsPerPixel), imgPB->height());
+    pb->setValue(qRound(display.pbValue));
+    lblPB->setText(display.label);
+}
+
+void frmMain::onBatchFinished(const QList<FailedFile> &failures, bool stopped)
+{
+    setControlsEnabled(true);
+    imgPB->resize(0, imgPB->height());
+    lblPB->setText(QStringLiteral("Done."));
+    if (m_closeWhenStopped) {
+        close();
+        return;
+    }
+    if (!failures.isEmpty() && !stopped)
+        showMessage(ProgramTitle, FailureReport(failures), QMessageBox::Critical);
+}
+
+void frmMain::showMessage(const QString &title, const QString &text, int icon)
+{
+    // Shown without waiting for it: the batch and the event loop go on behind it.
+    auto *box = new QMessageBox(QMessageBox::Icon(icon), title, text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void frmMain::playSound()
+{
+    const QString path = m_layout.inProgramFolder(QStringLiteral("sound.wav"));
+    if (!QFileInfo::exists(path)) {
+        QApplication::beep();
+        return;
+    }
+    if (!m_sound) {
+        m_sound = new QSoundEffect(this);
+        m_sound->setSource(QUrl::fromLocalFile(path));
+    }
+    m_sound->play();
+}
+
+void frmMain::saveSetup()
+{
+    SetupRecords records;
+    records.audioBitrateIndex = selectionIndex(cmbBR);
+    records.sampleRateIndex = selectionIndex(cmbR);
+    records.channelIndex = selectionIndex(cmbChannel);
+    records.outputFolder = txtPath->text();
+    records.formatIndex = cmbOF->currentIndex();
+    SetupFile::Save(SetupFile::PathIn(m_layout), records);
+}
+
+void frmMain::imgExit_Click()
+{
+    saveSetup();
+    Timer1->stop();
+    close();
+}
+
+void frmMain::deleteTemporaryFiles()
+{
+    for (const char *name : {"tmpfile.wav", "tmpfile1.mp3"}) {
+        const QString path = m_layout.workFolder + m_layout.separator + QLatin1String(name);
+        // A file that cannot be deleted gets a few more tries, then the program ends regardless.
+        for (int attempt = 0; attempt < 10 && QFileInfo(path).exists(); ++attempt)
+            QFile::remove(path);
+    }
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    if (m_engine->isRunning()) {
+        // Stop the encoder (its adapter removes the partial file); the close completes when the
+        // engine reports the stop.
+        m_closeWhenStopped = true;
+        m_engine->Stop();
+        event->ignore();
+        return;
+    }
+    Timer1->stop();
+    deleteTemporaryFiles();
+    event->accept();
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == LV->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            if (drop->mimeData()->hasUrls())
+                dropFiles(drop->mimeData()->urls());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == imgHelp)
+            OpenHelp();
+        else if (watched == imgMin)
+            showMinimized();
+        else if (watched == imgExit)
+            imgExit_Click();
+        else if (watched == lblFeed && lblFeed->isEnabled())
+            openFeedbackForm();
+        else if (watched == lblWeb)
+            QDesktopServices::openUrl(QUrl(webAddress()));
+    }
+    return false;
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "convert/conversionsettings.h"
+#include "options/appoptions.h"
+#include "platform/layout.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class BatchEngine;
+class CCommonDialogs;
+class DOSOutputs;
+class FileList;
+class FileSearch;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMessageBox;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QTreeView;
+class QUrl;
+class QSoundEffect;
+class frmMenu;
+struct FailedFile;
+struct ProgressDisplay;
+
+// The main window: the queue, the format and its parameters, the output folder, the progress
+// area and the commands. It binds the core's parts; the conversion itself is BatchEngine's.
+class frmMain : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmMain(const QString &programFolder, QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    static constexpr int ClientWidth = 698;
+    static constexpr int ClientHeight = 455;
+    static constexpr int TwipsPerPixel = 15;
+    // Tool-bar indexes that have a button; 3 and 6 have none.
+    static constexpr std::array<int, 5> ToolBarIndexes{0, 1, 2, 4, 5};
+
+    // Numbered commands: 0 add file, 1 Remove menu, 2 options, 3 help, 4 exit, 6 add folder.
+    void ToolCommand(int index);
+    // Runs the command word standing in txtAction, then empties the channel.
+    void DispatchCommand();
+
+    void AddFileCommand();
+    void AddFolderCommand();
+    // The search half of AddFolderCommand, for a folder already chosen.
+    void AddFolder(const QString &folder);
+    void ChooseOutputFolder();
+    void imgStart_Click();
+    // Saves setup.ini and closes the window; during a batch it stops the encoder first.
+    void imgExit_Click();
+    void ShowAbout();
+    void OpenHelp();
+
+    // The folder part of a path: up to and including its last ":" or separator.
+    static QString ParsePath(const QString &path, QChar separator);
+
+    FileList &fileList() const { return *m_fileList; }
+    CCommonDialogs &commonDialogs() const { return *m_dialogs; }
+    BatchEngine &engine() const { return *m_engine; }
+    AppOptions &options() { return m_options; }
+    const Layout &layout() const { return m_layout; }
+    frmMenu &menuForm() const { return *m_menu; }
+    QString LastOpenFolder() const { return m_lastOpenFolder; }
+    bool isSearching() const { return m_searches > 0; }
+    // The settings as the controls show them now.
+    ConversionSettings currentSettings() const;
+    QString ProgressSpinner() const;
+    void removeSelected();
+
+    // Where the help page lives; opened only when it exists.
+    QString helpPath() const;
+    static QString webAddress();
+
+signals:
+    // A folder search has finished and its files are in the list.
+    void folderAdded(const QString &folder, int count);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setupToolBar();
+    void setupFileList();
+    void setupParameterBoxes();
+    void setupOutputArea();
+    void setupProgressArea();
+    void setupFrame();
+    void setupCommandChannel();
+    void setupRunners();
+    void applyDefaults();
+    void restoreSetup();
+
+    QComboBox *addParameterBox(const QString &name, const QString &label, const QStringList &items,
+                               int row);
+    void cmbOF_Click();
+    void selectFormat(int index);
+    void setBoxText(QComboBox *box, const QString &text);
+    void restoreIndex(QComboBox *box, const QString &field);
+    void setControlsEnabled(bool enabled);
+    void openOptionsDialog();
+    void openFeedbackForm();
+    void dropFiles(const QList<QUrl> &urls);
+    void showProgress(const ProgressDisplay &display);
+    void onBatchFinished(const QList<FailedFile> &failures, bool stopped);
+    void showMessage(const QString &title, const QString &text, int icon);
+    void saveSetup();
+    void deleteTemporaryFiles();
+    void playSound();
+
+    // The controls, named as the window's commands and settings files name them; each is also
+    // its widget's objectName.
+    std::array<QToolButton *, 7> CmdToolsBar{};
+    QTreeView *LV = nullptr;
+    QFrame *picText = nullptr;
+    QLabel *lblText = nullptr;
+    QComboBox *cmbOF = nullptr;
+    QComboBox *cmbS = nullptr;
+    QComboBox *cmbVB = nullptr;
+    QComboBox *cmbF = nullptr;
+    QComboBox *cmbR = nullptr;
+    QComboBox *cmbBR = nullptr;
+    QComboBox *cmbChannel = nullptr;
+    QLineEdit *txtPath = nullptr;
+    QPushButton *cmdBrowse = nullptr;
+    QPushButton *Command3 = nullptr;
+    QLabel *imgPB = nullptr;
+    QProgressBar *pb = nullptr;
+    QLabel *lblPB = nullptr;
+    QLabel *imgHelp = nullptr;
+    QLabel *imgMin = nullptr;
+    QLabel *imgExit = nullptr;
+    QLabel *imgHelpLight = nullptr;
+    QLabel *imgMinLight = nullptr;
+    QLabel *imgExitLight = nullptr;
+    QLabel *lblFeed = nullptr;
+    QLabel *lblWeb = nullptr;
+    QLineEdit *txtAction = nullptr;
+    QTimer *Timer1 = nullptr;
+    DOSOutputs *objDOS = nullptr;
+    DOSOutputs *objffmpeg = nullptr;
+
+    QString m_programFolder;
+    Layout m_layout;
+    AppOptions m_options;
+    FileList *m_fileList = nullptr;
+    CCommonDialogs *m_dialogs = nullptr;
+    BatchEngine *m_engine = nullptr;
+    frmMenu *m_menu = nullptr;
+    QSoundEffect *m_sound = nullptr;
+    QString m_lastOpenFolder;
+    int m_searches = 0;
+    bool m_closeWhenStopped = false; // an exit waits for the stopped encoder
+};

@@ -1,0 +1,607 @@
+#include "app/setupfile.h"
+#include "app/singleinstance.h"
+#include "filelist/filelist.h"
+#include "filelist/filesearch.h"
+#include "options/frmoptions.h"
+#include "ui/frmmain.h"
+
+#include "dialoganswer.h"
+#include "windowfixture.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+// Records what the window asks the desktop to open (the handler is called by its slot name).
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UrlRecorder(const QString &scheme)
+        : m_scheme(scheme)
+    {
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(m_scheme); }
+
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+
+private:
+    QString m_scheme;
+};
+
+template <class T>
+T *child(const QWidget &window, const QString &name)
+{
+    T *found = window.findChild<T *>(name);
+    if (!found)
+        qWarning("no child %s", qPrintable(name));
+    return found;
+}
+
+QComboBox *box(const QWidget &window, const char *name)
+{
+    return child<QComboBox>(window, QString::fromLatin1(name));
+}
+
+QMessageBox *messageBox(const QWidget &window)
+{
+    const auto boxes = window.findChildren<QMessageBox *>();
+    return boxes.isEmpty() ? nullptr : boxes.last();
+}
+
+void dropUrls(frmMain &window, const QList<QUrl> &urls)
+{
+    QWidget *viewport = child<QTreeView>(window, "LV")->viewport();
+    QMimeData data;
+    data.setUrls(urls);
+    const QPointF at(40, 40);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+}
+
+} // namespace
+
+class tst_frmMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void controlsAndTexts();
+    void toolBarButtons_data();
+    void toolBarButtons();
+    void startupRestoresSetup_data();
+    void startupRestoresSetup();
+    void selectingFormatLoadsPreset();
+    void exitWritesSetup_data();
+    void exitWritesSetup();
+    void systemCloseKeepsSetup();
+    void secondInstanceEndsAtOnce();
+    void dispatcher_data();
+    void dispatcher();
+    void removeMenu();
+    void addFileDialog();
+    void addFolderSearchesTree();
+    void dropFilesAndFolder();
+    void chooseOutputFolder();
+    void emptyQueueIsRefused();
+    void parsePath_data();
+    void parsePath();
+
+private:
+    std::unique_ptr<ProgramFolder> m_folder;
+};
+
+void tst_frmMain::init()
+{
+    m_folder = std::make_unique<ProgramFolder>();
+}
+
+void tst_frmMain::cleanup()
+{
+    m_folder.reset();
+}
+
+void tst_frmMain::controlsAndTexts()
+{
+    frmMain window(m_folder->home);
+    QCOMPARE(window.size(), QSize(698, 455));
+    QCOMPARE(window.windowTitle(), "VelkarinV9.8");
+    QCOMPARE(child<QLabel>(window, "lblWeb")->text(), "VelkarinV9.8");
+    QCOMPARE(child<QLabel>(window, "lblFeed")->text(), QStringLiteral("意见反馈"));
+    QCOMPARE(child<QLabel>(window, "lblFeed")->toolTip(), "Send us your suggestion or question");
+    QCOMPARE(child<QLabel>(window, "lblText")->text(), QStringLiteral("拖拽文件到这里开始转换"));
+    QCOMPARE(child<QAbstractButton>(window, "Command3")->text(), QStringLiteral("立刻开始转换！"));
+    QCOMPARE(child<QAbstractButton>(window, "cmdBrowse")->text(), QStringLiteral("浏览"));
+    QCOMPARE(child<QAbstractButton>(window, "cmdBrowse")->toolTip(), "Select an Output Folder");
+    QCOMPARE(child<QLabel>(window, "imgHelp")->toolTip(), "Help & Tutorial");
+    QCOMPARE(child<QLabel>(window, "imgMin")->toolTip(), "Minimize Window");
+    QCOMPARE(child<QLabel>(window, "imgExit")->toolTip(), "Exit");
+    QCOMPARE(child<QLabel>(window, "imgPB")->width(), 0);
+
+    auto *LV = child<QTreeView>(window, "LV");
+    QCOMPARE(LV->geometry(), QRect(4, 90, 455, 274));
+    QCOMPARE(LV->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("文件名"));
+    QCOMPARE(LV->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("格式"));
+    QCOMPARE(LV->columnWidth(0), 361);
+    QCOMPARE(LV->columnWidth(1), 94);
+
+    QVERIFY(!box(window, "cmbOF")->isEditable());
+    QCOMPARE(box(window, "cmbOF")->count(), 9);
+    for (const char *name : {"cmbS", "cmbVB", "cmbF", "cmbR", "cmbBR", "cmbChannel"})
+        QVERIFY2(box(window, name)->isEditable(), name);
+    QCOMPARE(box(window, "cmbChannel")->itemText(0), QStringLiteral("单声道"));
+    QCOMPARE(box(window, "cmbR")->itemText(6), "12050");
+
+    auto *timer = child<QTimer>(window, "Timer1");
+    QVERIFY(timer->isSingleShot());
+    QCOMPARE(timer->interval(), 100);
+    QVERIFY(!child<QLineEdit>(window, "txtAction")->isVisibleTo(&window));
+}
+
+void tst_frmMain::toolBarButtons_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("0 add file") << 0 << 0 << QStringLiteral("添加文件") << "Add a File";
+    QTest::newRow("1 add folder") << 1 << 94 << QStringLiteral("添加文件夹")
+                                  << "Add Files from a Folder";
+    QTest::newRow("2 remove") << 2 << 188 << QStringLiteral("移除文件")
+                              << "Remove File(s) from List";
+    QTest::newRow("4 notification") << 4 << 282 << QStringLiteral("提示设置") << "";
+    QTest::newRow("5 exit") << 5 << 376 << QStringLiteral("退出程序") << "Exit";
+}
+
+void tst_frmMain::toolBarButtons()
+{
+    QFETCH(int, index);
+    QFETCH(int, left);
+    QFETCH(QString, caption);
+    QFETCH(QString, tooltip);
+    frmMain window(m_folder->home);
+    auto *button = child<QToolButton>(window, QStringLiteral("CmdToolsBar%1").arg(index));
+    QVERIFY(button);
+    QCOMPARE(button->geometry(), QRect(left, 0, 95, 66));
+    QCOMPARE(button->text(), caption);
+    QCOMPARE(button->toolTip(), tooltip);
+    QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    QVERIFY(!window.findChild<QToolButton *>("CmdToolsBar3"));
+    QVERIFY(!window.findChild<QToolButton *>("CmdToolsBar6"));
+}
+
+void tst_frmMain::startupRestoresSetup_data()
+{
+    // "-" stands for no setup.ini; "@" for the default output folder.
+    QTest::addColumn<QByteArray>("setup");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QStringList>("texts"); // cmbS, cmbVB, cmbF, cmbR, cmbBR
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QString>("folder");
+
+    const QString original = QStringLiteral("原始大小");
+    QTest::newRow("first start: format 0's presets, not item 96")
+        << QByteArray("-") << 0 << QStringList{original, "1200", "29", "44100", "320"} << 1
+        << "@";
+    QTest::newRow("format 8 with rate index 5: format 8's presets")
+        << QByteArray("\"9\"\r\n\"5\"\r\n\"0\"\r\n\"/d/out\"\r\n\"8\"\r\n") << 8
+        << QStringList{original, "1200", "29", "48000", "320"} << 1 << "/d/out";
+    QTest::newRow("empty fourth record")
+        << QByteArray("\"7\"\r\n\"1\"\r\n\"1\"\r\n\"\"\r\n\"2\"\r\n") << 2
+        << QStringList{original, "600", "24", "28000", "64"} << 1 << "@";
+    QTest::newRow("three lines repeat the last")
+        << QByteArray("\"3\"\r\n\"4\"\r\n\"6\"\r\n") << 6
+        << QStringList{"320x240", "128", "29", "8000", "12.2"} << 0 << "6";
+    QTest::newRow("-1 clears, out of range and unreadable are ignored")
+        << QByteArray("\"-1\"\r\n\"99\"\r\n\"x\"\r\n\"/o\"\r\n\"-1\"\r\n") << -1
+        << QStringList{original, "1200", "29", "44100", ""} << 1 << "/o";
+    QTest::newRow("unquoted fields end at a comma; unreadable format keeps the restored rates")
+        << QByteArray("  12\r\n2\r\n0\r\n/p,q\r\n4\r\n") << 0
+        << QStringList{original, "1200", "29", "32000", "256"} << 0 << "/p";
+}
+
+void tst_frmMain::startupRestoresSetup()
+{
+    QFETCH(QByteArray, setup);
+    QFETCH(int, format);
+    QFETCH(QStringList, texts);
+    QFETCH(int, channel);
+    QFETCH(QString, folder);
+    if (setup != "-")
+        m_folder->write(m_folder->setupPath(), setup);
+    const QString defaultFolder = m_folder->home + "/output";
+    if (folder == "@")
+        folder = defaultFolder;
+
+    frmMain window(m_folder->home);
+    QCOMPARE(box(window, "cmbOF")->currentIndex(), format);
+    QStringList shown;
+    for (const char *name : {"cmbS", "cmbVB", "cmbF", "cmbR", "cmbBR"})
+        shown << box(window, name)->currentText();
+    QCOMPARE(shown, texts);
+    QCOMPARE(box(window, "cmbChannel")->currentIndex(), channel);
+    QCOMPARE(child<QLineEdit>(window, "txtPath")->text(), folder);
+
+    // The window and the command line start from the same settings.
+    ConversionSettings expected = StartupSettings(window.layout());
+    QCOMPARE(window.currentSettings(), expected);
+}
+
+void tst_frmMain::selectingFormatLoadsPreset()
+{
+    frmMain window(m_folder->home);
+    auto *cmbVB = box(window, "cmbVB");
+    cmbVB->setEditText("700");
+    box(window, "cmbOF")->setCurrentIndex(8); // Mp3 leaves the video boxes alone
+    QCOMPARE(cmbVB->currentText(), "700");
+    QCOMPARE(box(window, "cmbR")->currentText(), "48000");
+    box(window, "cmbOF")->setCurrentIndex(3);
+    QCOMPARE(cmbVB->currentText(), "600");
+    QCOMPARE(box(window, "cmbF")->currentText(), "24"); // no item of its list
+    QCOMPARE(box(window, "cmbR")->currentText(), "28000");
+    QCOMPARE(box(window, "cmbR")->currentIndex(), -1);
+    QCOMPARE(box(window, "cmbBR")->currentIndex(), 5); // "64" is an item
+}
+
+void tst_frmMain::exitWritesSetup_data()
+{
+    QTest::addColumn<QString>("audioBitrate"); // typed into cmbBR
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("indexes") << "256" << QByteArray("\"12\"\r\n\"0\"\r\n\"1\"\r\n\"D:\\out\"\r\n\"5\"\r\n");
+    QTest::newRow("typed text matching no item")
+        << "999" << QByteArray("\"-1\"\r\n\"0\"\r\n\"1\"\r\n\"D:\\out\"\r\n\"5\"\r\n");
+}
+
+void tst_frmMain::exitWritesSetup()
+{
+    QFETCH(QString, audioBitrate);
+    QFETCH(QByteArray, expected);
+    m_folder->write(m_folder->work + "/tmpfile.wav", "x");
+    m_folder->write(m_folder->work + "/tmpfile1.mp3", "x");
+    m_folder->write(m_folder->work + "/tmp.mp4", "x");
+
+    frmMain window(m_folder->home);
+    window.show();
+    box(window, "cmbOF")->setCurrentIndex(5);
+    box(window, "cmbBR")->setEditText(audioBitrate);
+    box(window, "cmbR")->setCurrentIndex(0);
+    box(window, "cmbChannel")->setCurrentIndex(1);
+    child<QLineEdit>(window, "txtPath")->setText("D:\\out");
+
+    QTest::mouseClick(child<QLabel>(window, "imgExit"), Qt::LeftButton);
+    QCOMPARE(m_folder->read(m_folder->setupPath()), expected);
+    QVERIFY(!window.isVisible());
+    QVERIFY(!QFile::exists(m_folder->work + "/tmpfile.wav"));
+    QVERIFY(!QFile::exists(m_folder->work + "/tmpfile1.mp3"));
+    QVERIFY(QFile::exists(m_folder->work + "/tmp.mp4")); // the intermediate is not ours to delete
+
+    // What was saved comes back at the next start.
+    frmMain next(m_folder->home);
+    QCOMPARE(box(next, "cmbOF")->currentIndex(), 5);
+    QCOMPARE(child<QLineEdit>(next, "txtPath")->text(), "D:\\out");
+}
+
+void tst_frmMain::systemCloseKeepsSetup()
+{
+    const QByteArray setup("\"9\"\r\n\"0\"\r\n\"1\"\r\n\"/kept\"\r\n\"5\"\r\n");
+    m_folder->write(m_folder->setupPath(), setup);
+    m_folder->write(m_folder->work + "/tmpfile.wav", "x");
+    frmMain window(m_folder->home);
+    window.show();
+    box(window, "cmbOF")->setCurrentIndex(2);
+    child<QLineEdit>(window, "txtPath")->setText("/changed");
+    QVERIFY(window.close());
+    QCOMPARE(m_folder->read(m_folder->setupPath()), setup);
+    QVERIFY(!QFile::exists(m_folder->work + "/tmpfile.wav"));
+}
+
+void tst_frmMain::secondInstanceEndsAtOnce()
+{
+    const QString program = QStringLiteral(VELKARIN_BUILD_DIR "/velkarin");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, {"--home", m_folder->home});
+    QVERIFY(first.waitForStarted());
+    const QString lock = SingleInstance::lockPathFor(m_folder->home);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 10000);
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, {"--home", m_folder->home});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+    QCOMPARE(second.readAllStandardError(), QByteArray());
+    QCOMPARE(first.state(), QProcess::Running);
+
+    // Another program folder is another instance.
+    QTemporaryDir otherHome;
+    QProcess other;
+    other.setProcessEnvironment(env);
+    other.start(program, {"--home", otherHome.path()});
+    QVERIFY(!other.waitForFinished(1500));
+    other.kill();
+    other.waitForFinished();
+    first.kill();
+    first.waitForFinished();
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+void tst_frmMain::dispatcher_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("RemoveSelected") << "RemoveSelected" << "removed";
+    QTest::newRow("A") << "A" << "about";
+    QTest::newRow("AddaFile") << "AddaFile" << "Open Files";
+    QTest::newRow("menuAddaFolder") << "menuAddaFolder" << QStringLiteral("选择一个文件夹:");
+    QTest::newRow("menuExit") << "menuExit" << "exit";
+    QTest::newRow("menuHelp") << "menuHelp" << "help";
+    QTest::newRow("menuOption") << "menuOption" << "options";
+    QTest::newRow("lower case") << "removeselected" << "";
+    QTest::newRow("A and a space") << "A " << "";
+    QTest::newRow("menu caption") << QStringLiteral("退出(&E)") << "";
+    QTest::newRow("tool command number") << "4" << "";
+}
+
+void tst_frmMain::dispatcher()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, effect);
+    m_folder->write(m_folder->home + "/help/index.html", "<html></html>");
+    UrlRecorder files("file");
+
+    frmMain window(m_folder->home);
+    window.show();
+    FileList &list = window.fileList();
+    list.AddPaths({"/v/a.avi", "/v/b.flv", "/v/c.mp4"});
+    auto *LV = child<QTreeView>(window, "LV");
+    LV->setCurrentIndex(LV->model()->index(1, 0));
+
+    QString dialogTitle;
+    if (effect == "Open Files" || effect == QStringLiteral("选择一个文件夹:")) {
+        answerNextDialog([&](QWidget *modal) {
+            dialogTitle = modal->windowTitle();
+            static_cast<QDialog *>(modal)->reject();
+        });
+    }
+    child<QLineEdit>(window, "txtAction")->setText(word);
+
+    QCOMPARE(child<QLineEdit>(window, "txtAction")->text(), QString());
+    const QStringList remaining = effect == "removed"
+                                      ? QStringList{"/v/a.avi", "/v/c.mp4"}
+                                      : QStringList{"/v/a.avi", "/v/b.flv", "/v/c.mp4"};
+    QCOMPARE(list.Paths(), remaining);
+    QMessageBox *about = messageBox(window);
+    QCOMPARE(about != nullptr, effect == "about");
+    if (about) {
+        QCOMPARE(about->icon(), QMessageBox::NoIcon);
+        QCOMPARE(about->text().split("\r\n").size(), 3);
+        QVERIFY(about->text().contains("https://velkarin.example.org"));
+    }
+    if (effect == "Open Files" || effect == QStringLiteral("选择一个文件夹:"))
+        QCOMPARE(dialogTitle, effect);
+    QCOMPARE(!window.isVisible(), effect == "exit");
+    QCOMPARE(QFile::exists(m_folder->setupPath()), effect == "exit");
+    const QList<QUrl> opened =
+        effect == "help" ? QList<QUrl>{QUrl::fromLocalFile(window.helpPath())} : QList<QUrl>{};
+    QCOMPARE(files.opened, opened);
+    frmOptions *options = window.findChild<frmOptions *>();
+    QCOMPARE(options && options->isVisible(), effect == "options");
+    if (options)
+        QVERIFY(options->isModal());
+}
+
+void tst_frmMain::removeMenu()
+{
+    frmMain window(m_folder->home);
+    window.show();
+    window.fileList().AddPaths({"/v/a.avi", "/v/b.flv"});
+    window.fileList().UpdateHint();
+    QTest::mouseClick(child<QToolButton>(window, "CmdToolsBar2"), Qt::LeftButton);
+    QMenu *menu = window.findChild<QMenu *>("menuRemove");
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions[0]->text(), QStringLiteral("移除选择项"));
+    QCOMPARE(actions[1]->text(), QStringLiteral("移除全部"));
+
+    // Nothing selected: the selected-item entry removes nothing.
+    actions[0]->trigger();
+    QCOMPARE(window.fileList().Count(), 2);
+    actions[1]->trigger();
+    menu->hide();
+    QCOMPARE(window.fileList().Count(), 0);
+    QVERIFY(child<QWidget>(window, "picText")->isVisible());
+
+    // The menu form carries the other menus with their words.
+    QCOMPARE(window.findChild<QMenu *>("menuFile")->actions().size(), 4);
+    window.findChild<QAction *>("menuA")->trigger();
+    QVERIFY(messageBox(window));
+}
+
+void tst_frmMain::addFileDialog()
+{
+    const QString clips = m_folder->root.path() + "/clips";
+    m_folder->write(clips + "/a.mp4", "x");
+    frmMain window(m_folder->home);
+    window.show();
+
+    QStringList filters;
+    answerNextDialog([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        filters = dialog->nameFilters();
+        dialog->selectFile(clips + "/a.mp4");
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QTest::mouseClick(child<QToolButton>(window, "CmdToolsBar0"), Qt::LeftButton);
+    QCOMPARE(window.fileList().Paths(), QStringList{clips + "/a.mp4"});
+    QCOMPARE(filters, QStringList{QStringLiteral("所有格式文件(*.*) (*.*)")});
+    QCOMPARE(window.LastOpenFolder(), clips + "/");
+    QVERIFY(!child<QWidget>(window, "picText")->isVisible());
+
+    // The next dialog starts in the remembered folder; cancelling it adds nothing.
+    QString startFolder;
+    answerNextDialog([&](QWidget *modal) {
+        startFolder = qobject_cast<QFileDialog *>(modal)->directory().absolutePath();
+        static_cast<QDialog *>(modal)->reject();
+    });
+    window.AddFileCommand();
+    QCOMPARE(startFolder, clips);
+    QCOMPARE(window.fileList().Count(), 1);
+    QCOMPARE(window.LastOpenFolder(), clips + "/");
+}
+
+void tst_frmMain::addFolderSearchesTree()
+{
+    const QString tree = m_folder->root.path() + "/tree";
+    for (const char *name : {"a.FLV", "b.flv", "c.avi", "sub/d.Flv", "x.flv/e.flv"})
+        m_folder->write(tree + "/" + name, "x");
+    for (int i = 0; i < 250; ++i)
+        m_folder->write(tree + QStringLiteral("/many/f%1/g.flv").arg(i), "x");
+    QVERIFY(QFile::link(tree, tree + "/sub/loop"));
+
+    frmMain window(m_folder->home);
+    window.show();
+    window.fileList().AddPath("/queued/first.avi");
+    QSignalSpy added(&window, &frmMain::folderAdded);
+    answerNextDialog([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        dialog->setDirectory(tree);
+        dialog->findChild<QLineEdit *>("fileNameEdit")->clear();
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QTest::mouseClick(child<QToolButton>(window, "CmdToolsBar1"), Qt::LeftButton);
+    // The search runs behind a live window, with its hint up.
+    if (added.isEmpty()) {
+        QVERIFY(window.isSearching());
+        QCOMPARE(child<QLabel>(window, "lblText")->text(), QStringLiteral("搜索文件..."));
+        QVERIFY(child<QWidget>(window, "picText")->isVisible());
+    }
+    QVERIFY(added.count() == 1 || added.wait(20000));
+    QCOMPARE(added.at(0).at(1).toInt(), 254);
+
+    const QStringList expected = QStringList{"/queued/first.avi"} + FindFlvFiles(tree, '/');
+    QCOMPARE(window.fileList().Paths(), expected);
+    QCOMPARE(window.fileList().Paths().mid(1, 2).size(), 2);
+    QVERIFY(!window.fileList().Paths().contains(tree + "/c.avi"));
+    QVERIFY(!window.fileList().Paths().contains(tree + "/x.flv"));
+    QCOMPARE(child<QLabel>(window, "lblText")->text(), QStringLiteral("拖拽文件到这里开始转换"));
+    QVERIFY(!child<QWidget>(window, "picText")->isVisible());
+}
+
+void tst_frmMain::dropFilesAndFolder()
+{
+    const QString dir = m_folder->root.path();
+    for (const char *name : {"one.rmvb", "two.mpeg", "three.mp3"})
+        m_folder->write(dir + "/drop/" + name, "x");
+    frmMain window(m_folder->home);
+    window.show();
+    QVERIFY(child<QWidget>(window, "picText")->isVisible());
+
+    dropUrls(window, {QUrl::fromLocalFile(dir + "/drop/two.mpeg"),
+                      QUrl::fromLocalFile(dir + "/drop/one.rmvb"),
+                      QUrl::fromLocalFile(dir + "/drop/three.mp3")});
+    dropUrls(window, {QUrl::fromLocalFile(dir + "/drop"), QUrl("https://example.org/x.flv")});
+
+    const QStringList expected{dir + "/drop/two.mpeg", dir + "/drop/one.rmvb",
+                               dir + "/drop/three.mp3", dir + "/drop"};
+    QCOMPARE(window.fileList().Paths(), expected);
+    const QAbstractItemModel *model = child<QTreeView>(window, "LV")->model();
+    QCOMPARE(model->index(0, 1).data().toString(), "PEG");
+    QCOMPARE(model->index(3, 1).data().toString(), "ROP");
+    QVERIFY(!child<QWidget>(window, "picText")->isVisible());
+}
+
+void tst_frmMain::chooseOutputFolder()
+{
+    const QString out = m_folder->root.path() + "/out";
+    QDir().mkpath(out);
+    frmMain window(m_folder->home);
+    window.show();
+    QString title;
+    answerNextDialog([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        title = dialog->windowTitle();
+        dialog->setDirectory(out);
+        dialog->findChild<QLineEdit *>("fileNameEdit")->clear();
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QTest::mouseClick(child<QAbstractButton>(window, "cmdBrowse"), Qt::LeftButton);
+    QCOMPARE(title, QStringLiteral("请选择一个文件夹:"));
+    QCOMPARE(child<QLineEdit>(window, "txtPath")->text(), out);
+
+    answerNextDialog([](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
+    QTest::mouseClick(child<QAbstractButton>(window, "cmdBrowse"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(window, "txtPath")->text(), m_folder->home + "/output");
+}
+
+void tst_frmMain::emptyQueueIsRefused()
+{
+    frmMain window(m_folder->home);
+    window.show();
+    QTest::mouseClick(child<QAbstractButton>(window, "Command3"), Qt::LeftButton);
+    QMessageBox *box = messageBox(window);
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("请先添加一个文件"));
+    QCOMPARE(box->windowTitle(), QStringLiteral("添加"));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+    QVERIFY(!child<QTimer>(window, "Timer1")->isActive());
+    QVERIFY(child<QAbstractButton>(window, "Command3")->isEnabled());
+    QVERIFY(child<QComboBox>(window, "cmbOF")->isEnabled());
+    box->accept();
+}
+
+void tst_frmMain::parsePath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("windows") << "C:\\video\\a.avi" << "C:\\video\\";
+    QTest::newRow("drive only") << "D:a.avi" << "D:";
+    QTest::newRow("no folder") << "a.avi" << "";
+}
+
+void tst_frmMain::parsePath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QCOMPARE(frmMain::ParsePath(path, '\\'), folder);
+}
+
+QTEST_MAIN(tst_frmMain)
+#include "tst_frmmain.moc"
