@@ -26,3 +26,22 @@ inline void answerNextDialog(std::function<void(QWidget *)> act, QWidget *except
     });
     timer->start();
 }
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+
+// Confirms a file dialog on a path: a file is typed into the name box of its folder, a folder is
+// entered with the name box left empty. The name box may hold the focus, which selectFile()
+// respects, so it is filled directly.
+inline void chooseInFileDialog(QWidget *modal, const QString &path, bool folder = false)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    if (!dialog)
+        return;
+    const QFileInfo info(path);
+    dialog->setDirectory(folder ? path : info.absolutePath());
+    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->setText(folder ? QString() : info.fileName());
+    static_cast<QDialog *>(dialog)->accept();
+}

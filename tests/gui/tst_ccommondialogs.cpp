@@ -94,8 +94,7 @@ void tst_CCommonDialogs::showOpenConfirmThenCancel()
         seenTitle = dialog->windowTitle();
         seenFilters = dialog->nameFilters();
         seenFolder = dialog->directory().absolutePath();
-        dialog->selectFile(videos + "/clip.flv");
-        static_cast<QDialog *>(dialog)->accept();
+        chooseInFileDialog(dialog, videos + "/clip.flv");
     });
     QVERIFY(dialogs.ShowOpen());
     QCOMPARE(seenTitle, "Open Files");
@@ -176,9 +175,7 @@ void tst_CCommonDialogs::showSaveStartFolder()
     // Confirming writes the chosen file back.
     answerNextDialog([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
-        // The save dialog's name box has the focus, which selectFile() leaves alone.
-        dialog->findChild<QLineEdit *>("fileNameEdit")->setText("new.txt");
-        static_cast<QDialog *>(dialog)->accept();
+        chooseInFileDialog(dialog, dialog->directory().absolutePath() + "/new.txt");
     });
     QVERIFY(dialogs.ShowSave());
     const QString folder = QDir::cleanPath(resolve(expectedPath));
@@ -201,9 +198,7 @@ void tst_CCommonDialogs::showFolderConfirmed()
     answerNextDialog([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         seenTitle = dialog->windowTitle();
-        dialog->setDirectory(chosen);
-        dialog->findChild<QLineEdit *>("fileNameEdit")->clear();
-        static_cast<QDialog *>(dialog)->accept();
+        chooseInFileDialog(dialog, chosen, true);
     });
     QVERIFY(dialogs.ShowFolder());
     QCOMPARE(seenTitle, QStringLiteral("选择一个文件夹:"));

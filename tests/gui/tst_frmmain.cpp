@@ -465,8 +465,7 @@ void tst_frmMain::addFileDialog()
     answerNextDialog([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         filters = dialog->nameFilters();
-        dialog->selectFile(clips + "/a.mp4");
-        static_cast<QDialog *>(dialog)->accept();
+        chooseInFileDialog(dialog, clips + "/a.mp4");
     });
     QTest::mouseClick(child<QToolButton>(window, "CmdToolsBar0"), Qt::LeftButton);
     QCOMPARE(window.fileList().Paths(), QStringList{clips + "/a.mp4"});
@@ -501,9 +500,7 @@ void tst_frmMain::addFolderSearchesTree()
     QSignalSpy added(&window, &frmMain::folderAdded);
     answerNextDialog([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
-        dialog->setDirectory(tree);
-        dialog->findChild<QLineEdit *>("fileNameEdit")->clear();
-        static_cast<QDialog *>(dialog)->accept();
+        chooseInFileDialog(dialog, tree, true);
     });
     QTest::mouseClick(child<QToolButton>(window, "CmdToolsBar1"), Qt::LeftButton);
     // The search runs behind a live window, with its hint up.
@@ -557,9 +554,7 @@ void tst_frmMain::chooseOutputFolder()
     answerNextDialog([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         title = dialog->windowTitle();
-        dialog->setDirectory(out);
-        dialog->findChild<QLineEdit *>("fileNameEdit")->clear();
-        static_cast<QDialog *>(dialog)->accept();
+        chooseInFileDialog(dialog, out, true);
     });
     QTest::mouseClick(child<QAbstractButton>(window, "cmdBrowse"), Qt::LeftButton);
     QCOMPARE(title, QStringLiteral("请选择一个文件夹:"));
