@@ -1,0 +1,208 @@
+#include "convert/batchengine.h"
+#include "filelist/filelist.h"
+#include "process/dosoutputs.h"
+#include "ui/frmmain.h"
+
+#include "windowfixture.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Records the folders the window asks the desktop to open (the handler is called by slot name).
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    UrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+const QString DataDir = QStringLiteral(VELKARIN_BUILD_DIR "/data");
+
+// The controls a batch locks.
+const char *const lockedControls[] = {"CmdToolsBar0", "CmdToolsBar1", "CmdToolsBar2",
+                                      "CmdToolsBar4", "CmdToolsBar5", "Command3",
+                                      "cmbOF",        "cmbR",         "cmbBR",
+                                      "cmbS",         "cmbVB",        "cmbF",
+                                      "cmbChannel",   "lblFeed"};
+
+QStringList enabledLocked(const QWidget &window)
+{
+    QStringList enabled;
+    for (const char *name : lockedControls) {
+        if (window.findChild<QWidget *>(QString::fromLatin1(name))->isEnabled())
+            enabled << QString::fromLatin1(name);
+    }
+    return enabled;
+}
+
+bool makeClip(const QString &path, int seconds)
+{
+    QProcess ffmpeg;
+    const QString duration = QString::number(seconds);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                  "testsrc=size=160x120:rate=15:duration=" + duration, "-f", "lavfi", "-i",
+                  "sine=frequency=440:sample_rate=44100:duration=" + duration, "-c:v", "flv1",
+                  "-c:a", "libmp3lame", "-shortest", path});
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
+}
+
+} // namespace
+
+class tst_frmMainBatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void wholeBatch_data();
+    void wholeBatch();
+    void exitDuringBatch();
+
+private:
+    void linkAdapters() const;
+
+    QTemporaryDir m_clips;
+    QString m_shortClip;
+    QString m_longClip;
+    std::unique_ptr<ProgramFolder> m_folder;
+};
+
+void tst_frmMainBatch::initTestCase()
+{
+    for (const char *tool : {"conv", "coder", "coder2"}) {
+        if (!QFile::exists(DataDir + '/' + QLatin1String(tool)))
+            QSKIP("the encoder adapters are not built");
+    }
+    m_shortClip = m_clips.path() + "/short.clip.flv";
+    m_longClip = m_clips.path() + "/long.flv";
+    if (!makeClip(m_shortClip, 2) || !makeClip(m_longClip, 60))
+        QSKIP("ffmpeg cannot make the test clips");
+}
+
+void tst_frmMainBatch::init()
+{
+    m_folder = std::make_unique<ProgramFolder>();
+    linkAdapters();
+}
+
+void tst_frmMainBatch::linkAdapters() const
+{
+    QDir().mkpath(m_folder->home + "/data");
+    for (const char *tool : {"conv", "coder", "coder2"})
+        QFile::link(DataDir + '/' + QLatin1String(tool),
+                    m_folder->home + "/data/" + QLatin1String(tool));
+}
+
+void tst_frmMainBatch::wholeBatch_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<int>("soundPrompt");
+    QTest::addColumn<QString>("labelWord"); // in the progress label while the file converts
+    QTest::newRow("one stage, sound on") << 2 << ".mpg" << 0 << QStringLiteral("转换中");
+    QTest::newRow("two stages, sound off") << 5 << ".mov" << 1 << QStringLiteral("创建中");
+}
+
+void tst_frmMainBatch::wholeBatch()
+{
+    QFETCH(int, format);
+    QFETCH(QString, extension);
+    QFETCH(int, soundPrompt);
+    QFETCH(QString, labelWord);
+    const QString out = m_folder->root.path() + "/out";
+
+    UrlRecorder urls;
+    frmMain window(m_folder->home);
+    window.show();
+    window.options().SoundPrompt = qint16(soundPrompt);
+    int sounds = 0;
+    window.engine().setPlaySoundHook([&sounds] { ++sounds; });
+    window.findChild<QComboBox *>("cmbOF")->setCurrentIndex(format);
+    window.findChild<QLineEdit *>("txtPath")->setText(out);
+    window.fileList().AddPath(m_shortClip);
+
+    QStringList labels;
+    QStringList enabledWhileRunning;
+    connect(&window.engine(), &BatchEngine::progressChanged, &window,
+            [&](const ProgressDisplay &display) {
+                labels << display.label;
+                enabledWhileRunning << enabledLocked(window);
+            });
+    QSignalSpy finished(&window.engine(), &BatchEngine::finished);
+
+    QTest::mouseClick(window.findChild<QWidget *>("Command3"), Qt::LeftButton);
+    QCOMPARE(enabledLocked(window), QStringList());
+    QVERIFY(window.findChild<QTimer *>("Timer1")->isActive());
+    QVERIFY(!window.engine().isRunning()); // the timer starts it
+
+    QVERIFY(finished.wait(120000));
+    QCOMPARE(finished.at(0).at(1).toBool(), false);
+    QCOMPARE(finished.at(0).at(0).value<QList<FailedFile>>().size(), 0);
+
+    QVERIFY2(!labels.isEmpty(), "no progress shown");
+    QVERIFY2(std::any_of(labels.cbegin(), labels.cend(),
+                         [&](const QString &label) { return label.startsWith(labelWord); }),
+             qPrintable(labels.join(" | ")));
+    QCOMPARE(enabledWhileRunning, QStringList());
+    QCOMPARE(enabledLocked(window).size(), std::size(lockedControls));
+    QCOMPARE(window.findChild<QLabel *>("lblPB")->text(), "Done.");
+    QCOMPARE(window.findChild<QLabel *>("imgPB")->width(), 0);
+    QCOMPARE(window.findChild<QLineEdit *>("txtPath")->text(), out + "/");
+    QCOMPARE(window.fileList().Count(), 0);
+
+    const QFileInfoList made = QDir(out).entryInfoList(QDir::Files);
+    QCOMPARE(made.size(), 1);
+    QVERIFY(made[0].fileName().startsWith("short-"));
+    QVERIFY(made[0].fileName().endsWith(extension));
+    QVERIFY(made[0].size() > 0);
+    QCOMPARE(urls.opened, QList<QUrl>{QUrl::fromLocalFile(out + "/")});
+    QCOMPARE(sounds, soundPrompt == 0 ? 1 : 0);
+}
+
+void tst_frmMainBatch::exitDuringBatch()
+{
+    const QString out = m_folder->root.path() + "/out";
+    UrlRecorder urls;
+    frmMain window(m_folder->home);
+    window.show();
+    window.findChild<QComboBox *>("cmbOF")->setCurrentIndex(2);
+    window.findChild<QLineEdit *>("txtPath")->setText(out);
+    window.fileList().AddPath(m_longClip);
+    auto *objDOS = window.findChild<DOSOutputs *>("objDOS");
+    QVERIFY(objDOS);
+
+    QTest::mouseClick(window.findChild<QWidget *>("Command3"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QLabel *>("lblPB")->text().startsWith(
+                                 QStringLiteral("转换中")),
+                             60000);
+    QVERIFY(objDOS->isRunning());
+
+    QTest::mouseClick(window.findChild<QLabel *>("imgExit"), Qt::LeftButton);
+    QVERIFY(QFile::exists(m_folder->setupPath()));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 20000);
+    QVERIFY(!objDOS->isRunning());
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(urls.opened, QList<QUrl>{}); // a stopped batch opens nothing
+}
+
+QTEST_MAIN(tst_frmMainBatch)
+#include "tst_frmmainbatch.moc"
