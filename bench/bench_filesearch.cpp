@@ -26,7 +26,8 @@ void fillFolder(const QString &folder)
     QDir().mkpath(folder);
     static const char *const extensions[] = {".flv", ".FLV", ".avi", ".mp4", ".Flv"};
     for (int i = 0; i < FilesPerFolder; ++i) {
-        QFile file(folder + QStringLiteral("/clip%1%2").arg(i).arg(QLatin1String(extensions[i % 5])));
+        QFile file(folder
+                   + QStringLiteral("/clip%1%2").arg(i).arg(QLatin1String(extensions[i % 5])));
         file.open(QIODevice::WriteOnly);
     }
 }
@@ -97,8 +98,8 @@ int main(int argc, char **argv)
     QElapsedTimer making;
     making.start();
     const int folders = makeTree(root);
-    std::printf("tree: %d folders, %d files (made in %.0f ms)\n", folders,
-                folders * FilesPerFolder, double(making.elapsed()));
+    std::printf("tree: %d folders, %d files (made in %.0f ms)\n", folders, folders * FilesPerFolder,
+                double(making.elapsed()));
 
     int findCount = 0;
     int searchCount = 0;
@@ -113,7 +114,6 @@ int main(int argc, char **argv)
     std::printf("find -iname '*.flv': %.1f ms, %d files\n", bestFind, findCount);
     std::printf("FileSearch:          %.1f ms, %d files\n", bestSearch, searchCount);
     std::printf("ratio search/find:   %.2fx (goal <= 1.5x)\n", bestSearch / bestFind);
-    std::printf("event loop max lateness during the search: %.1f ms (goal < 100 ms)\n",
-                worstLate);
+    std::printf("event loop max lateness during the search: %.1f ms (goal < 100 ms)\n", worstLate);
     return searchCount == findCount ? 0 : 1;
 }

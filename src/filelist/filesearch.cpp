@@ -23,7 +23,7 @@ bool hasFlvSuffix(const char *name, std::size_t length)
         return false;
     const char *tail = name + length - 4;
     return tail[0] == '.' && (tail[1] | 0x20) == 'f' && (tail[2] | 0x20) == 'l'
-           && (tail[3] | 0x20) == 'v';
+        && (tail[3] | 0x20) == 'v';
 }
 
 bool isCancelled(const std::atomic<bool> *cancelled)
@@ -35,8 +35,8 @@ bool isCancelled(const std::atomic<bool> *cancelled)
 
 struct Pending
 {
-    QString folder;     // as the results name it (the caller's separator)
-    QByteArray native;  // as the system opens it
+    QString folder; // as the results name it (the caller's separator)
+    QByteArray native; // as the system opens it
 };
 
 // Lists one folder: appends its .flv files to found, returns its subfolders in listing order.
@@ -109,8 +109,7 @@ std::vector<Pending> listFolder(const Pending &folder, QChar separator, QStringL
 
 } // namespace
 
-QStringList FindFlvFiles(const QString &folder, QChar separator,
-                         const std::atomic<bool> *cancelled)
+QStringList FindFlvFiles(const QString &folder, QChar separator, const std::atomic<bool> *cancelled)
 {
     QStringList found;
 #ifdef Q_OS_UNIX
@@ -134,7 +133,7 @@ FileSearch::FileSearch(const QString &folder, QChar separator, QObject *parent)
     , m_folder(folder)
     , m_separator(separator)
     , m_cancelled(std::make_shared<std::atomic<bool>>(false))
-{}
+{ }
 
 FileSearch::~FileSearch()
 {
@@ -150,10 +149,9 @@ void FileSearch::start()
     if (m_thread)
         return;
     auto result = std::make_shared<QStringList>();
-    m_thread = QThread::create(
-        [folder = m_folder, separator = m_separator, cancelled = m_cancelled, result] {
-            *result = FindFlvFiles(folder, separator, cancelled.get());
-        });
+    m_thread =
+        QThread::create([folder = m_folder, separator = m_separator, cancelled = m_cancelled,
+                         result] { *result = FindFlvFiles(folder, separator, cancelled.get()); });
     connect(m_thread, &QThread::finished, this, [this, result] {
         m_thread->deleteLater();
         m_thread = nullptr;

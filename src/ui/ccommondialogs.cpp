@@ -34,7 +34,7 @@ CCommonDialogs::CCommonDialogs(const QString &programFolder, QChar separator, QO
     : QObject(parent)
     , m_programFolder(programFolder)
     , m_separator(separator)
-{}
+{ }
 
 QStringList CCommonDialogs::NameFilters(const QString &filter)
 {

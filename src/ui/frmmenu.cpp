@@ -46,8 +46,7 @@ QMenu *frmMenu::addMenu(const QString &name, const QString &caption)
     return menu;
 }
 
-void frmMenu::addItem(QMenu *menu, const QString &name, const QString &caption,
-                      const QString &word)
+void frmMenu::addItem(QMenu *menu, const QString &name, const QString &caption, const QString &word)
 {
     QAction *action = menu->addAction(caption);
     action->setObjectName(name);

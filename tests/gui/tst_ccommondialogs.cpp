@@ -129,11 +129,16 @@ void tst_CCommonDialogs::showSaveStartFolder_data()
 {
     QTest::addColumn<QString>("path"); // relative to the temporary folder; "-" for empty
     QTest::addColumn<QString>("expectedPath");
-    QTest::newRow("empty") << "-" << "@";
-    QTest::newRow("blank") << "   " << "@";
-    QTest::newRow("missing folder") << "/missing" << "@";
-    QTest::newRow("existing folder") << "/exists" << "/exists/";
-    QTest::newRow("existing folder with separator") << "/exists/" << "/exists/";
+    QTest::newRow("empty") << "-"
+                           << "@";
+    QTest::newRow("blank") << "   "
+                           << "@";
+    QTest::newRow("missing folder") << "/missing"
+                                    << "@";
+    QTest::newRow("existing folder") << "/exists"
+                                     << "/exists/";
+    QTest::newRow("existing folder with separator") << "/exists/"
+                                                    << "/exists/";
 }
 
 // Path is normalised before the dialog shows, and cancelling keeps the rest.

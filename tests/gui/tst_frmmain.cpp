@@ -46,8 +46,7 @@ private:
     QString m_scheme;
 };
 
-template <class T>
-T *child(const QWidget &window, const QString &name)
+template<class T> T *child(const QWidget &window, const QString &name)
 {
     T *found = window.findChild<T *>(name);
     if (!found)
@@ -205,8 +204,7 @@ void tst_frmMain::startupRestoresSetup_data()
 
     const QString original = QStringLiteral("原始大小");
     QTest::newRow("first start: format 0's presets, not item 96")
-        << QByteArray("-") << 0 << QStringList{original, "1200", "29", "44100", "320"} << 1
-        << "@";
+        << QByteArray("-") << 0 << QStringList{original, "1200", "29", "44100", "320"} << 1 << "@";
     QTest::newRow("format 8 with rate index 5: format 8's presets")
         << QByteArray("\"9\"\r\n\"5\"\r\n\"0\"\r\n\"/d/out\"\r\n\"8\"\r\n") << 8
         << QStringList{original, "1200", "29", "48000", "320"} << 1 << "/d/out";
@@ -271,7 +269,8 @@ void tst_frmMain::exitWritesSetup_data()
 {
     QTest::addColumn<QString>("audioBitrate"); // typed into cmbBR
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("indexes") << "256" << QByteArray("\"12\"\r\n\"0\"\r\n\"1\"\r\n\"D:\\out\"\r\n\"5\"\r\n");
+    QTest::newRow("indexes") << "256"
+                             << QByteArray("\"12\"\r\n\"0\"\r\n\"1\"\r\n\"D:\\out\"\r\n\"5\"\r\n");
     QTest::newRow("typed text matching no item")
         << "999" << QByteArray("\"-1\"\r\n\"0\"\r\n\"1\"\r\n\"D:\\out\"\r\n\"5\"\r\n");
 }
@@ -325,8 +324,8 @@ void tst_frmMain::secondInstanceEndsAtOnce()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                              | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env.insert("XDG_RUNTIME_DIR", runtime.path());
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
 
@@ -364,17 +363,26 @@ void tst_frmMain::dispatcher_data()
 {
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("effect");
-    QTest::newRow("RemoveSelected") << "RemoveSelected" << "removed";
-    QTest::newRow("A") << "A" << "about";
-    QTest::newRow("AddaFile") << "AddaFile" << "Open Files";
+    QTest::newRow("RemoveSelected") << "RemoveSelected"
+                                    << "removed";
+    QTest::newRow("A") << "A"
+                       << "about";
+    QTest::newRow("AddaFile") << "AddaFile"
+                              << "Open Files";
     QTest::newRow("menuAddaFolder") << "menuAddaFolder" << QStringLiteral("选择一个文件夹:");
-    QTest::newRow("menuExit") << "menuExit" << "exit";
-    QTest::newRow("menuHelp") << "menuHelp" << "help";
-    QTest::newRow("menuOption") << "menuOption" << "options";
-    QTest::newRow("lower case") << "removeselected" << "";
-    QTest::newRow("A and a space") << "A " << "";
+    QTest::newRow("menuExit") << "menuExit"
+                              << "exit";
+    QTest::newRow("menuHelp") << "menuHelp"
+                              << "help";
+    QTest::newRow("menuOption") << "menuOption"
+                                << "options";
+    QTest::newRow("lower case") << "removeselected"
+                                << "";
+    QTest::newRow("A and a space") << "A "
+                                   << "";
     QTest::newRow("menu caption") << QStringLiteral("退出(&E)") << "";
-    QTest::newRow("tool command number") << "4" << "";
+    QTest::newRow("tool command number") << "4"
+                                         << "";
 }
 
 void tst_frmMain::dispatcher()
@@ -402,8 +410,8 @@ void tst_frmMain::dispatcher()
 
     QCOMPARE(child<QLineEdit>(window, "txtAction")->text(), QString());
     const QStringList remaining = effect == "removed"
-                                      ? QStringList{"/v/a.avi", "/v/c.mp4"}
-                                      : QStringList{"/v/a.avi", "/v/b.flv", "/v/c.mp4"};
+        ? QStringList{"/v/a.avi", "/v/c.mp4"}
+        : QStringList{"/v/a.avi", "/v/b.flv", "/v/c.mp4"};
     QCOMPARE(list.Paths(), remaining);
     QMessageBox *about = messageBox(window);
     QCOMPARE(about != nullptr, effect == "about");
@@ -530,9 +538,10 @@ void tst_frmMain::dropFilesAndFolder()
     window.show();
     QVERIFY(child<QWidget>(window, "picText")->isVisible());
 
-    dropUrls(window, {QUrl::fromLocalFile(dir + "/drop/two.mpeg"),
-                      QUrl::fromLocalFile(dir + "/drop/one.rmvb"),
-                      QUrl::fromLocalFile(dir + "/drop/three.mp3")});
+    dropUrls(window,
+             {QUrl::fromLocalFile(dir + "/drop/two.mpeg"),
+              QUrl::fromLocalFile(dir + "/drop/one.rmvb"),
+              QUrl::fromLocalFile(dir + "/drop/three.mp3")});
     dropUrls(window, {QUrl::fromLocalFile(dir + "/drop"), QUrl("https://example.org/x.flv")});
 
     const QStringList expected{dir + "/drop/two.mpeg", dir + "/drop/one.rmvb",
@@ -586,9 +595,12 @@ void tst_frmMain::parsePath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("windows") << "C:\\video\\a.avi" << "C:\\video\\";
-    QTest::newRow("drive only") << "D:a.avi" << "D:";
-    QTest::newRow("no folder") << "a.avi" << "";
+    QTest::newRow("windows") << "C:\\video\\a.avi"
+                             << "C:\\video\\";
+    QTest::newRow("drive only") << "D:a.avi"
+                                << "D:";
+    QTest::newRow("no folder") << "a.avi"
+                               << "";
 }
 
 void tst_frmMain::parsePath()

@@ -36,11 +36,10 @@ public slots:
 const QString DataDir = QStringLiteral(VELKARIN_BUILD_DIR "/data");
 
 // The controls a batch locks.
-const char *const lockedControls[] = {"CmdToolsBar0", "CmdToolsBar1", "CmdToolsBar2",
-                                      "CmdToolsBar4", "CmdToolsBar5", "Command3",
-                                      "cmbOF",        "cmbR",         "cmbBR",
-                                      "cmbS",         "cmbVB",        "cmbF",
-                                      "cmbChannel",   "lblFeed"};
+const char *const lockedControls[] = {
+    "CmdToolsBar0", "CmdToolsBar1", "CmdToolsBar2", "CmdToolsBar4", "CmdToolsBar5",
+    "Command3",     "cmbOF",        "cmbR",         "cmbBR",        "cmbS",
+    "cmbVB",        "cmbF",         "cmbChannel",   "lblFeed"};
 
 QStringList enabledLocked(const QWidget &window)
 {
@@ -191,9 +190,8 @@ void tst_frmMainBatch::exitDuringBatch()
     QVERIFY(objDOS);
 
     QTest::mouseClick(window.findChild<QWidget *>("Command3"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QLabel *>("lblPB")->text().startsWith(
-                                 QStringLiteral("转换中")),
-                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        window.findChild<QLabel *>("lblPB")->text().startsWith(QStringLiteral("转换中")), 60000);
     QVERIFY(objDOS->isRunning());
 
     QTest::mouseClick(window.findChild<QLabel *>("imgExit"), Qt::LeftButton);
