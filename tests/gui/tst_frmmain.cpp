@@ -1,5 +1,6 @@
 #include "app/setupfile.h"
 #include "app/singleinstance.h"
+#include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "filelist/filesearch.h"
 #include "options/frmoptions.h"
@@ -107,6 +108,8 @@ private slots:
     void dropFilesAndFolder();
     void chooseOutputFolder();
     void emptyQueueIsRefused();
+    void missingEncoderIsReported();
+    void helpOpensOnlyAnExistingPage();
     void parsePath_data();
     void parsePath();
 
@@ -589,6 +592,43 @@ void tst_frmMain::emptyQueueIsRefused()
     QVERIFY(child<QAbstractButton>(window, "Command3")->isEnabled());
     QVERIFY(child<QComboBox>(window, "cmbOF")->isEnabled());
     box->accept();
+}
+
+// No adapters in the program folder: the runner's failure shows with the error icon, the batch
+// still finishes, and the file stays queued.
+void tst_frmMain::missingEncoderIsReported()
+{
+    frmMain window(m_folder->home);
+    window.show();
+    window.engine().setPlaySoundHook([] {}); // quiet
+    window.fileList().AddPath(m_folder->root.path() + "/clip.flv");
+    QTest::mouseClick(child<QAbstractButton>(window, "Command3"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(window, "lblPB")->text(), QString("Done."), 10000);
+
+    const QList<QMessageBox *> boxes = window.findChildren<QMessageBox *>();
+    QVERIFY(!boxes.isEmpty());
+    for (const QMessageBox *box : boxes)
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+    QVERIFY(std::any_of(boxes.cbegin(), boxes.cend(), [](const QMessageBox *box) {
+        return box->text().contains("File or command not found");
+    }));
+    QCOMPARE(window.fileList().Paths(), QStringList{m_folder->root.path() + "/clip.flv"});
+    QVERIFY(child<QAbstractButton>(window, "Command3")->isEnabled());
+    QVERIFY(child<QComboBox>(window, "cmbOF")->isEnabled());
+}
+
+void tst_frmMain::helpOpensOnlyAnExistingPage()
+{
+    UrlRecorder files("file");
+    frmMain window(m_folder->home);
+    window.show();
+    QTest::mouseClick(child<QLabel>(window, "imgHelp"), Qt::LeftButton);
+    window.ToolCommand(3);
+    QCOMPARE(files.opened, QList<QUrl>{});
+
+    m_folder->write(window.helpPath(), "<html></html>");
+    QTest::mouseClick(child<QLabel>(window, "imgHelp"), Qt::LeftButton);
+    QCOMPARE(files.opened, QList<QUrl>{QUrl::fromLocalFile(window.helpPath())});
 }
 
 void tst_frmMain::parsePath_data()

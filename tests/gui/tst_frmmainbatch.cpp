@@ -5,11 +5,13 @@
 
 #include "windowfixture.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -74,6 +76,7 @@ private slots:
     void init();
     void wholeBatch_data();
     void wholeBatch();
+    void dropDuringBatchJoinsIt();
     void exitDuringBatch();
 
 private:
@@ -175,6 +178,47 @@ void tst_frmMainBatch::wholeBatch()
     QVERIFY(made[0].size() > 0);
     QCOMPARE(urls.opened, QList<QUrl>{QUrl::fromLocalFile(out + "/")});
     QCOMPARE(sounds, soundPrompt == 0 ? 1 : 0);
+}
+
+void tst_frmMainBatch::dropDuringBatchJoinsIt()
+{
+    const QString out = m_folder->root.path() + "/out";
+    const QString second = m_clips.path() + "/second.flv";
+    QFile::remove(second);
+    QVERIFY(QFile::copy(m_shortClip, second));
+    UrlRecorder urls;
+    frmMain window(m_folder->home);
+    window.show();
+    window.engine().setPlaySoundHook([] {});
+    window.findChild<QComboBox *>("cmbOF")->setCurrentIndex(2);
+    window.findChild<QLineEdit *>("txtPath")->setText(out);
+    window.fileList().AddPath(m_shortClip);
+    QSignalSpy finished(&window.engine(), &BatchEngine::finished);
+    bool dropped = false; // once, while the first file converts
+    connect(
+        &window.engine(), &BatchEngine::stageStarted, &window,
+        [&] {
+            if (dropped)
+                return;
+            dropped = true;
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(second)});
+            QWidget *viewport = window.findChild<QAbstractScrollArea *>("LV")->viewport();
+            QDragEnterEvent enter(QPoint(30, 30), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(viewport, &enter);
+            QDropEvent drop(QPointF(30, 30), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &drop);
+        },
+        Qt::QueuedConnection);
+
+    QTest::mouseClick(window.findChild<QWidget *>("Command3"), Qt::LeftButton);
+    QVERIFY(finished.wait(120000));
+    QCOMPARE(finished.size(), 1);
+    const QStringList made = QDir(out).entryList(QDir::Files);
+    QCOMPARE(made.size(), 2);
+    QVERIFY(made[0].startsWith("second-") || made[1].startsWith("second-"));
+    QCOMPARE(window.fileList().Count(), 0);
 }
 
 void tst_frmMainBatch::exitDuringBatch()
