@@ -2,9 +2,12 @@
 
 #include "dialoganswer.h"
 
+#include <QColorDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +26,8 @@ private slots:
     void showSaveStartFolder_data();
     void showSaveStartFolder();
     void showFolderConfirmed();
+    void showColorWritesBackOnConfirm();
+    void showFontWritesBackOnConfirm();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -214,6 +219,73 @@ void tst_CCommonDialogs::showFolderConfirmed()
     answerNextDialog([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
     QVERIFY(!dialogs.ShowFolder());
     QCOMPARE(dialogs.Path(), chosen);
+}
+
+void tst_CCommonDialogs::showColorWritesBackOnConfirm()
+{
+    CCommonDialogs dialogs(m_dir->path(), '/');
+    dialogs.Init(m_owner.get());
+    dialogs.setColor(0x000000ff); // red, in 0x00BBGGRR
+
+    QColor initial;
+    answerNextDialog([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QColorDialog *>(modal);
+        initial = dialog->currentColor();
+        dialog->setCurrentColor(QColor(0, 128, 255));
+        dialog->reject();
+    });
+    QVERIFY(!dialogs.ShowColor(false));
+    QCOMPARE(initial, QColor(Qt::red));
+    QCOMPARE(dialogs.Color(), 0x000000ffu);
+
+    answerNextDialog([](QWidget *modal) {
+        auto *dialog = qobject_cast<QColorDialog *>(modal);
+        dialog->setCurrentColor(QColor(0, 128, 255));
+        dialog->accept();
+    });
+    QVERIFY(dialogs.ShowColor(true));
+    QCOMPARE(dialogs.Color(), 0x00ff8000u);
+}
+
+void tst_CCommonDialogs::showFontWritesBackOnConfirm()
+{
+    CCommonDialogs dialogs(m_dir->path(), '/');
+    dialogs.Init(m_owner.get());
+    dialogs.setFontUnderline(true);
+    QString family; // one that has a bold face, so the dialog can pick it
+    for (const QString &candidate : QFontDatabase::families()) {
+        if (QFontDatabase::styles(candidate).contains("Bold")) {
+            family = candidate;
+            break;
+        }
+    }
+    if (family.isEmpty())
+        QSKIP("no font family with a bold face");
+
+    answerNextDialog([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFontDialog *>(modal);
+        QFont font(family, 14);
+        font.setBold(true);
+        dialog->setCurrentFont(font);
+        dialog->reject();
+    });
+    QVERIFY(!dialogs.ShowFont());
+    QCOMPARE(dialogs.FontName(), QString());
+    QCOMPARE(dialogs.FontSize(), 0);
+
+    answerNextDialog([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFontDialog *>(modal);
+        QFont font(family, 14);
+        font.setBold(true);
+        dialog->setCurrentFont(font);
+        dialog->accept();
+    });
+    QVERIFY(dialogs.ShowFont());
+    QCOMPARE(dialogs.FontName(), family);
+    QCOMPARE(dialogs.FontSize(), 14);
+    QVERIFY(dialogs.FontBold());
+    QVERIFY(!dialogs.FontItalic());
+    QVERIFY(dialogs.FontUnderline()); // never written back
 }
 
 QTEST_MAIN(tst_CCommonDialogs)
