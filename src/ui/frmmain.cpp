@@ -2,11 +2,13 @@
 
 #include "app/setupfile.h"
 #include "convert/batchengine.h"
+#include "feedback/frmsuggest.h"
 #include "filelist/filelist.h"
 #include "filelist/filesearch.h"
 #include "options/frmoptions.h"
 #include "process/dosoutputs.h"
 #include "ui/ccommondialogs.h"
+#include "ui/framechrome.h"
 #include "ui/frmmenu.h"
 #include "ui/skin.h"
 
@@ -98,6 +100,9 @@ frmMain::frmMain(const QString &programFolder, QWidget *parent)
 
     // Start-up, in its fixed order.
     AttachSkin(this);
+    MakeFrameless(this);
+    AdjustTranslucency(this, 220);
+    m_chrome = new FrameChrome(this);
     m_dialogs = new CCommonDialogs(m_layout.programFolder, m_layout.separator, this);
     m_dialogs->Init(this);
     imgPB->resize(0, imgPB->height());
@@ -475,6 +480,7 @@ void frmMain::OpenHelp()
 {
     if (QFileInfo::exists(helpPath()))
         QDesktopServices::openUrl(QUrl::fromLocalFile(helpPath()));
+    m_chrome->blankAfterAction(imgHelp);
 }
 
 void frmMain::openOptionsDialog()
@@ -483,7 +489,10 @@ void frmMain::openOptionsDialog()
                           this);
 }
 
-void frmMain::openFeedbackForm() {}
+void frmMain::openFeedbackForm()
+{
+    frmSuggest::showModal(this);
+}
 
 QString frmMain::ParsePath(const QString &path, QChar separator)
 {
@@ -689,9 +698,10 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == imgHelp)
             OpenHelp();
-        else if (watched == imgMin)
+        else if (watched == imgMin) {
             showMinimized();
-        else if (watched == imgExit)
+            m_chrome->blankAfterAction(imgMin);
+        } else if (watched == imgExit)
             imgExit_Click();
         else if (watched == lblFeed && lblFeed->isEnabled())
             openFeedbackForm();

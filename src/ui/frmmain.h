@@ -27,6 +27,7 @@ class QToolButton;
 class QTreeView;
 class QUrl;
 class QSoundEffect;
+class FrameChrome;
 class frmMenu;
 struct FailedFile;
 struct ProgressDisplay;
@@ -159,6 +160,7 @@ private:
     CCommonDialogs *m_dialogs = nullptr;
     BatchEngine *m_engine = nullptr;
     frmMenu *m_menu = nullptr;
+    FrameChrome *m_chrome = nullptr;
     QSoundEffect *m_sound = nullptr;
     QString m_lastOpenFolder;
     int m_searches = 0;
