@@ -2,6 +2,7 @@
 #include "options/frmoptions.h"
 #include "ui/framechrome.h"
 #include "ui/skin.h"
+#include "windowfixture.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -72,6 +73,7 @@ private slots:
     void drag();
     void dialogsDragByBackground_data();
     void dialogsDragByBackground();
+    void mainWindow();
 };
 
 void TestFrameChrome::restState()
@@ -214,6 +216,39 @@ void TestFrameChrome::dialogsDragByBackground()
     QTest::mouseMove(form.get(), press + QPoint(-25, 40));
     QTest::mouseRelease(form.get(), Qt::LeftButton, {}, press + QPoint(-25, 40));
     QCOMPARE(form->pos(), moves ? before + QPoint(-25, 40) : before);
+}
+
+void TestFrameChrome::mainWindow()
+{
+    ProgramFolder folder;
+    frmMain window(folder.home);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(qRound(window.windowOpacity() * 255), 220);
+    auto *help = window.findChild<QLabel *>("imgHelp");
+    auto *minimise = window.findChild<QLabel *>("imgMin");
+    auto *exit = window.findChild<QLabel *>("imgExit");
+
+    QTest::mouseMove(&window, help->geometry().center());
+    QTest::mouseMove(&window, exit->geometry().center());
+    QVERIFY(!help->pixmap().isNull() && !exit->pixmap().isNull());
+
+    // Help (its page missing here) and minimise blank their own image after acting.
+    QTest::mouseMove(&window, help->geometry().center());
+    QTest::mouseClick(help, Qt::LeftButton);
+    QVERIFY(help->pixmap().isNull());
+    QVERIFY(!exit->pixmap().isNull());
+    QTest::mouseMove(&window, minimise->geometry().center());
+    QVERIFY(!minimise->pixmap().isNull());
+    QTest::mouseClick(minimise, Qt::LeftButton);
+    QTRY_VERIFY(window.windowState() & Qt::WindowMinimized);
+    QVERIFY(minimise->pixmap().isNull());
+
+    window.showNormal();
+    QTest::mouseClick(window.findChild<QLabel *>("lblFeed"), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<frmSuggest *>(QApplication::activeModalWidget()));
+    QCOMPARE(QApplication::activeModalWidget()->parentWidget(), &window);
 }
 
 QTEST_MAIN(TestFrameChrome)
