@@ -121,8 +121,7 @@ QUrl frmSuggest::requestUrl(const QString &endpoint, const QString &name, const 
                             const QString &comment)
 {
     const QByteArray encoded = endpoint.toUtf8() + QUrl::toPercentEncoding(name) + "&age="
-                               + QUrl::toPercentEncoding(email) + "&comment=(MP4)"
-                               + QUrl::toPercentEncoding(comment);
+        + QUrl::toPercentEncoding(email) + "&comment=(MP4)" + QUrl::toPercentEncoding(comment);
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 

@@ -12,8 +12,7 @@ class QPushButton;
 
 // The feedback form: sends a name, an e-mail address and a comment to our feedback endpoint as
 // one GET request and says when the answer has come back. Nothing is stored locally.
-class frmSuggest : public QDialog
-{
+class frmSuggest : public QDialog {
     Q_OBJECT
 
 public:

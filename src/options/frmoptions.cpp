@@ -75,7 +75,7 @@ void frmOptions::Command1_Click()
     m_options.SoundPrompt = static_cast<qint16>(m_cmbSR->currentIndex());
     // The cutter values are kept only as a complete, meaningful set.
     const bool keepCut = m_options.MusicCutter == 1
-                         && (m_options.CutFromSeconds != 0 || m_options.CutToSeconds != 0);
+        && (m_options.CutFromSeconds != 0 || m_options.CutToSeconds != 0);
     if (!keepCut) {
         m_options.MusicCutter = 0;
         m_options.CutFromSeconds = 0;

@@ -10,8 +10,7 @@ class QPushButton;
 
 // The options dialog: switches the completion sound on and off and stores the options file.
 // Built afresh from the record each time it is shown.
-class frmOptions : public QDialog
-{
+class frmOptions : public QDialog {
     Q_OBJECT
 
 public:

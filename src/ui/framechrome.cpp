@@ -10,8 +10,7 @@
 
 namespace {
 
-struct FrameImageNames
-{
+struct FrameImageNames {
     const char *image;
     const char *twin;
     const char *tooltip;
@@ -38,7 +37,7 @@ FrameChrome::FrameChrome(QWidget *window)
             // A window that brings no lit pictures of its own gets ours.
             const QSize size = m_images[i]->size();
             const bool usable = size.width() >= 12 && size.width() <= 64 && size.height() >= 12
-                                && size.height() <= 64;
+                && size.height() <= 64;
             m_twins[i]->setPixmap(
                 FrameImage(static_cast<FrameButton>(i), true, usable ? size : QSize()));
         }
@@ -80,7 +79,7 @@ bool FrameChrome::isBackground(const QWidget *widget) const
     if (widget == m_window)
         return true;
     return widget->metaObject() == &QWidget::staticMetaObject && widget->parentWidget()
-           && isBackground(widget->parentWidget());
+        && isBackground(widget->parentWidget());
 }
 
 FrameChrome::Zone FrameChrome::zoneAt(const QPoint &globalPos, QLabel **image) const

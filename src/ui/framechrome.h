@@ -12,8 +12,7 @@ class QWidget;
 // lblFeed bold under the pointer, blanks them all when the pointer crosses the background, and
 // shows the link pointer over them and lblWeb. On every window it is installed on, dragging the
 // background moves the window. Controls that a window lacks are simply left out.
-class FrameChrome : public QObject
-{
+class FrameChrome : public QObject {
     Q_OBJECT
 
 public:

@@ -82,8 +82,8 @@ void AdjustTranslucency(QWidget *window, int alpha)
 
 QIcon ToolBarIcon(int index)
 {
-    static const char *const art[] = {"tool_addfile", "tool_addfolder", "tool_remove", nullptr,
-                                      "tool_notify",  "tool_exit"};
+    static const char *const art[]
+        = {"tool_addfile", "tool_addfolder", "tool_remove", nullptr, "tool_notify", "tool_exit"};
     if (index < 0 || index >= int(std::size(art)) || !art[index])
         return {};
     const QString resource = QStringLiteral(":/art/%1.svg").arg(QLatin1String(art[index]));

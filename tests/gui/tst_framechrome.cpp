@@ -13,8 +13,7 @@
 
 // A window laid out like the main window's frame: three frame images with hidden lit twins, the
 // feedback and product links, and one ordinary control, placed on a plain background.
-class ChromeWindow : public QWidget
-{
+class ChromeWindow : public QWidget {
 public:
     ChromeWindow()
     {
@@ -61,8 +60,7 @@ public:
     FrameChrome *chrome;
 };
 
-class TestFrameChrome : public QObject
-{
+class TestFrameChrome : public QObject {
     Q_OBJECT
 
 private slots:

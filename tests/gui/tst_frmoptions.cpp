@@ -39,8 +39,7 @@ QStringList tabOrder(QWidget *first, int count)
 
 } // namespace
 
-class TestFrmOptions : public QObject
-{
+class TestFrmOptions : public QObject {
     Q_OBJECT
 
 private slots:
@@ -80,24 +79,24 @@ void TestFrmOptions::confirmAndBack_data()
     QTest::newRow("off with cut range kept")
         << QByteArray("1\r\n1\r\n125\r\n322\r\n") << 1 << -2 << "Command1"
         << QByteArray("1\r\n1\r\n125\r\n322\r\n") << 1;
-    QTest::newRow("cutter on without range") << QByteArray("0\r\n1\r\n0\r\n0\r\n") << 0 << -2
-                                             << "Command1" << QByteArray("0\r\n0\r\n0\r\n0\r\n")
-                                             << 0;
+    QTest::newRow("cutter on without range")
+        << QByteArray("0\r\n1\r\n0\r\n0\r\n") << 0 << -2 << "Command1"
+        << QByteArray("0\r\n0\r\n0\r\n0\r\n") << 0;
     QTest::newRow("cutter state not 1") << QByteArray("0\r\n2\r\n100\r\n200\r\n") << 0 << -2
                                         << "Command1" << QByteArray("0\r\n0\r\n0\r\n0\r\n") << 0;
-    QTest::newRow("range only at the end") << QByteArray("0\r\n1\r\n0\r\n-7\r\n") << 0 << -2
-                                           << "Command1" << QByteArray("0\r\n1\r\n0\r\n-7\r\n")
-                                           << 0;
+    QTest::newRow("range only at the end")
+        << QByteArray("0\r\n1\r\n0\r\n-7\r\n") << 0 << -2 << "Command1"
+        << QByteArray("0\r\n1\r\n0\r\n-7\r\n") << 0;
     QTest::newRow("switched off") << QByteArray("0\r\n0\r\n0\r\n0\r\n") << 0 << 1 << "Command1"
                                   << QByteArray("1\r\n0\r\n0\r\n0\r\n") << 1;
     QTest::newRow("stored value outside the list")
         << QByteArray("5\r\n0\r\n0\r\n0\r\n") << -1 << -2 << "Command1"
         << QByteArray("-1\r\n0\r\n0\r\n0\r\n") << -1;
-    QTest::newRow("back after a change") << QByteArray("1\r\n1\r\n125\r\n322\r\n") << 1 << 0
-                                         << "Command2"
-                                         << QByteArray("1\r\n1\r\n125\r\n322\r\n") << 1;
-    QTest::newRow("back with odd bytes") << QByteArray("1a\n0,0\r\n") << 1 << 0 << "Command2"
-                                         << QByteArray("1a\n0,0\r\n") << 1;
+    QTest::newRow("back after a change")
+        << QByteArray("1\r\n1\r\n125\r\n322\r\n") << 1 << 0 << "Command2"
+        << QByteArray("1\r\n1\r\n125\r\n322\r\n") << 1;
+    QTest::newRow("back with odd bytes")
+        << QByteArray("1a\n0,0\r\n") << 1 << 0 << "Command2" << QByteArray("1a\n0,0\r\n") << 1;
     QTest::newRow("back without a file")
         << QByteArray() << 0 << 1 << "Command2" << QByteArray("<missing>") << 0;
 }

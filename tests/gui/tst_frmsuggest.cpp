@@ -14,8 +14,7 @@ namespace {
 
 // A loopback web server that records the request target of every GET it receives and answers
 // with a small page, or keeps the connection open without answering.
-class LoopbackServer : public QObject
-{
+class LoopbackServer : public QObject {
 public:
     explicit LoopbackServer(bool answer)
         : m_answer(answer)
@@ -53,8 +52,7 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 
-struct Form
-{
+struct Form {
     Form()
     {
         form.show();
@@ -77,8 +75,7 @@ struct Form
 
 } // namespace
 
-class TestFrmSuggest : public QObject
-{
+class TestFrmSuggest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -138,11 +135,31 @@ void TestFrmSuggest::missingField_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
 
-    QTest::newRow("all empty") << "" << "" << "" << "您的姓名？" << "txtName";
-    QTest::newRow("name missing") << "" << "a@b" << "Good" << "您的姓名？" << "txtName";
-    QTest::newRow("email missing") << "Li" << "" << "Good" << "您的Email？" << "txtEMail";
-    QTest::newRow("comment missing") << "Li" << "abc" << "" << "您的意见？" << "txtComment";
-    QTest::newRow("blanks count as filled") << " " << " " << "" << "您的意见？" << "txtComment";
+    QTest::newRow("all empty") << ""
+                               << ""
+                               << ""
+                               << "您的姓名？"
+                               << "txtName";
+    QTest::newRow("name missing") << ""
+                                  << "a@b"
+                                  << "Good"
+                                  << "您的姓名？"
+                                  << "txtName";
+    QTest::newRow("email missing") << "Li"
+                                   << ""
+                                   << "Good"
+                                   << "您的Email？"
+                                   << "txtEMail";
+    QTest::newRow("comment missing") << "Li"
+                                     << "abc"
+                                     << ""
+                                     << "您的意见？"
+                                     << "txtComment";
+    QTest::newRow("blanks count as filled") << " "
+                                            << " "
+                                            << ""
+                                            << "您的意见？"
+                                            << "txtComment";
 }
 
 void TestFrmSuggest::missingField()
@@ -167,11 +184,21 @@ void TestFrmSuggest::request_data()
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("comment");
 
-    QTest::newRow("plain") << "Li" << "abc" << "Good";
-    QTest::newRow("blank name") << " " << "x@y.z" << "ok";
-    QTest::newRow("delimiters") << "A&B=C" << "a#b@c.d" << "x&age=1#frag ?q=2";
-    QTest::newRow("spaces and signs") << "  Ann Lee " << "a+b@c.d" << "50% off + more / less";
-    QTest::newRow("chinese") << "张三" << "张@例子.中国" << "很好用，谢谢！(MP4)";
+    QTest::newRow("plain") << "Li"
+                           << "abc"
+                           << "Good";
+    QTest::newRow("blank name") << " "
+                                << "x@y.z"
+                                << "ok";
+    QTest::newRow("delimiters") << "A&B=C"
+                                << "a#b@c.d"
+                                << "x&age=1#frag ?q=2";
+    QTest::newRow("spaces and signs") << "  Ann Lee "
+                                      << "a+b@c.d"
+                                      << "50% off + more / less";
+    QTest::newRow("chinese") << "张三"
+                             << "张@例子.中国"
+                             << "很好用，谢谢！(MP4)";
 }
 
 void TestFrmSuggest::request()
