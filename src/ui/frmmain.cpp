@@ -130,9 +130,8 @@ void frmMain::setupToolBar()
         button->setIcon(ToolBarIcon(row.index));
         button->setIconSize(QSize(32, 32));
         button->setGeometry(pixels(row.leftTwips), 0, pixels(1420), pixels(985));
-        connect(button, &QToolButton::clicked, this, [this, command = row.command] {
-            ToolCommand(command);
-        });
+        connect(button, &QToolButton::clicked, this,
+                [this, command = row.command] { ToolCommand(command); });
         CmdToolsBar[std::size_t(row.index)] = button;
     }
 }
@@ -151,6 +150,8 @@ void frmMain::setupFileList()
     LV->header()->setStretchLastSection(false);
     LV->setColumnWidth(0, 361);
     LV->setColumnWidth(1, 94);
+    // The two columns fill the list exactly; long paths are cut, not scrolled.
+    LV->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LV->setAcceptDrops(true);
     LV->viewport()->setAcceptDrops(true);
     LV->viewport()->installEventFilter(this);
@@ -198,8 +199,8 @@ void frmMain::setupParameterBoxes()
     cmbR = addParameterBox(QStringLiteral("cmbR"), QStringLiteral("采样率"), SampleRateItems(), 3);
     cmbBR = addParameterBox(QStringLiteral("cmbBR"), QStringLiteral("音频码率"),
                             AudioBitrateItems(), 4);
-    cmbChannel = addParameterBox(QStringLiteral("cmbChannel"), QStringLiteral("声道"),
-                                 ChannelItems(), 5);
+    cmbChannel =
+        addParameterBox(QStringLiteral("cmbChannel"), QStringLiteral("声道"), ChannelItems(), 5);
 }
 
 void frmMain::setupOutputArea()
@@ -298,9 +299,8 @@ void frmMain::setupRunners()
     m_engine = new BatchEngine(*m_fileList, *objDOS, *objffmpeg, this);
     m_engine->setLayout(m_layout);
     m_engine->setSettingsSource([this] { return currentSettings(); });
-    m_engine->setOpenFolderHook([](const QString &folder) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-    });
+    m_engine->setOpenFolderHook(
+        [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
     m_engine->setPlaySoundHook([this] { playSound(); });
     m_engine->setSoundPromptSource([this] { return int(m_options.SoundPrompt); });
     connect(m_engine, &BatchEngine::outputFolderChanged, txtPath, &QLineEdit::setText);
