@@ -1,10 +1,30 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+
+// A dialog the answer did not close (one that refused it, or a warning box it raised) would keep
+// the test waiting forever; after a grace period it is rejected, so the test fails instead.
+inline void closeIfLeftOpen(QWidget *answered)
+{
+    QTimer::singleShot(10000, [target = QPointer<QWidget>(answered)] {
+        for (int i = 0; i < 5 && target && target->isVisible(); ++i) {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || (modal != target && !target->isAncestorOf(modal)))
+                break;
+            qWarning("closing a dialog the test left open: %s", modal->metaObject()->className());
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+    });
+}
 
 // Answers the next modal dialog from the event loop it runs in: polls until a modal widget other
 // than `except` is up, then hands it to act.
@@ -19,7 +39,8 @@ inline void answerNextDialog(std::function<void(QWidget *)> act, QWidget *except
             timer->stop();
             timer->deleteLater();
             act(modal);
-        } else if (++*tries > 1000) {
+            closeIfLeftOpen(modal);
+        } else if (++*tries > 3000) {
             timer->stop();
             timer->deleteLater();
         }
