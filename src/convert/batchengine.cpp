@@ -140,6 +140,8 @@ ConversionSettings BatchEngine::currentSettings()
 
 void BatchEngine::startHead()
 {
+    if (!m_running)
+        return; // a step queued before the batch ended
     m_current = nullptr;
     if (m_stopping || m_queue.Count() == 0) {
         finishBatch();

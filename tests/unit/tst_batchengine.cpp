@@ -82,6 +82,7 @@ private slots:
     void soundDecision_data();
     void soundDecision();
     void stopKeepsTheFileQueued();
+    void stopRightAfterAFailedStart();
 };
 
 void tst_BatchEngine::emptyQueueRefused()
@@ -249,6 +250,25 @@ void tst_BatchEngine::stopKeepsTheFileQueued()
     QVERIFY(f.openedFolders.isEmpty());
     QCOMPARE(f.soundsPlayed, 0);
     QVERIFY(!f.engine.isRunning());
+}
+
+// The failed start has already queued the next file when the stop comes: the batch ends once.
+void tst_BatchEngine::stopRightAfterAFailedStart()
+{
+    Fixture f;
+    QFile::remove(f.home.filePath("data/conv"));
+    f.settings.selectFormat(OutputFormat::Avi);
+    f.queue.AddPaths({"/in/a.flv", "/in/b.flv"});
+    QSignalSpy finished(&f.engine, &BatchEngine::finished);
+    QVERIFY(f.engine.Start());
+    f.engine.Stop();
+    QVERIFY(finished.wait(5000));
+    QTest::qWait(200);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(1).toBool(), true);
+    QCOMPARE(f.runs.size(), 1);
+    QVERIFY(!f.engine.isRunning());
+    QCOMPARE(f.queue.Paths(), QStringList({"/in/b.flv", "/in/a.flv"}));
 }
 
 QTEST_GUILESS_MAIN(tst_BatchEngine)
