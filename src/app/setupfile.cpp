@@ -1,9 +1,9 @@
 #include "setupfile.h"
 
+#include "convert/numbertext.h"
 #include "options/recordfields.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -46,7 +46,7 @@ std::optional<int> SetupFile::IndexOf(const QString &field)
     const double value = field.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
-    const double rounded = std::nearbyint(value); // halves to even, as the integer conversion does
+    const double rounded = RoundHalfEven(value); // as the integer conversion rounds
     if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
         return std::nullopt;
     return static_cast<int>(rounded);
@@ -95,9 +95,5 @@ ConversionSettings StartupSettings(const Layout &layout)
 
 bool SetupFile::Save(const QString &path, const SetupRecords &records)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(Format(records));
-    return file.commit();
+    return WriteSettingsFile(path, Format(records));
 }

@@ -31,6 +31,9 @@ std::optional<int> IndexOf(const QString &field);
 
 QString PathIn(const Layout &layout);
 
+// Writes the records whole through a temporary file, so a crash mid-write keeps the last file.
+bool Save(const QString &path, const SetupRecords &records);
+
 } // namespace SetupFile
 
 // The settings the window starts with, before setup.ini: the default selections, then format 0
@@ -45,8 +48,3 @@ void ApplySetupFields(ConversionSettings &settings, const std::array<QString, 5>
 
 // Defaults, then setup.ini when the program folder holds one.
 ConversionSettings StartupSettings(const Layout &layout);
-
-namespace SetupFile {
-// Writes the records whole through a temporary file, so a crash mid-write keeps the last file.
-bool Save(const QString &path, const SetupRecords &records);
-} // namespace SetupFile

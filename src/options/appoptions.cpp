@@ -4,7 +4,6 @@
 #include "recordfields.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <limits>
 
@@ -51,9 +50,5 @@ QByteArray FormatOptions(const AppOptions &options)
 
 bool SaveOptions(const AppOptions &options, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(FormatOptions(options));
-    return file.commit();
+    return WriteSettingsFile(path, FormatOptions(options));
 }

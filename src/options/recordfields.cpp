@@ -1,5 +1,7 @@
 #include "recordfields.h"
 
+#include <QSaveFile>
+
 namespace {
 
 bool isLineEnd(QChar c)
@@ -50,4 +52,13 @@ QStringList ReadRecordFields(const QString &text, int count)
         fields << last;
     }
     return fields;
+}
+
+bool WriteSettingsFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes);
+    return file.commit();
 }
