@@ -1,12 +1,13 @@
 #include "batchcli.h"
 
 #include "convert/outputnaming.h"
+#include "platform/stopsignals.h"
+#include "platform/workfolder.h"
 #include "setupfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #ifdef Q_OS_WIN
@@ -40,13 +41,37 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
             [this](const QString &folder) { m_settings.outputFolder = folder; });
     connect(&m_engine, &BatchEngine::stageStarted, this, &BatchCommand::showStage);
     connect(&m_engine, &BatchEngine::progressChanged, this, &BatchCommand::showProgress);
+    connect(&m_engine, &BatchEngine::fileFinished, this,
+            [this](const QString &, bool converted) { m_converted += converted ? 1 : 0; });
     connect(&m_engine, &BatchEngine::finished, this,
             [this](const QList<FailedFile> &failures) { showSummary(failures); });
 }
 
 void BatchCommand::start()
 {
-    m_engine.Start();
+    if (m_stopStatus == 0)
+        m_engine.Start();
+}
+
+void BatchCommand::stop(int exitStatus)
+{
+    if (m_stopStatus != 0)
+        return;
+    m_stopStatus = exitStatus;
+    if (m_engine.isRunning())
+        m_engine.Stop(); // finished() follows once the encoder is gone
+    else
+        emit done(m_stopStatus);
+}
+
+// Nobody reads the progress any more once stderr fails (a closed pipe): that ends the batch.
+void BatchCommand::flush()
+{
+    m_err.flush();
+    // Queued: this runs while the engine is starting a tool, which must be under way to be stopped.
+    if (m_err.status() != QTextStream::Ok)
+        QMetaObject::invokeMethod(
+            this, [this] { stop(1); }, Qt::QueuedConnection);
 }
 
 void BatchCommand::showStage(const QString &input, int stage, const Command &command)
@@ -64,7 +89,7 @@ void BatchCommand::showStage(const QString &input, int stage, const Command &com
                  .arg(stage)
                  .arg(QFileInfo(command.program).fileName())
           << '\n';
-    m_err.flush();
+    flush();
 }
 
 void BatchCommand::showProgress(const ProgressDisplay &display)
@@ -82,39 +107,44 @@ void BatchCommand::showProgress(const ProgressDisplay &display)
     } else {
         return;
     }
-    m_err.flush();
+    flush();
 }
 
 void BatchCommand::showSummary(const QList<FailedFile> &failures)
 {
     if (m_live)
         m_err << '\n';
+    if (m_stopStatus != 0)
+        m_err << "Stopped. ";
     m_err << QStringLiteral("Converted %1 of %2 files into %3")
-                 .arg(m_total - failures.size())
+                 .arg(m_converted)
                  .arg(m_total)
                  .arg(m_settings.outputFolder)
           << '\n';
     if (!failures.isEmpty())
         m_err << FailureReport(failures) << '\n';
     m_err.flush();
-    emit done(failures.isEmpty() ? 0 : 1);
+    if (m_stopStatus != 0)
+        emit done(m_stopStatus);
+    else
+        emit done(failures.isEmpty() ? 0 : 1);
 }
 
-int RunBatchCommand(const CommandLineRequest &request, const Layout &layout)
+int RunBatchCommand(const CommandLineRequest &request, const QString &programFolder)
 {
-    // The intermediate has one fixed name, so a batch beside the window (or another batch) gets a
-    // work folder of its own and removes it at the end.
-    QDir().mkpath(layout.workFolder);
-    QTemporaryDir work(layout.workFolder + layout.separator + QStringLiteral("batch-XXXXXX"));
+    // Before anything can write to a pipe that may close: a write error then stops the batch.
+    IgnoreBrokenPipes();
+    StopSignals stopSignals;
+
+    const WorkFolder work(UserWorkRoot());
     if (!work.isValid()) {
-        QTextStream(stderr) << "velkarin: cannot create a work folder in " << layout.workFolder
-                            << '\n';
+        QTextStream(stderr) << "velkarin: " << work.errorString() << '\n';
         return 1;
     }
-    Layout batchLayout = layout;
-    batchLayout.workFolder = QDir::toNativeSeparators(work.path());
-
-    BatchCommand command(request, batchLayout, isatty(fileno(stderr)) != 0);
+    BatchCommand command(request, Layout::native(programFolder, work.path()),
+                         isatty(fileno(stderr)) != 0);
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &command,
+                     [&command](int signalNumber) { command.stop(128 + signalNumber); });
     QObject::connect(&command, &BatchCommand::done, QCoreApplication::instance(),
                      &QCoreApplication::exit, Qt::QueuedConnection);
     QMetaObject::invokeMethod(&command, &BatchCommand::start, Qt::QueuedConnection);

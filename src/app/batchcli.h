@@ -11,8 +11,7 @@
 
 // velkarin --batch: the window's engine without a window. Progress goes to stderr, as a live bar
 // on a terminal and as plain lines otherwise; no folder is opened and no sound played.
-class BatchCommand : public QObject
-{
+class BatchCommand : public QObject {
     Q_OBJECT
 
 public:
@@ -21,11 +20,14 @@ public:
 
     // Starts the batch; done() follows with the exit status (0 all converted, 1 some failed).
     void start();
+    // Ends the batch from outside as Stop does; done() then carries exitStatus.
+    void stop(int exitStatus);
 
 signals:
     void done(int exitStatus);
 
 private:
+    void flush();
     void showStage(const QString &input, int stage, const Command &command);
     void showProgress(const ProgressDisplay &display);
     void showSummary(const QList<FailedFile> &failures);
@@ -34,7 +36,9 @@ private:
     bool m_live;
     int m_total;
     int m_fileNumber = 0;
+    int m_converted = 0;
     int m_lastStep = -1;
+    int m_stopStatus = 0; // non-zero once the batch is being stopped
     QString m_currentName;
     ConversionSettings m_settings;
     FileList m_queue;
@@ -43,5 +47,6 @@ private:
     BatchEngine m_engine;
 };
 
-// Runs velkarin --batch in the running QCoreApplication; returns the exit status.
-int RunBatchCommand(const CommandLineRequest &request, const Layout &layout);
+// Runs velkarin --batch in the running QCoreApplication, in a work folder of its own; returns the
+// exit status. SIGTERM, SIGINT and SIGHUP stop the batch and give 128 + the signal's number.
+int RunBatchCommand(const CommandLineRequest &request, const QString &programFolder);

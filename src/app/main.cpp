@@ -3,6 +3,8 @@
 #include "app/dryrun.h"
 #include "app/singleinstance.h"
 #include "platform/layout.h"
+#include "platform/stopsignals.h"
+#include "platform/workfolder.h"
 #include "ui/frmmain.h"
 
 #include <QApplication>
@@ -37,11 +39,13 @@ int main(int argc, char **argv)
     if (request.mode == CommandLineRequest::Mode::DryRun
         || request.mode == CommandLineRequest::Mode::Batch) {
         QCoreApplication app(argc, argv);
-        const QString home = request.home.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                    : request.home;
-        const Layout layout = Layout::native(QDir::toNativeSeparators(home));
+        const QString home = QDir::toNativeSeparators(
+            request.home.isEmpty() ? QCoreApplication::applicationDirPath() : request.home);
         if (request.mode == CommandLineRequest::Mode::Batch)
-            return RunBatchCommand(request, layout);
+            return RunBatchCommand(request, home);
+        // Each batch makes a work folder of its own; the listing names it by its pattern.
+        const Layout layout
+            = Layout::native(home, UserWorkRoot() + QStringLiteral("/velkarin-XXXXXX"));
         QTextStream out(stdout);
         return RunDryRun(request, layout, out);
     }
@@ -53,7 +57,17 @@ int main(int argc, char **argv)
     SingleInstance instance(home);
     if (!instance.tryLock())
         return 0;
+    // A signal ends the window as a system close does: the encoder stopped, nothing saved.
+    IgnoreBrokenPipes();
+    StopSignals stopSignals;
+    int signalStatus = 0;
     frmMain window(home);
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &window,
+                     [&window, &signalStatus](int signalNumber) {
+                         signalStatus = 128 + signalNumber;
+                         window.close();
+                     });
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    return signalStatus != 0 ? signalStatus : status;
 }

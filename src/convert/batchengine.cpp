@@ -12,17 +12,17 @@
 
 namespace {
 
-constexpr int ReasonLines = 3;
+constexpr int DetailLines = 3;
 
-// The last few non-empty lines of a tool's output; progress lines end in CR, so CR counts too.
-QString lastLines(const QString &output)
+// The non-empty lines of a tool's output; progress lines end in CR, so CR counts too.
+QStringList outputLines(const QString &output)
 {
     QStringList lines;
     for (const QString &line : output.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
         if (!line.trimmed().isEmpty())
             lines << line.trimmed();
     }
-    return lines.mid(qMax(0, int(lines.size()) - ReasonLines)).join(QLatin1Char('\n'));
+    return lines;
 }
 
 QString exitText(int exitCode, bool crashed)
@@ -31,12 +31,16 @@ QString exitText(int exitCode, bool crashed)
                    : QStringLiteral("the tool ended with exit code %1").arg(exitCode);
 }
 
-void makePrivateFolder(const QString &path)
+// The adapters end their output with the line that names the cause; the lines before it follow
+// as details.
+FailedFile failureOf(const QString &path, const QString &output, int exitCode, bool crashed)
 {
-    QDir().mkpath(path);
-#ifndef Q_OS_WIN
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-#endif
+    const QStringList lines = outputLines(output);
+    if (lines.isEmpty())
+        return {path, exitText(exitCode, crashed), {}};
+    const qsizetype reasonAt = lines.size() - 1;
+    const qsizetype from = qMax<qsizetype>(0, reasonAt - DetailLines);
+    return {path, lines.at(reasonAt), lines.mid(from, reasonAt - from).join(QLatin1Char('\n'))};
 }
 
 } // namespace
@@ -47,7 +51,9 @@ QString FailureReport(const QList<FailedFile> &failures)
     for (const FailedFile &failure : failures) {
         report += QStringLiteral("\n\n") + failure.path;
         if (!failure.reason.isEmpty())
-            report += QLatin1Char('\n') + failure.reason;
+            report += QStringLiteral("\n") + failure.reason;
+        if (!failure.details.isEmpty())
+            report += QStringLiteral("\n") + failure.details;
     }
     return report;
 }
@@ -61,12 +67,10 @@ BatchEngine::BatchEngine(FileList &queue, DOSOutputs &objDOS, DOSOutputs &objffm
     , m_clock([] { return QTime::currentTime(); })
 {
     // Which parser reads a chunk follows the runner, not the tool: Mp3 runs on objffmpeg.
-    connect(&m_objDOS, &DOSOutputs::ReceiveOutputs, this, [this](const QString &chunk) {
-        onOutput(ParseStageOneChunk(chunk, m_progress));
-    });
-    connect(&m_objffmpeg, &DOSOutputs::ReceiveOutputs, this, [this](const QString &chunk) {
-        onOutput(ParseStageTwoChunk(chunk, m_progress));
-    });
+    connect(&m_objDOS, &DOSOutputs::ReceiveOutputs, this,
+            [this](const QString &chunk) { onOutput(ParseStageOneChunk(chunk, m_progress)); });
+    connect(&m_objffmpeg, &DOSOutputs::ReceiveOutputs, this,
+            [this](const QString &chunk) { onOutput(ParseStageTwoChunk(chunk, m_progress)); });
     for (DOSOutputs *runner : {&m_objDOS, &m_objffmpeg}) {
         connect(runner, &DOSOutputs::CommandOver, this, [this, runner](int exitCode, bool crashed) {
             if (runner == m_current)
@@ -103,6 +107,10 @@ bool BatchEngine::Start()
 {
     if (m_running || m_queue.Count() == 0)
         return false;
+    if (m_layout.workFolder.isEmpty() || !QFileInfo(m_layout.workFolder).isDir()) {
+        emit runnerFailed(QStringLiteral("There is no work folder for the intermediate files."));
+        return false;
+    }
     m_running = true;
     m_stopping = false;
     m_failures.clear();
@@ -111,7 +119,6 @@ bool BatchEngine::Start()
     // The output folder is made with its parents; a tool cannot write into a missing folder.
     const ConversionSettings settings = currentSettings();
     QDir().mkpath(settings.outputFolder);
-    makePrivateFolder(m_layout.workFolder);
     startHead();
     return true;
 }
@@ -149,6 +156,7 @@ void BatchEngine::startHead()
     }
     m_settings = currentSettings();
     m_head = m_queue.HeadPath();
+    m_claim.clear();
     // A stale intermediate of an earlier file must never become this file's output.
     if (RouteOf(m_settings.format).hasStageTwo())
         QFile::remove(m_layout.intermediatePath());
@@ -158,16 +166,24 @@ void BatchEngine::startHead()
 void BatchEngine::runStage(int stage)
 {
     m_stage = stage;
+    // The final name is claimed on disk as it is chosen; a name that cannot be claimed although
+    // nothing holds it (an unwritable folder) is used all the same, and its tool reports why.
     const PathTaken isTaken = [this](const QString &path) {
-        return m_claimedOutputs.contains(path) || QFileInfo::exists(path);
+        if (m_claimedOutputs.contains(path))
+            return true;
+        if (ClaimOutputPath(path)) {
+            m_claimedOutputs.insert(path);
+            m_claim = path;
+            return false;
+        }
+        return QFileInfo::exists(path);
     };
-    const Command command
-        = stage == 1 ? BuildStageOneCommand(m_settings, m_head, m_clock(), m_layout, isTaken)
-                     : BuildStageTwoCommand(m_settings, m_head, m_clock(), m_layout, isTaken);
-    if (stage == 2 || !RouteOf(m_settings.format).hasStageTwo())
-        m_claimedOutputs.insert(command.outputPath);
+    const Command command = stage == 1
+        ? BuildStageOneCommand(m_settings, m_head, m_clock(), m_layout, isTaken)
+        : BuildStageTwoCommand(m_settings, m_head, m_clock(), m_layout, isTaken);
 
-    const bool onFfmpeg = stage == 2 || RouteOf(m_settings.format).stageOneRunner == RunnerSlot::Ffmpeg;
+    const bool onFfmpeg
+        = stage == 2 || RouteOf(m_settings.format).stageOneRunner == RunnerSlot::Ffmpeg;
     m_current = onFfmpeg ? &m_objffmpeg : &m_objDOS;
     m_current->setEncoderProcessName(EncoderProcessName(m_settings.format, stage, m_layout));
     m_current->setCommandLine(command);
@@ -189,8 +205,7 @@ void BatchEngine::onStageOver(int exitCode, bool crashed)
         return;
     }
     if (exitCode != 0 || crashed) {
-        const QString output = lastLines(m_current->Outputs());
-        finishFile(false, output.isEmpty() ? exitText(exitCode, crashed) : output);
+        finishFile(false, failureOf(m_head, m_current->Outputs(), exitCode, crashed));
         return;
     }
     if (m_stage == 1 && RouteOf(m_settings.format).hasStageTwo()) {
@@ -212,24 +227,37 @@ void BatchEngine::onStageFailed(const QString &message)
         return;
     }
     // The file leaves the queue, so a tool that cannot start never makes the batch loop on it.
-    finishFile(false, message);
+    finishFile(false, FailedFile{m_head, message, {}});
 }
 
-void BatchEngine::finishFile(bool converted, const QString &reason)
+void BatchEngine::finishFile(bool converted, const FailedFile &failure)
 {
     m_current = nullptr;
+    cleanUpFile(converted);
     m_queue.RemoveHead();
     m_progress.durationSeconds = 0;
     if (!converted)
-        m_failures << FailedFile{m_head, reason};
+        m_failures << failure;
     emit fileFinished(m_head, converted);
     // Queued, so a long run of files that fail at once never deepens the stack.
     QMetaObject::invokeMethod(this, &BatchEngine::startHead, Qt::QueuedConnection);
 }
 
+void BatchEngine::cleanUpFile(bool converted)
+{
+    if (!converted && !m_claim.isEmpty())
+        ReleaseOutputClaim(m_claim);
+    m_claim.clear();
+    // The intermediate is only needed between the two stages of one file.
+    if (RouteOf(m_settings.format).hasStageTwo())
+        QFile::remove(m_layout.intermediatePath());
+}
+
 void BatchEngine::finishBatch()
 {
     const bool stopped = m_stopping;
+    if (stopped)
+        cleanUpFile(false);
     m_current = nullptr;
     m_running = false;
     m_stopping = false;

@@ -15,21 +15,20 @@
 class DOSOutputs;
 class FileList;
 
-// A file the batch could not convert, with the last lines its tool printed.
-struct FailedFile
-{
+// A file the batch could not convert, and why.
+struct FailedFile {
     QString path;
-    QString reason; // last lines of the tool's output, or the runner's message
+    QString reason; // the line that names the cause: the tool's last line, or the runner's message
+    QString details; // the tool's lines before that one
 };
 
-// One message naming every failed file with its tool's last lines.
+// One message naming every failed file with its reason and the tool's lines before it.
 QString FailureReport(const QList<FailedFile> &failures);
 
 // Converts the queued files one after another: stage one on the runner the format names, stage
 // two where the format has one, then the next head of the queue until the queue is empty.
 // Driven by the runners' signals; nothing here waits.
-class BatchEngine : public QObject
-{
+class BatchEngine : public QObject {
     Q_OBJECT
 
 public:
@@ -45,7 +44,8 @@ public:
     void setPlaySoundHook(std::function<void()> hook);
     void setSoundPromptSource(std::function<int()> source);
 
-    // Starts the batch; false, with nothing changed, when the queue is empty.
+    // Starts the batch; false, with nothing changed, when the queue is empty or the work folder
+    // is missing (runnerFailed says so).
     bool Start();
     // Stops the running tool; the batch ends without opening the folder or playing the sound.
     void Stop();
@@ -71,7 +71,8 @@ private:
     void onOutput(const ProgressUpdate &update);
     void onStageOver(int exitCode, bool crashed);
     void onStageFailed(const QString &message);
-    void finishFile(bool converted, const QString &reason = {});
+    void finishFile(bool converted, const FailedFile &failure = {});
+    void cleanUpFile(bool converted);
     void finishBatch();
 
     FileList &m_queue;
@@ -92,5 +93,6 @@ private:
     QString m_head;
     ProgressState m_progress;
     QSet<QString> m_claimedOutputs;
+    QString m_claim; // the output name claimed for the current file
     QList<FailedFile> m_failures;
 };

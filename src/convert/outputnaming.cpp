@@ -1,5 +1,8 @@
 #include "outputnaming.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 QString FileNameOf(const QString &path, QChar separator)
 {
     return path.mid(path.lastIndexOf(separator) + 1);
@@ -16,8 +19,8 @@ QString MakeOutputPath(const QString &folder, const QString &inputPath, const QS
                        QTime clock, QChar separator)
 {
     return folder + BaseNameOf(inputPath, separator) + QLatin1Char('-')
-           + QString::number(clock.hour()) + QString::number(clock.minute())
-           + QString::number(clock.second()) + extension;
+        + QString::number(clock.hour()) + QString::number(clock.minute())
+        + QString::number(clock.second()) + extension;
 }
 
 QString FreeOutputPath(const QString &path, const QString &extension, const PathTaken &isTaken)
@@ -35,4 +38,17 @@ QString FreeOutputPath(const QString &path, const QString &extension, const Path
 QString WithTrailingSeparator(const QString &folder, QChar separator)
 {
     return folder.endsWith(separator) ? folder : folder + separator;
+}
+
+bool ClaimOutputPath(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+}
+
+void ReleaseOutputClaim(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isFile() && !info.isSymLink() && info.size() == 0)
+        QFile::remove(path);
 }

@@ -23,3 +23,10 @@ QString FreeOutputPath(const QString &path, const QString &extension, const Path
 
 // The folder with the separator appended when it does not already end in one.
 QString WithTrailingSeparator(const QString &folder, QChar separator);
+
+// Claims an output name by creating it, empty, only when nothing holds it yet, so that two
+// batches (or anyone else) never end up with the same name. The adapter replaces the empty file
+// with the finished one; false when the name is taken.
+bool ClaimOutputPath(const QString &path);
+// Removes a claim that was never filled (the conversion failed or was stopped).
+void ReleaseOutputClaim(const QString &path);

@@ -5,8 +5,7 @@
 
 // Where the program's files and tools live on one platform. Command builders take a Layout
 // so that the Windows and the Linux form of every command can be checked on either system.
-struct Layout
-{
+struct Layout {
     QString programFolder; // no trailing separator, except at a drive or file-system root
     QChar separator;
     QString workFolder; // the intermediate file and the temporary files live here
@@ -22,9 +21,7 @@ struct Layout
 
     static Layout windows(const QString &programFolder);
     static Layout posix(const QString &programFolder, const QString &workFolder);
-    // The layout of the running system, for the given program folder.
-    static Layout native(const QString &programFolder);
+    // The layout of the running system, for the given program folder and the running program's
+    // own work folder (see WorkFolder).
+    static Layout native(const QString &programFolder, const QString &workFolder);
 };
-
-// The private per-user work folder (created on demand, mode 0700 on Linux).
-QString nativeWorkFolder();

@@ -44,8 +44,7 @@ const QString ProgramTitle = QStringLiteral("Velkarin");
 const QString HintText = QStringLiteral("拖拽文件到这里开始转换");
 const QString SearchingText = QStringLiteral("搜索文件...");
 
-struct ToolButtonRow
-{
+struct ToolButtonRow {
     int index;
     int leftTwips;
     const char *caption;
@@ -85,7 +84,8 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, con
 frmMain::frmMain(const QString &programFolder, QWidget *parent)
     : QWidget(parent)
     , m_programFolder(programFolder)
-    , m_layout(Layout::native(programFolder))
+    , m_workFolder(std::make_unique<WorkFolder>(UserWorkRoot()))
+    , m_layout(Layout::native(programFolder, m_workFolder->path()))
     , m_fileList(new FileList(this))
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -199,8 +199,8 @@ void frmMain::setupParameterBoxes()
     cmbR = addParameterBox(QStringLiteral("cmbR"), QStringLiteral("采样率"), SampleRateItems(), 3);
     cmbBR = addParameterBox(QStringLiteral("cmbBR"), QStringLiteral("音频码率"),
                             AudioBitrateItems(), 4);
-    cmbChannel =
-        addParameterBox(QStringLiteral("cmbChannel"), QStringLiteral("声道"), ChannelItems(), 5);
+    cmbChannel
+        = addParameterBox(QStringLiteral("cmbChannel"), QStringLiteral("声道"), ChannelItems(), 5);
 }
 
 void frmMain::setupOutputArea()
@@ -246,8 +246,7 @@ void frmMain::setupProgressArea()
 
 void frmMain::setupFrame()
 {
-    const struct
-    {
+    const struct {
         QLabel *&image;
         QLabel *&twin;
         const char *name;
@@ -521,8 +520,8 @@ void frmMain::AddFileCommand()
 
 void frmMain::AddFolderCommand()
 {
-    const std::optional<QString> folder =
-        CCommonDialogs::BrowseForFolder(this, QStringLiteral("选择一个文件夹:"));
+    const std::optional<QString> folder
+        = CCommonDialogs::BrowseForFolder(this, QStringLiteral("选择一个文件夹:"));
     if (!folder) {
         lblText->setText(HintText);
         m_fileList->UpdateHint();
@@ -550,8 +549,8 @@ void frmMain::AddFolder(const QString &folder)
 
 void frmMain::ChooseOutputFolder()
 {
-    const std::optional<QString> folder =
-        CCommonDialogs::BrowseForFolder(this, QStringLiteral("请选择一个文件夹:"));
+    const std::optional<QString> folder
+        = CCommonDialogs::BrowseForFolder(this, QStringLiteral("请选择一个文件夹:"));
     txtPath->setText(folder ? *folder : m_layout.defaultOutputFolder());
 }
 

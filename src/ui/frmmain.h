@@ -3,12 +3,14 @@
 #include "convert/conversionsettings.h"
 #include "options/appoptions.h"
 #include "platform/layout.h"
+#include "platform/workfolder.h"
 
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class BatchEngine;
 class CCommonDialogs;
@@ -34,8 +36,7 @@ struct ProgressDisplay;
 
 // The main window: the queue, the format and its parameters, the output folder, the progress
 // area and the commands. It binds the core's parts; the conversion itself is BatchEngine's.
-class frmMain : public QWidget
-{
+class frmMain : public QWidget {
     Q_OBJECT
 
 public:
@@ -154,6 +155,7 @@ private:
     DOSOutputs *objffmpeg = nullptr;
 
     QString m_programFolder;
+    std::unique_ptr<WorkFolder> m_workFolder; // before m_layout, which names it
     Layout m_layout;
     AppOptions m_options;
     FileList *m_fileList = nullptr;

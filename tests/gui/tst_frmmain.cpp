@@ -26,8 +26,7 @@
 namespace {
 
 // Records what the window asks the desktop to open (the handler is called by its slot name).
-class UrlRecorder : public QObject
-{
+class UrlRecorder : public QObject {
     Q_OBJECT
 
 public:
@@ -83,8 +82,7 @@ void dropUrls(frmMain &window, const QList<QUrl> &urls)
 
 } // namespace
 
-class tst_frmMain : public QObject
-{
+class tst_frmMain : public QObject {
     Q_OBJECT
 
 private slots:
@@ -282,24 +280,39 @@ void tst_frmMain::exitWritesSetup()
 {
     QFETCH(QString, audioBitrate);
     QFETCH(QByteArray, expected);
-    m_folder->write(m_folder->work + "/tmpfile.wav", "x");
-    m_folder->write(m_folder->work + "/tmpfile1.mp3", "x");
-    m_folder->write(m_folder->work + "/tmp.mp4", "x");
+    // The folder VELKARIN_WORK_DIR names is shared: its mode and a stranger's files stay.
+    const QString shared = m_folder->work;
+    QVERIFY(QDir().mkpath(shared));
+    const auto sharedMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+        | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup;
+    QVERIFY(QFile::setPermissions(shared, sharedMode));
+    for (const char *name : {"/tmpfile.wav", "/tmpfile1.mp3", "/tmp.mp4"})
+        m_folder->write(shared + name, "a stranger's");
 
-    frmMain window(m_folder->home);
-    window.show();
-    box(window, "cmbOF")->setCurrentIndex(5);
-    box(window, "cmbBR")->setEditText(audioBitrate);
-    box(window, "cmbR")->setCurrentIndex(0);
-    box(window, "cmbChannel")->setCurrentIndex(1);
-    child<QLineEdit>(window, "txtPath")->setText("D:\\out");
+    QString privateFolder;
+    {
+        frmMain window(m_folder->home);
+        window.show();
+        privateFolder = window.layout().workFolder;
+        QVERIFY(privateFolder.startsWith(shared + "/"));
+        m_folder->write(privateFolder + "/tmpfile.wav", "x");
+        m_folder->write(privateFolder + "/tmpfile1.mp3", "x");
+        box(window, "cmbOF")->setCurrentIndex(5);
+        box(window, "cmbBR")->setEditText(audioBitrate);
+        box(window, "cmbR")->setCurrentIndex(0);
+        box(window, "cmbChannel")->setCurrentIndex(1);
+        child<QLineEdit>(window, "txtPath")->setText("D:\\out");
 
-    QTest::mouseClick(child<QLabel>(window, "imgExit"), Qt::LeftButton);
-    QCOMPARE(m_folder->read(m_folder->setupPath()), expected);
-    QVERIFY(!window.isVisible());
-    QVERIFY(!QFile::exists(m_folder->work + "/tmpfile.wav"));
-    QVERIFY(!QFile::exists(m_folder->work + "/tmpfile1.mp3"));
-    QVERIFY(QFile::exists(m_folder->work + "/tmp.mp4")); // the intermediate is not ours to delete
+        QTest::mouseClick(child<QLabel>(window, "imgExit"), Qt::LeftButton);
+        QCOMPARE(m_folder->read(m_folder->setupPath()), expected);
+        QVERIFY(!window.isVisible());
+        QVERIFY(!QFile::exists(privateFolder + "/tmpfile.wav"));
+        QVERIFY(!QFile::exists(privateFolder + "/tmpfile1.mp3"));
+    }
+    QVERIFY(!QFileInfo::exists(privateFolder)); // gone with the window
+    QCOMPARE(QFile::permissions(shared) & 0x7077, sharedMode); // owner, group, others
+    for (const char *name : {"/tmpfile.wav", "/tmpfile1.mp3", "/tmp.mp4"})
+        QCOMPARE(m_folder->read(shared + name), "a stranger's");
 
     // What was saved comes back at the next start.
     frmMain next(m_folder->home);
@@ -311,14 +324,14 @@ void tst_frmMain::systemCloseKeepsSetup()
 {
     const QByteArray setup("\"9\"\r\n\"0\"\r\n\"1\"\r\n\"/kept\"\r\n\"5\"\r\n");
     m_folder->write(m_folder->setupPath(), setup);
-    m_folder->write(m_folder->work + "/tmpfile.wav", "x");
     frmMain window(m_folder->home);
     window.show();
+    m_folder->write(window.layout().workFolder + "/tmpfile.wav", "x");
     box(window, "cmbOF")->setCurrentIndex(2);
     child<QLineEdit>(window, "txtPath")->setText("/changed");
     QVERIFY(window.close());
     QCOMPARE(m_folder->read(m_folder->setupPath()), setup);
-    QVERIFY(!QFile::exists(m_folder->work + "/tmpfile.wav"));
+    QVERIFY(!QFile::exists(window.layout().workFolder + "/tmpfile.wav"));
 }
 
 void tst_frmMain::secondInstanceEndsAtOnce()
@@ -427,8 +440,8 @@ void tst_frmMain::dispatcher()
         QCOMPARE(dialogTitle, effect);
     QCOMPARE(!window.isVisible(), effect == "exit");
     QCOMPARE(QFile::exists(m_folder->setupPath()), effect == "exit");
-    const QList<QUrl> opened =
-        effect == "help" ? QList<QUrl>{QUrl::fromLocalFile(window.helpPath())} : QList<QUrl>{};
+    const QList<QUrl> opened
+        = effect == "help" ? QList<QUrl>{QUrl::fromLocalFile(window.helpPath())} : QList<QUrl>{};
     QCOMPARE(files.opened, opened);
     frmOptions *options = window.findChild<frmOptions *>();
     QCOMPARE(options && options->isVisible(), effect == "options");

@@ -11,16 +11,15 @@
 
 namespace {
 
-struct StageRun
-{
+struct StageRun {
     QString input;
     int stage;
     QString tool;
+    QString output;
 };
 
 // A program folder whose data/ tools are the fake encoder, and an engine over it.
-class Fixture
-{
+class Fixture {
 public:
     Fixture()
     {
@@ -28,6 +27,7 @@ public:
         for (const char *tool : {"conv", "coder", "coder2"})
             QFile::link(VELKARIN_FAKE_ENCODER, home.filePath(QString("data/") + tool));
         layout = Layout::posix(home.path(), home.filePath("work"));
+        QDir().mkpath(layout.workFolder);
         settings.outputFolder = home.filePath("out/new/deeper"); // no separator at the end
         engine.setLayout(layout);
         engine.setSettingsSource([this] { return settings; });
@@ -36,7 +36,8 @@ public:
         engine.setSoundPromptSource([this] { return soundPrompt; });
         QObject::connect(&engine, &BatchEngine::stageStarted,
                          [this](const QString &input, int stage, const Command &command) {
-                             runs.append({input, stage, QFileInfo(command.program).fileName()});
+                             runs.append({input, stage, QFileInfo(command.program).fileName(),
+                                          command.outputPath});
                              QCOMPARE(engine.DurationSeconds(), 0);
                          });
     }
@@ -67,8 +68,7 @@ public:
 
 } // namespace
 
-class tst_BatchEngine : public QObject
-{
+class tst_BatchEngine : public QObject {
     Q_OBJECT
 
 private slots:
@@ -83,6 +83,7 @@ private slots:
     void soundDecision();
     void stopKeepsTheFileQueued();
     void stopRightAfterAFailedStart();
+    void twoBatchesShareAnOutputFolder();
 };
 
 void tst_BatchEngine::emptyQueueRefused()
@@ -151,6 +152,8 @@ void tst_BatchEngine::routeOfEachFormat()
     QVERIFY(QFile::exists(out + "party-9530" + extension));
     QVERIFY(QFile::exists(out + "party-9530-2" + extension));
     QCOMPARE(f.openedFolders, QStringList{out});
+    QCOMPARE(QDir(f.layout.workFolder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList()); // no intermediate left behind
 }
 
 void tst_BatchEngine::fileAddedDuringBatchIsConverted()
@@ -172,13 +175,13 @@ void tst_BatchEngine::failingStageOneSkipsStageTwo()
 {
     Fixture f;
     f.settings.selectFormat(OutputFormat::Rmvb);
-    QDir().mkpath(f.layout.workFolder);
     QFile stale(f.layout.intermediatePath());
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.write("an earlier file's intermediate");
     stale.close();
-    qputenv("VELKARIN_FAKE_ARGS", "--print\nPos: 1.0s 25f ( 5%)\\r\n--print\n"
-                                  "error: the input is broken\\n\n--exit\n1");
+    qputenv("VELKARIN_FAKE_ARGS",
+            "--print\nPos: 1.0s 25f ( 5%)\\r\n--print\n"
+            "error: the input is broken\\n\n--exit\n1");
     f.queue.AddPaths({"/in/broken.flv", "/in/also.flv"});
 
     const QList<QVariant> finished = f.runToEnd();
@@ -186,12 +189,16 @@ void tst_BatchEngine::failingStageOneSkipsStageTwo()
     const auto failures = finished.at(0).value<QList<FailedFile>>();
     QCOMPARE(failures.size(), 2);
     QCOMPARE(failures[0].path, "/in/broken.flv");
-    QVERIFY2(failures[0].reason.endsWith("error: the input is broken"), qPrintable(failures[0].reason));
-    QVERIFY(FailureReport(failures).contains("/in/broken.flv\nPos: 1.0s 25f ( 5%)\nerror: the input is broken"));
+    // The tool's last line names the cause; the lines before it follow.
+    QCOMPARE(failures[0].reason, "error: the input is broken");
+    QCOMPARE(failures[0].details, "Pos: 1.0s 25f ( 5%)");
+    QVERIFY(FailureReport(failures).contains(
+        "/in/broken.flv\nerror: the input is broken\nPos: 1.0s 25f ( 5%)"));
     for (const StageRun &run : f.runs)
         QCOMPARE(run.stage, 1);
     QVERIFY(!QFile::exists(f.layout.intermediatePath()));
     QCOMPARE(f.queue.Paths(), QStringList({"/in/broken.flv", "/in/also.flv"})); // back in the queue
+    QCOMPARE(QDir(f.settings.outputFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void tst_BatchEngine::missingToolDoesNotLoop()
@@ -250,6 +257,47 @@ void tst_BatchEngine::stopKeepsTheFileQueued()
     QVERIFY(f.openedFolders.isEmpty());
     QCOMPARE(f.soundsPlayed, 0);
     QVERIFY(!f.engine.isRunning());
+    // The name claimed for the stopped file is given back.
+    QCOMPARE(QDir(f.settings.outputFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void tst_BatchEngine::twoBatchesShareAnOutputFolder()
+{
+    // Two programs, each with its own work folder, same-named inputs, one output folder, the
+    // same second: every file gets a name of its own and none is written twice.
+    Fixture first;
+    Fixture second;
+    second.settings.outputFolder = first.settings.outputFolder;
+    for (Fixture *f : {&first, &second}) {
+        f->settings.selectFormat(OutputFormat::Rmvb);
+        f->engine.setClock([] { return QTime(9, 5, 30); });
+        f->queue.AddPaths({"/in/a/party.flv", "/in/b/party.flv", "/in/c/party.flv"});
+    }
+    const QString out = first.settings.outputFolder + "/";
+    // A stranger's file under the first name is left alone.
+    QDir().mkpath(out);
+    QFile stranger(out + "party-9530.rmvb");
+    QVERIFY(stranger.open(QIODevice::WriteOnly));
+    stranger.write("someone else's");
+    stranger.close();
+
+    QSignalSpy firstDone(&first.engine, &BatchEngine::finished);
+    QSignalSpy secondDone(&second.engine, &BatchEngine::finished);
+    QVERIFY(first.engine.Start());
+    QVERIFY(second.engine.Start());
+    QVERIFY(firstDone.wait(20000));
+    QVERIFY(!secondDone.isEmpty() || secondDone.wait(20000));
+
+    QStringList names = QDir(out).entryList(QDir::Files);
+    QCOMPARE(names.size(), 7);
+    QVERIFY(stranger.open(QIODevice::ReadOnly));
+    QCOMPARE(stranger.readAll(), "someone else's");
+    QSet<QString> written;
+    for (const StageRun &run : first.runs + second.runs)
+        if (run.stage == 2)
+            written << run.output;
+    QCOMPARE(written.size(), 6);
+    QVERIFY(!written.contains(out + "party-9530.rmvb"));
 }
 
 // The failed start has already queued the next file when the stop comes: the batch ends once.
