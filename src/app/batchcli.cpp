@@ -68,8 +68,9 @@ void BatchCommand::stop(int exitStatus)
 void BatchCommand::flush()
 {
     m_err.flush();
+    std::fflush(stderr);
     // Queued: this runs while the engine is starting a tool, which must be under way to be stopped.
-    if (m_err.status() != QTextStream::Ok)
+    if (m_err.status() != QTextStream::Ok || std::ferror(stderr))
         QMetaObject::invokeMethod(
             this, [this] { stop(1); }, Qt::QueuedConnection);
 }

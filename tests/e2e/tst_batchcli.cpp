@@ -8,8 +8,7 @@
 #include <QTest>
 
 // velkarin --batch over the real adapters and FFmpeg, on clips generated here.
-class tst_BatchCli : public QObject
-{
+class tst_BatchCli : public QObject {
     Q_OBJECT
 
 private slots:
@@ -17,10 +16,10 @@ private slots:
     void eachFormat_data();
     void eachFormat();
     void corruptFileAmongGoodOnes();
+    void twoBatchesIntoOneFolder();
 
 private:
-    struct Run
-    {
+    struct Run {
         int exitCode;
         QString err;
     };
@@ -37,9 +36,10 @@ void tst_BatchCli::initTestCase()
         QSKIP("the adapters are not built");
     m_clip = m_dir.filePath("my clip.flv");
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                            "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-                            "sine=frequency=440:duration=2", "-shortest", m_clip});
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                  "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                  "sine=frequency=440:duration=2", "-shortest", m_clip});
     QVERIFY(ffmpeg.waitForFinished(60000));
     QCOMPARE(ffmpeg.exitCode(), 0);
 }
@@ -72,15 +72,51 @@ void tst_BatchCli::eachFormat_data()
     QTest::addColumn<QString>("videoCodec");
     QTest::addColumn<QString>("audioCodec");
 
-    QTest::newRow("rmvb") << "rmvb" << ".rmvb" << "rm" << "rv10" << "";
-    QTest::newRow("rm") << "rm" << ".rm" << "rm" << "rv10" << "";
-    QTest::newRow("mpg") << "mpg" << ".mpg" << "mpeg" << "mpeg1video" << "mp2";
-    QTest::newRow("avi") << "avi" << ".avi" << "avi" << "mpeg1video" << "mp2";
-    QTest::newRow("mp4hd") << "mp4hd" << ".mp4" << "avi" << "mpeg4" << "mp3";
-    QTest::newRow("mov") << "mov" << ".mov" << "mov,mp4,m4a,3gp,3g2,mj2" << "" << "";
-    QTest::newRow("mp4phone") << "mp4phone" << ".mp4" << "mov,mp4,m4a,3gp,3g2,mj2" << "mpeg4" << "amr_nb";
-    QTest::newRow("3gp") << "3gp" << ".3gp" << "mov,mp4,m4a,3gp,3g2,mj2" << "mpeg4" << "amr_nb";
-    QTest::newRow("mp3") << "mp3" << ".mp3" << "mp3" << "" << "mp3";
+    QTest::newRow("rmvb") << "rmvb"
+                          << ".rmvb"
+                          << "rm"
+                          << "rv10"
+                          << "";
+    QTest::newRow("rm") << "rm"
+                        << ".rm"
+                        << "rm"
+                        << "rv10"
+                        << "";
+    QTest::newRow("mpg") << "mpg"
+                         << ".mpg"
+                         << "mpeg"
+                         << "mpeg1video"
+                         << "mp2";
+    QTest::newRow("avi") << "avi"
+                         << ".avi"
+                         << "avi"
+                         << "mpeg1video"
+                         << "mp2";
+    QTest::newRow("mp4hd") << "mp4hd"
+                           << ".mp4"
+                           << "avi"
+                           << "mpeg4"
+                           << "mp3";
+    QTest::newRow("mov") << "mov"
+                         << ".mov"
+                         << "mov,mp4,m4a,3gp,3g2,mj2"
+                         << ""
+                         << "";
+    QTest::newRow("mp4phone") << "mp4phone"
+                              << ".mp4"
+                              << "mov,mp4,m4a,3gp,3g2,mj2"
+                              << "mpeg4"
+                              << "amr_nb";
+    QTest::newRow("3gp") << "3gp"
+                         << ".3gp"
+                         << "mov,mp4,m4a,3gp,3g2,mj2"
+                         << "mpeg4"
+                         << "amr_nb";
+    QTest::newRow("mp3") << "mp3"
+                         << ".mp3"
+                         << "mp3"
+                         << ""
+                         << "mp3";
 }
 
 void tst_BatchCli::eachFormat()
@@ -128,6 +164,43 @@ void tst_BatchCli::corruptFileAmongGoodOnes()
     QCOMPARE(made.size(), 2); // the second clip of the same name got a name of its own
     for (const QString &name : made)
         QVERIFY2(name.startsWith("my clip-") && name.endsWith(".mpg"), qPrintable(name));
+}
+
+void tst_BatchCli::twoBatchesIntoOneFolder()
+{
+    // Two programs at once, same-named inputs of different lengths, one output folder: each
+    // output is there once, under a name of its own, with its own content.
+    const QString other = m_dir.filePath("other/my clip.flv");
+    QDir().mkpath(m_dir.filePath("other"));
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                  "sine=frequency=220:duration=4", other});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    const QString out = m_dir.filePath("shared");
+
+    QList<QProcess *> batches;
+    for (const QString &input : {m_clip, other}) {
+        auto *process = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VELKARIN_WORK_DIR", m_dir.filePath("work"));
+        process->setProcessEnvironment(env);
+        process->start(
+            VELKARIN_BUILD_DIR "/velkarin",
+            {"--home", VELKARIN_BUILD_DIR, "--batch", "--format", "mp3", "--output", out, input});
+        batches << process;
+    }
+    for (QProcess *process : batches) {
+        QVERIFY(process->waitForFinished(120000));
+        QCOMPARE(process->exitCode(), 0);
+        delete process;
+    }
+    QList<int> seconds;
+    for (const QString &name : QDir(out).entryList(QDir::Files | QDir::Hidden))
+        seconds << qRound(
+            probe(out + "/" + name)["format"].toObject()["duration"].toString().toDouble());
+    std::sort(seconds.begin(), seconds.end());
+    QCOMPARE(seconds, QList<int>({2, 4}));
 }
 
 QTEST_GUILESS_MAIN(tst_BatchCli)

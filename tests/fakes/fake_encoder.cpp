@@ -9,7 +9,7 @@
 //   --sleep MS          pause
 //   --exit CODE         exit code at the end (default 0)
 //   --crash             die by SIGSEGV (no core file)
-//   --ignore-term       ignore SIGTERM from now on
+//   --ignore-term       ignore SIGTERM and SIGINT (every polite quit request) from now on
 //   --hang              never end on its own
 //   --print-pid         write "pid=<process id>\n"
 //   --cat-stdin         copy standard input to the output until it ends
@@ -78,7 +78,7 @@ std::string unescaped(std::string_view text)
 void sleepMs(long ms)
 {
     timespec pause{ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {}
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) { }
 }
 
 void printFile(const char *path)
@@ -203,6 +203,7 @@ int main(int argc, char **argv)
             crash();
         } else if (option == "--ignore-term") {
             std::signal(SIGTERM, SIG_IGN);
+            std::signal(SIGINT, SIG_IGN);
         } else if (option == "--hang") {
             for (;;)
                 pause();

@@ -135,7 +135,7 @@ void tst_BatchEngine::routeOfEachFormat()
     QList<StageRun> expected;
     for (const QString input : {"/in/a/party.flv", "/in/b/party.flv"})
         for (int stage = 1; stage <= tools.size(); ++stage)
-            expected.append({input, stage, tools.at(stage - 1)});
+            expected.append({input, stage, tools.at(stage - 1), {}});
     QCOMPARE(f.runs.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         QCOMPARE(f.runs[i].input, expected[i].input);

@@ -1,0 +1,204 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// velkarin --batch ended from outside: by a signal, by a reader that goes away, by SIGKILL. The
+// real program and adapters run over a fake FFmpeg that prints progress and never ends (or even
+// ignores every quit request), so the stop always meets a conversion under way.
+class tst_BatchStop : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void signalStopsTheBatch_data();
+    void signalStopsTheBatch();
+    void closedPipeStopsTheBatch();
+    void killLeavesNoEncoderAndIsSweptNextTime();
+
+private:
+    void startBatch(QProcess &process, const QString &fakeArgs);
+    void waitUntilUnderWay(QProcess &process);
+    QStringList processesOfThisTest() const;
+    QStringList leftovers() const;
+
+    QTemporaryDir m_dir;
+    QString m_input;
+    QString m_out;
+    QString m_work;
+};
+
+namespace {
+
+// Progress over 60 s of input, a line every 50 ms, then no end.
+QString endlessProgress(bool ignoreQuit)
+{
+    QStringList args;
+    if (ignoreQuit)
+        args << "--ignore-term";
+    args << "--print"
+         << "  Duration: 00:01:00.00, start: 0.000000, bitrate: 800 kb/s\\n";
+    for (int second = 1; second < 60; ++second)
+        args << "--print"
+             << QString("size=%1kB time=00:00:%2.00 bitrate= 128.0kbits/s speed=1x\\r")
+                    .arg(second * 16)
+                    .arg(second, 2, 10, QChar('0'))
+             << "--sleep"
+             << "50";
+    args << "--hang";
+    return args.join('\n');
+}
+
+} // namespace
+
+void tst_BatchStop::initTestCase()
+{
+    if (!QFile::exists(VELKARIN_BUILD_DIR "/data/coder"))
+        QSKIP("the adapters are not built");
+    m_input = m_dir.filePath("in/song.flv");
+    QDir().mkpath(m_dir.filePath("in"));
+    QFile input(m_input);
+    QVERIFY(input.open(QIODevice::WriteOnly));
+    input.write("the fake FFmpeg never reads this");
+    QVERIFY(QFile::link(VELKARIN_FAKE_ENCODER, m_dir.filePath("ffmpeg")));
+}
+
+void tst_BatchStop::init()
+{
+    m_out = m_dir.filePath("out");
+    m_work = m_dir.filePath("work");
+    QDir(m_out).removeRecursively();
+    QDir(m_work).removeRecursively();
+}
+
+void tst_BatchStop::startBatch(QProcess &process, const QString &fakeArgs)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELKARIN_WORK_DIR", m_work);
+    env.insert("VELKARIN_FFMPEG", m_dir.filePath("ffmpeg"));
+    env.insert("VELKARIN_FAKE_ARGS", fakeArgs);
+    process.setProcessEnvironment(env);
+    process.start(
+        VELKARIN_BUILD_DIR "/velkarin",
+        {"--home", VELKARIN_BUILD_DIR, "--batch", "--format", "mp3", "--output", m_out, m_input});
+    QVERIFY(process.waitForStarted());
+}
+
+// A progress line has been shown and the partial output exists.
+void tst_BatchStop::waitUntilUnderWay(QProcess &process)
+{
+    QByteArray err;
+    QTRY_VERIFY2_WITH_TIMEOUT((err += process.readAllStandardError()).contains("%"),
+                              err.constData(), 20000);
+    QTRY_VERIFY(!QDir(m_out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Every process whose command line names this test's folder: the program, the adapter, FFmpeg.
+QStringList tst_BatchStop::processesOfThisTest() const
+{
+    QStringList found;
+    const QByteArray marker = m_dir.path().toLocal8Bit();
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+        if (!pid.front().isDigit())
+            continue;
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(marker))
+            found << pid;
+    }
+    return found;
+}
+
+// Partial outputs, claimed names and work folders that a stop must not leave behind.
+QStringList tst_BatchStop::leftovers() const
+{
+    QStringList found = QDir(m_out).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &folder : QDir(m_work).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        found << "work/" + folder;
+    return found;
+}
+
+void tst_BatchStop::signalStopsTheBatch_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("ignoreQuit");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false << 143;
+    QTest::newRow("SIGINT") << int(SIGINT) << false << 130;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false << 129;
+    QTest::newRow("SIGTERM, FFmpeg deaf to quit") << int(SIGTERM) << true << 143;
+}
+
+void tst_BatchStop::signalStopsTheBatch()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(bool, ignoreQuit);
+    QFETCH(int, exitCode);
+
+    QProcess batch;
+    startBatch(batch, endlessProgress(ignoreQuit));
+    waitUntilUnderWay(batch);
+
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(batch.processId()), signalNumber);
+    QVERIFY(batch.waitForFinished(15000));
+    qInfo("stopped in %lld ms", clock.elapsed());
+    QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(batch.exitCode(), exitCode);
+    QTRY_COMPARE(processesOfThisTest(), QStringList());
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void tst_BatchStop::closedPipeStopsTheBatch()
+{
+    // velkarin --batch ... 2>&1 | head -n 2
+    QProcess batch;
+    QProcess head;
+    batch.setProcessChannelMode(QProcess::MergedChannels);
+    batch.setStandardOutputProcess(&head);
+    head.start("head", {"-n", "2"});
+    startBatch(batch, endlessProgress(false));
+    QVERIFY(head.waitForFinished(20000));
+
+    QVERIFY(batch.waitForFinished(20000));
+    QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(batch.exitCode(), 1);
+    QTRY_COMPARE(processesOfThisTest(), QStringList());
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void tst_BatchStop::killLeavesNoEncoderAndIsSweptNextTime()
+{
+    QProcess batch;
+    startBatch(batch, endlessProgress(true));
+    waitUntilUnderWay(batch);
+    ::kill(pid_t(batch.processId()), SIGKILL);
+    QVERIFY(batch.waitForFinished(5000));
+
+    // The adapter learns of its parent's death and takes FFmpeg with it, however deaf.
+    QTRY_COMPARE_WITH_TIMEOUT(processesOfThisTest(), QStringList(), 10000);
+    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
+    const QStringList stale = QDir(m_work).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(stale.size(), 1); // its work folder outlived it
+
+    // The next batch sweeps it (this one fails at once: its input is missing).
+    QProcess next;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELKARIN_WORK_DIR", m_work);
+    next.setProcessEnvironment(env);
+    next.start(VELKARIN_BUILD_DIR "/velkarin",
+               {"--home", VELKARIN_BUILD_DIR, "--batch", "--output", m_out,
+                m_dir.filePath("missing.flv")});
+    QVERIFY(next.waitForFinished(30000));
+    QCOMPARE(QDir(m_work).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+QTEST_GUILESS_MAIN(tst_BatchStop)
+#include "tst_batchstop.moc"
