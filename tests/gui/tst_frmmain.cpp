@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <csignal>
+
 namespace {
 
 // Records what the window asks the desktop to open (the handler is called by its slot name).
@@ -98,6 +100,7 @@ private slots:
     void exitWritesSetup();
     void systemCloseKeepsSetup();
     void secondInstanceEndsAtOnce();
+    void signalEndsTheWindowWithoutSaving();
     void dispatcher_data();
     void dispatcher();
     void removeMenu();
@@ -332,6 +335,27 @@ void tst_frmMain::systemCloseKeepsSetup()
     QVERIFY(window.close());
     QCOMPARE(m_folder->read(m_folder->setupPath()), setup);
     QVERIFY(!QFile::exists(window.layout().workFolder + "/tmpfile.wav"));
+}
+
+void tst_frmMain::signalEndsTheWindowWithoutSaving()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("VELKARIN_WORK_DIR", m_folder->work);
+    QProcess window;
+    window.setProcessEnvironment(env);
+    window.start(VELKARIN_BUILD_DIR "/velkarin", {"--home", m_folder->home});
+    const auto ownFolders = [this] {
+        return QDir(m_folder->work).entryList({"velkarin-*"}, QDir::Dirs);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(ownFolders().size(), 1, 20000);
+
+    ::kill(pid_t(window.processId()), SIGTERM);
+    QVERIFY(window.waitForFinished(20000));
+    QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(window.exitCode(), 128 + SIGTERM);
+    QCOMPARE(ownFolders(), QStringList()); // its work folder went with it
+    QVERIFY(!QFile::exists(m_folder->setupPath()));
 }
 
 void tst_frmMain::secondInstanceEndsAtOnce()
