@@ -1,49 +1,19 @@
 #include "batchengine.h"
 
-#include "commandbuilder.h"
 #include "filelist/filelist.h"
 #include "outputnaming.h"
 #include "process/dosoutputs.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
-namespace {
-
-constexpr int DetailLines = 3;
-
-// The non-empty lines of a tool's output; progress lines end in CR, so CR counts too.
-QStringList outputLines(const QString &output)
+struct BatchEngine::Job
 {
-    QStringList lines;
-    for (const QString &line : output.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
-        if (!line.trimmed().isEmpty())
-            lines << line.trimmed();
-    }
-    return lines;
-}
-
-QString exitText(int exitCode, bool crashed)
-{
-    return crashed ? QStringLiteral("the tool crashed")
-                   : QStringLiteral("the tool ended with exit code %1").arg(exitCode);
-}
-
-// The adapters end their output with the line that names the cause; the lines before it follow
-// as details.
-FailedFile failureOf(const QString &path, const QString &output, int exitCode, bool crashed)
-{
-    const QStringList lines = outputLines(output);
-    if (lines.isEmpty())
-        return {path, exitText(exitCode, crashed), {}};
-    const qsizetype reasonAt = lines.size() - 1;
-    const qsizetype from = qMax<qsizetype>(0, reasonAt - DetailLines);
-    return {path, lines.at(reasonAt), lines.mid(from, reasonAt - from).join(QLatin1Char('\n'))};
-}
-
-} // namespace
+    std::unique_ptr<DOSOutputs> ownDOS; // empty for the first job
+    std::unique_ptr<DOSOutputs> ownFfmpeg;
+    std::unique_ptr<ConversionJob> conversion;
+    int index = 0;
+};
 
 QString FailureReport(const QList<FailedFile> &failures)
 {
@@ -62,26 +32,14 @@ BatchEngine::BatchEngine(FileList &queue, DOSOutputs &objDOS, DOSOutputs &objffm
                          QObject *parent)
     : QObject(parent)
     , m_queue(queue)
-    , m_objDOS(objDOS)
-    , m_objffmpeg(objffmpeg)
     , m_clock([] { return QTime::currentTime(); })
 {
-    // Which parser reads a chunk follows the runner, not the tool: Mp3 runs on objffmpeg.
-    connect(&m_objDOS, &DOSOutputs::ReceiveOutputs, this,
-            [this](const QString &chunk) { onOutput(ParseStageOneChunk(chunk, m_progress)); });
-    connect(&m_objffmpeg, &DOSOutputs::ReceiveOutputs, this,
-            [this](const QString &chunk) { onOutput(ParseStageTwoChunk(chunk, m_progress)); });
-    for (DOSOutputs *runner : {&m_objDOS, &m_objffmpeg}) {
-        connect(runner, &DOSOutputs::CommandOver, this, [this, runner](int exitCode, bool crashed) {
-            if (runner == m_current)
-                onStageOver(exitCode, crashed);
-        });
-        connect(runner, &DOSOutputs::Failed, this, [this, runner](const QString &message) {
-            if (runner == m_current)
-                onStageFailed(message);
-        });
-    }
+    auto first = std::make_unique<Job>();
+    first->conversion = std::make_unique<ConversionJob>(objDOS, objffmpeg);
+    m_jobs.push_back(std::move(first));
 }
+
+BatchEngine::~BatchEngine() = default;
 
 void BatchEngine::setSettingsSource(std::function<ConversionSettings()> source)
 {
@@ -103,6 +61,11 @@ void BatchEngine::setSoundPromptSource(std::function<int()> source)
     m_soundPrompt = std::move(source);
 }
 
+const ProgressState &BatchEngine::progressState() const
+{
+    return m_jobs.front()->conversion->progressState();
+}
+
 bool BatchEngine::Start()
 {
     if (m_running || m_queue.Count() == 0)
@@ -113,14 +76,62 @@ bool BatchEngine::Start()
     }
     m_running = true;
     m_stopping = false;
+    m_taken = 0;
+    m_finished = 0;
     m_failures.clear();
     m_claimedOutputs.clear();
 
     // The output folder is made with its parents; a tool cannot write into a missing folder.
     const ConversionSettings settings = currentSettings();
     QDir().mkpath(settings.outputFolder);
-    startHead();
+    prepareJobs();
+    for (int i = 0; i < m_jobCount; ++i)
+        takeNext(*m_jobs[size_t(i)]);
     return true;
+}
+
+// Jobs beyond the first get runners of their own and a work folder inside the batch's, so that
+// no two intermediates share a name.
+void BatchEngine::prepareJobs()
+{
+    while (int(m_jobs.size()) < m_jobCount) {
+        auto job = std::make_unique<Job>();
+        job->index = int(m_jobs.size());
+        job->ownDOS = std::make_unique<DOSOutputs>();
+        job->ownFfmpeg = std::make_unique<DOSOutputs>();
+        job->conversion = std::make_unique<ConversionJob>(*job->ownDOS, *job->ownFfmpeg);
+        m_jobs.push_back(std::move(job));
+    }
+    for (auto &job : m_jobs) {
+        ConversionJob &conversion = *job->conversion;
+        Layout layout = m_layout;
+        if (job->index > 0) {
+            layout.workFolder += m_layout.separator + QStringLiteral("job%1").arg(job->index);
+            QDir().mkpath(layout.workFolder);
+        }
+        conversion.disconnect(this);
+        conversion.setLayout(layout);
+        conversion.setClock(m_clock);
+        conversion.setOnePass(m_onePass);
+        conversion.setBatchClaims(&m_claimedOutputs);
+        conversion.setSettingsSource([this] { return currentSettings(); });
+        Job *raw = job.get();
+        connect(&conversion, &ConversionJob::stageStarted, this, &BatchEngine::stageStarted);
+        connect(&conversion, &ConversionJob::runnerFailed, this, &BatchEngine::runnerFailed);
+        connect(&conversion, &ConversionJob::progressChanged, this,
+                [this, raw](const ProgressDisplay &display) {
+                    emit jobProgressChanged(raw->index, raw->conversion->inputPath(), display);
+                    if (m_jobCount == 1)
+                        emit progressChanged(display);
+                    else
+                        showOverallProgress();
+                });
+        connect(&conversion, &ConversionJob::finished, this,
+                [this, raw](const QString &input, bool converted, const FailedFile &failure) {
+                    onJobFinished(*raw, input, converted, failure);
+                });
+        connect(&conversion, &ConversionJob::stopped, this, &BatchEngine::onJobStopped);
+    }
 }
 
 void BatchEngine::Stop()
@@ -128,10 +139,15 @@ void BatchEngine::Stop()
     if (!m_running || m_stopping)
         return;
     m_stopping = true;
-    if (m_current && m_current->isRunning())
-        m_current->Stop();
-    else
-        QMetaObject::invokeMethod(this, &BatchEngine::startHead, Qt::QueuedConnection);
+    bool stopping = false;
+    for (auto &job : m_jobs) {
+        if (job->conversion->isBusy()) {
+            job->conversion->stop();
+            stopping = true;
+        }
+    }
+    if (!stopping)
+        QMetaObject::invokeMethod(this, &BatchEngine::onJobStopped, Qt::QueuedConnection);
 }
 
 ConversionSettings BatchEngine::currentSettings()
@@ -142,126 +158,78 @@ ConversionSettings BatchEngine::currentSettings()
         settings.outputFolder = folder;
         emit outputFolderChanged(folder);
     }
+    m_settings = settings;
     return settings;
 }
 
-void BatchEngine::startHead()
+void BatchEngine::takeNext(Job &job)
 {
-    if (!m_running)
+    if (!m_running || job.conversion->isBusy())
         return; // a step queued before the batch ended
-    m_current = nullptr;
-    if (m_stopping || m_queue.Count() == 0) {
-        finishBatch();
+    if (m_stopping || m_taken >= m_queue.Count()) {
+        if (!anyJobBusy())
+            finishBatch();
         return;
     }
-    m_settings = currentSettings();
-    m_head = m_queue.HeadPath();
-    m_claim.clear();
-    // A stale intermediate of an earlier file must never become this file's output.
-    if (RouteOf(m_settings.format).hasStageTwo())
-        QFile::remove(m_layout.intermediatePath());
-    runStage(1);
+    job.conversion->start(m_queue.PathAt(m_taken++));
 }
 
-void BatchEngine::runStage(int stage)
+bool BatchEngine::anyJobBusy() const
 {
-    m_stage = stage;
-    // The final name is claimed on disk as it is chosen; a name that cannot be claimed although
-    // nothing holds it (an unwritable folder) is used all the same, and its tool reports why.
-    const PathTaken isTaken = [this](const QString &path) {
-        if (m_claimedOutputs.contains(path))
+    for (const auto &job : m_jobs)
+        if (job->conversion->isBusy())
             return true;
-        if (ClaimOutputPath(path)) {
-            m_claimedOutputs.insert(path);
-            m_claim = path;
-            return false;
-        }
-        return QFileInfo::exists(path);
-    };
-    const Command command = stage == 1
-        ? BuildStageOneCommand(m_settings, m_head, m_clock(), m_layout, isTaken)
-        : BuildStageTwoCommand(m_settings, m_head, m_clock(), m_layout, isTaken);
-
-    const bool onFfmpeg
-        = stage == 2 || RouteOf(m_settings.format).stageOneRunner == RunnerSlot::Ffmpeg;
-    m_current = onFfmpeg ? &m_objffmpeg : &m_objDOS;
-    m_current->setEncoderProcessName(EncoderProcessName(m_settings.format, stage, m_layout));
-    m_current->setCommandLine(command);
-    emit stageStarted(m_head, stage, command);
-    m_current->ExecuteCommand();
+    return false;
 }
 
-void BatchEngine::onOutput(const ProgressUpdate &update)
+void BatchEngine::onJobFinished(Job &job, const QString &input, bool converted,
+                                const FailedFile &failure)
 {
-    m_progress = update.state;
-    if (update.display)
-        emit progressChanged(*update.display);
-}
-
-void BatchEngine::onStageOver(int exitCode, bool crashed)
-{
-    if (m_stopping) {
-        finishBatch(); // the stopped file stays at the head of the queue
-        return;
-    }
-    if (exitCode != 0 || crashed) {
-        finishFile(false, failureOf(m_head, m_current->Outputs(), exitCode, crashed));
-        return;
-    }
-    if (m_stage == 1 && RouteOf(m_settings.format).hasStageTwo()) {
-        // Stage two reads the boxes anew when stage one ends.
-        const QString head = m_head;
-        m_settings = currentSettings();
-        m_head = head;
-        runStage(2);
-        return;
-    }
-    finishFile(true);
-}
-
-void BatchEngine::onStageFailed(const QString &message)
-{
-    emit runnerFailed(message);
-    if (m_stopping) {
-        finishBatch();
-        return;
-    }
-    // The file leaves the queue, so a tool that cannot start never makes the batch loop on it.
-    finishFile(false, FailedFile{m_head, message, {}});
-}
-
-void BatchEngine::finishFile(bool converted, const FailedFile &failure)
-{
-    m_current = nullptr;
-    cleanUpFile(converted);
-    m_queue.RemoveHead();
-    m_progress.durationSeconds = 0;
+    // The files under way are the first rows, in the order they were taken.
+    const int row = int(m_queue.Paths().indexOf(input));
+    if (row == 0)
+        m_queue.RemoveHead();
+    else if (row > 0 && row < m_taken)
+        m_queue.RemoveSelected(row);
+    --m_taken;
+    ++m_finished;
     if (!converted)
         m_failures << failure;
-    emit fileFinished(m_head, converted);
+    emit fileFinished(input, converted);
     // Queued, so a long run of files that fail at once never deepens the stack.
-    QMetaObject::invokeMethod(this, &BatchEngine::startHead, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, &job] { takeNext(job); }, Qt::QueuedConnection);
 }
 
-void BatchEngine::cleanUpFile(bool converted)
+void BatchEngine::onJobStopped()
 {
-    if (!converted && !m_claim.isEmpty())
-        ReleaseOutputClaim(m_claim);
-    m_claim.clear();
-    // The intermediate is only needed between the two stages of one file.
-    if (RouteOf(m_settings.format).hasStageTwo())
-        QFile::remove(m_layout.intermediatePath());
+    if (m_running && !anyJobBusy())
+        finishBatch(); // the stopped files stay in the queue
+}
+
+// Several jobs: one bar over the whole batch, in the stage-one label form.
+void BatchEngine::showOverallProgress()
+{
+    double done = m_finished;
+    for (const auto &job : m_jobs)
+        done += job->conversion->fraction();
+    const int total = m_finished + m_queue.Count();
+    const int percent = total > 0 ? qBound(0, int(done * 100 / total), 100) : 0;
+    m_spinner = NextSpinner(m_spinner);
+    ProgressDisplay display;
+    display.pbValue = percent;
+    display.barTwips = ProgressBarFullTwips * percent / 100;
+    display.label = percent == 100 ? QStringLiteral("结束 100%")
+                                   : QStringLiteral("转换中%1 %2%").arg(m_spinner).arg(percent);
+    emit progressChanged(display);
 }
 
 void BatchEngine::finishBatch()
 {
     const bool stopped = m_stopping;
-    if (stopped)
-        cleanUpFile(false);
-    m_current = nullptr;
     m_running = false;
     m_stopping = false;
-    m_progress.durationSeconds = 0;
+    m_taken = 0;
 
     QStringList failedPaths;
     for (const FailedFile &failure : std::as_const(m_failures))

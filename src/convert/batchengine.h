@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/command.h"
+#include "convert/conversionjob.h"
 #include "convert/conversionsettings.h"
 #include "convert/progress.h"
 #include "platform/layout.h"
@@ -11,29 +12,29 @@
 #include <QTime>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class DOSOutputs;
 class FileList;
 
-// A file the batch could not convert, and why.
-struct FailedFile {
-    QString path;
-    QString reason; // the line that names the cause: the tool's last line, or the runner's message
-    QString details; // the tool's lines before that one
-};
-
 // One message naming every failed file with its reason and the tool's lines before it.
 QString FailureReport(const QList<FailedFile> &failures);
 
-// Converts the queued files one after another: stage one on the runner the format names, stage
-// two where the format has one, then the next head of the queue until the queue is empty.
-// Driven by the runners' signals; nothing here waits.
-class BatchEngine : public QObject {
+// Converts the queued files: each job takes the first file no other job holds, runs its stages,
+// and takes the next when it is done, until the queue is empty. With one job (the default) the
+// head of the queue is always the file under way. Files leave the queue when they are done;
+// failed ones come back at its end when the batch ends. Driven by the runners' signals; nothing
+// here waits.
+class BatchEngine : public QObject
+{
     Q_OBJECT
 
 public:
+    // objDOS and objffmpeg are the first job's runners; further jobs bring their own.
     BatchEngine(FileList &queue, DOSOutputs &objDOS, DOSOutputs &objffmpeg,
                 QObject *parent = nullptr);
+    ~BatchEngine() override;
 
     void setLayout(const Layout &layout) { m_layout = layout; }
     // Read for every file, as the window reads its controls.
@@ -43,56 +44,64 @@ public:
     void setOpenFolderHook(std::function<void(const QString &)> hook);
     void setPlaySoundHook(std::function<void()> hook);
     void setSoundPromptSource(std::function<int()> source);
+    // How many files are converted at once (1 or more); taken at the next Start.
+    void setJobCount(int jobs) { m_jobCount = qMax(1, jobs); }
+    int jobCount() const { return m_jobCount; }
+    // Two-stage formats in one run from the source; taken at the next Start.
+    void setOnePass(bool onePass) { m_onePass = onePass; }
 
     // Starts the batch; false, with nothing changed, when the queue is empty or the work folder
     // is missing (runnerFailed says so).
     bool Start();
-    // Stops the running tool; the batch ends without opening the folder or playing the sound.
+    // Stops every running tool; the batch ends without opening the folder or playing the sound.
     void Stop();
     bool isRunning() const { return m_running; }
 
-    const ProgressState &progressState() const { return m_progress; }
-    int DurationSeconds() const { return m_progress.durationSeconds; }
+    const ProgressState &progressState() const;
+    int DurationSeconds() const { return progressState().durationSeconds; }
 
 signals:
     // The output folder with its separator, as the batch uses it; the window shows it.
     void outputFolderChanged(const QString &folder);
     void stageStarted(const QString &inputPath, int stage, const Command &command);
+    // With one job, what its tool's output shows; with several, the whole batch's progress.
     void progressChanged(const ProgressDisplay &display);
+    // Each job's own progress, whatever the number of jobs.
+    void jobProgressChanged(int job, const QString &inputPath, const ProgressDisplay &display);
     void fileFinished(const QString &inputPath, bool converted);
     void runnerFailed(const QString &message);
     // After the finish hooks; the failed files are back in the queue.
     void finished(const QList<FailedFile> &failures, bool stopped);
 
 private:
+    struct Job;
+
     ConversionSettings currentSettings();
-    void startHead();
-    void runStage(int stage);
-    void onOutput(const ProgressUpdate &update);
-    void onStageOver(int exitCode, bool crashed);
-    void onStageFailed(const QString &message);
-    void finishFile(bool converted, const FailedFile &failure = {});
-    void cleanUpFile(bool converted);
+    void prepareJobs();
+    void takeNext(Job &job);
+    void onJobFinished(Job &job, const QString &input, bool converted, const FailedFile &failure);
+    void onJobStopped();
+    void showOverallProgress();
+    bool anyJobBusy() const;
     void finishBatch();
 
     FileList &m_queue;
-    DOSOutputs &m_objDOS;
-    DOSOutputs &m_objffmpeg;
     Layout m_layout;
     std::function<ConversionSettings()> m_settingsSource;
     std::function<QTime()> m_clock;
     std::function<void(const QString &)> m_openFolder;
     std::function<void()> m_playSound;
     std::function<int()> m_soundPrompt;
+    int m_jobCount = 1;
+    bool m_onePass = false;
 
-    DOSOutputs *m_current = nullptr; // the runner of the stage under way
+    std::vector<std::unique_ptr<Job>> m_jobs; // the first runs on the window's two runners
     bool m_running = false;
     bool m_stopping = false;
-    int m_stage = 0;
-    ConversionSettings m_settings; // of the current file
-    QString m_head;
-    ProgressState m_progress;
+    int m_taken = 0;    // the first m_taken rows of the queue are under way
+    int m_finished = 0; // files done (either way) in this batch
+    ConversionSettings m_settings; // as last read
+    QString m_spinner = QStringLiteral("-");
     QSet<QString> m_claimedOutputs;
-    QString m_claim; // the output name claimed for the current file
     QList<FailedFile> m_failures;
 };

@@ -125,6 +125,17 @@ Command BuildStageTwoCommand(const ConversionSettings &settings, const QString &
     return withOutput(command, finalOutputPath(s, inputPath, clock, layout, isTaken));
 }
 
+Command BuildOnePassCommand(const ConversionSettings &settings, const QString &inputPath,
+                            QTime clock, const Layout &layout, const PathTaken &isTaken)
+{
+    if (!RouteOf(settings.format).hasStageTwo())
+        return BuildStageOneCommand(settings, inputPath, clock, layout, isTaken);
+    Command command = BuildStageTwoCommand(settings, inputPath, clock, layout, isTaken);
+    command.arguments[1] = inputPath; // after "-i", in place of the intermediate
+    command.pathArguments.prepend(1);
+    return command;
+}
+
 QString EncoderProcessName(OutputFormat format, int stage, const Layout &layout)
 {
     const FormatRoute route = RouteOf(format);

@@ -17,6 +17,11 @@ Command BuildStageOneCommand(const ConversionSettings &settings, const QString &
 Command BuildStageTwoCommand(const ConversionSettings &settings, const QString &inputPath,
                              QTime clock, const Layout &layout, const PathTaken &isTaken = {});
 
+// The one command of one-pass mode: a two-stage format's stage-two command run on the source file
+// itself, with no intermediate; the stage-one command for one-stage formats.
+Command BuildOnePassCommand(const ConversionSettings &settings, const QString &inputPath,
+                            QTime clock, const Layout &layout, const PathTaken &isTaken = {});
+
 // The image name of the tool that runs the given stage (1 or 2), "conv.exe" on Windows; empty
 // when the format has no such stage.
 QString EncoderProcessName(OutputFormat format, int stage, const Layout &layout);

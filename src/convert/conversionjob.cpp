@@ -1,0 +1,199 @@
+#include "conversionjob.h"
+
+#include "commandbuilder.h"
+#include "outputnaming.h"
+#include "process/dosoutputs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int DetailLines = 3;
+
+// The non-empty lines of a tool's output; progress lines end in CR, so CR counts too.
+QStringList outputLines(const QString &output)
+{
+    QStringList lines;
+    for (const QString &line : output.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    }
+    return lines;
+}
+
+QString exitText(int exitCode, bool crashed)
+{
+    return crashed ? QStringLiteral("the tool crashed")
+                   : QStringLiteral("the tool ended with exit code %1").arg(exitCode);
+}
+
+// The adapters end their output with the line that names the cause; the lines before it follow
+// as details.
+FailedFile failureOf(const QString &path, const QString &output, int exitCode, bool crashed)
+{
+    const QStringList lines = outputLines(output);
+    if (lines.isEmpty())
+        return {path, exitText(exitCode, crashed), {}};
+    const qsizetype reasonAt = lines.size() - 1;
+    const qsizetype from = qMax<qsizetype>(0, reasonAt - DetailLines);
+    return {path, lines.at(reasonAt), lines.mid(from, reasonAt - from).join(QLatin1Char('\n'))};
+}
+
+} // namespace
+
+ConversionJob::ConversionJob(DOSOutputs &objDOS, DOSOutputs &objffmpeg, QObject *parent)
+    : QObject(parent)
+    , m_objDOS(objDOS)
+    , m_objffmpeg(objffmpeg)
+    , m_clock([] { return QTime::currentTime(); })
+{
+    // Which parser reads a chunk follows the runner, not the tool: Mp3 runs on objffmpeg.
+    connect(&m_objDOS, &DOSOutputs::ReceiveOutputs, this, [this](const QString &chunk) {
+        onOutput(ParseStageOneChunk(chunk, m_progress));
+    });
+    connect(&m_objffmpeg, &DOSOutputs::ReceiveOutputs, this, [this](const QString &chunk) {
+        onOutput(ParseStageTwoChunk(chunk, m_progress));
+    });
+    for (DOSOutputs *runner : {&m_objDOS, &m_objffmpeg}) {
+        connect(runner, &DOSOutputs::CommandOver, this, [this, runner](int exitCode, bool crashed) {
+            if (runner == m_current)
+                onStageOver(exitCode, crashed);
+        });
+        connect(runner, &DOSOutputs::Failed, this, [this, runner](const QString &message) {
+            if (runner == m_current)
+                onStageFailed(message);
+        });
+    }
+}
+
+void ConversionJob::setSettingsSource(std::function<ConversionSettings()> source)
+{
+    m_settingsSource = std::move(source);
+}
+
+void ConversionJob::start(const QString &inputPath)
+{
+    m_busy = true;
+    m_stopping = false;
+    m_input = inputPath;
+    m_claim.clear();
+    m_settings = m_settingsSource ? m_settingsSource() : ConversionSettings{};
+    // A stale intermediate of an earlier file must never become this file's output.
+    if (stageCount() == 2)
+        QFile::remove(m_layout.intermediatePath());
+    runStage(1);
+}
+
+void ConversionJob::stop()
+{
+    if (!m_busy || m_stopping)
+        return;
+    m_stopping = true;
+    if (m_current && m_current->isRunning())
+        m_current->Stop(); // CommandOver follows
+    else
+        QMetaObject::invokeMethod(
+            this, [this] { end(false); }, Qt::QueuedConnection);
+}
+
+int ConversionJob::stageCount() const
+{
+    return m_onePass ? 1 : FormatStageCount(m_settings.format);
+}
+
+double ConversionJob::fraction() const
+{
+    if (!m_busy)
+        return 0;
+    return qBound(0.0, (m_stage - 1 + m_stagePercent / 100) / stageCount(), 1.0);
+}
+
+void ConversionJob::runStage(int stage)
+{
+    m_stage = stage;
+    m_stagePercent = 0;
+    // The final name is claimed on disk as it is chosen; a name that cannot be claimed although
+    // nothing holds it (an unwritable folder) is used all the same, and its tool reports why.
+    const PathTaken isTaken = [this](const QString &path) {
+        if (m_batchClaims && m_batchClaims->contains(path))
+            return true;
+        if (ClaimOutputPath(path)) {
+            if (m_batchClaims)
+                m_batchClaims->insert(path);
+            m_claim = path;
+            return false;
+        }
+        return QFileInfo::exists(path);
+    };
+    const QTime clock = m_clock();
+    const Command command
+        = m_onePass  ? BuildOnePassCommand(m_settings, m_input, clock, m_layout, isTaken)
+        : stage == 1 ? BuildStageOneCommand(m_settings, m_input, clock, m_layout, isTaken)
+                     : BuildStageTwoCommand(m_settings, m_input, clock, m_layout, isTaken);
+
+    const bool twoStageFormat = RouteOf(m_settings.format).hasStageTwo();
+    const bool onFfmpeg = stage == 2 || (m_onePass && twoStageFormat)
+                       || RouteOf(m_settings.format).stageOneRunner == RunnerSlot::Ffmpeg;
+    m_current = onFfmpeg ? &m_objffmpeg : &m_objDOS;
+    const int toolStage = m_onePass && twoStageFormat ? 2 : stage;
+    m_current->setEncoderProcessName(EncoderProcessName(m_settings.format, toolStage, m_layout));
+    m_current->setCommandLine(command);
+    emit stageStarted(m_input, stage, command);
+    m_current->ExecuteCommand();
+}
+
+void ConversionJob::onOutput(const ProgressUpdate &update)
+{
+    m_progress = update.state;
+    if (!update.display)
+        return;
+    m_stagePercent = update.display->pbValue;
+    emit progressChanged(*update.display);
+}
+
+void ConversionJob::onStageOver(int exitCode, bool crashed)
+{
+    if (m_stopping)
+        return end(false);
+    if (exitCode != 0 || crashed)
+        return end(false, failureOf(m_input, m_current->Outputs(), exitCode, crashed));
+    if (m_stage < stageCount()) {
+        // Stage two reads the boxes anew when stage one ends.
+        m_settings = m_settingsSource ? m_settingsSource() : m_settings;
+        runStage(2);
+        return;
+    }
+    end(true);
+}
+
+void ConversionJob::onStageFailed(const QString &message)
+{
+    emit runnerFailed(message);
+    end(false, FailedFile{m_input, message, {}});
+}
+
+void ConversionJob::cleanUp(bool converted)
+{
+    if (!converted && !m_claim.isEmpty())
+        ReleaseOutputClaim(m_claim);
+    m_claim.clear();
+    // The intermediate is only needed between the two stages of one file.
+    if (stageCount() == 2)
+        QFile::remove(m_layout.intermediatePath());
+}
+
+void ConversionJob::end(bool converted, const FailedFile &failure)
+{
+    if (!m_busy)
+        return;
+    cleanUp(converted);
+    m_current = nullptr;
+    m_busy = false;
+    m_progress.durationSeconds = 0;
+    if (m_stopping)
+        emit stopped(m_input);
+    else
+        emit finished(m_input, converted, failure);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "convert/command.h"
+#include "convert/conversionsettings.h"
+#include "convert/progress.h"
+#include "platform/layout.h"
+
+#include <QObject>
+#include <QSet>
+#include <QTime>
+
+#include <functional>
+
+class DOSOutputs;
+
+// A file the batch could not convert, and why.
+struct FailedFile
+{
+    QString path;
+    QString reason;  // the line that names the cause: the tool's last line, or the runner's message
+    QString details; // the tool's lines before that one
+};
+
+// Takes one file at a time through its stages on a runner pair of its own: stage one on the
+// runner its format names, stage two on the FFmpeg runner. In one-pass mode a two-stage format
+// runs its stage-two command on the source itself. Driven by the runners' signals; nothing here
+// waits.
+class ConversionJob : public QObject
+{
+    Q_OBJECT
+
+public:
+    ConversionJob(DOSOutputs &objDOS, DOSOutputs &objffmpeg, QObject *parent = nullptr);
+
+    // Its work folder holds its intermediate; every job of a batch needs a folder of its own.
+    void setLayout(const Layout &layout) { m_layout = layout; }
+    // Read when a file starts and again when its stage one ends.
+    void setSettingsSource(std::function<ConversionSettings()> source);
+    void setClock(std::function<QTime()> clock) { m_clock = std::move(clock); }
+    // The names the batch has claimed so far, shared by its jobs.
+    void setBatchClaims(QSet<QString> *claims) { m_batchClaims = claims; }
+    void setOnePass(bool onePass) { m_onePass = onePass; }
+
+    void start(const QString &inputPath);
+    // Stops the running tool; stopped() follows.
+    void stop();
+
+    bool isBusy() const { return m_busy; }
+    QString inputPath() const { return m_input; }
+    // How far the current file has come, 0 to 1, over all its stages.
+    double fraction() const;
+    const ProgressState &progressState() const { return m_progress; }
+
+signals:
+    void stageStarted(const QString &inputPath, int stage, const Command &command);
+    void progressChanged(const ProgressDisplay &display);
+    void runnerFailed(const QString &message);
+    void finished(const QString &inputPath, bool converted, const FailedFile &failure);
+    void stopped(const QString &inputPath);
+
+private:
+    int stageCount() const;
+    void runStage(int stage);
+    void onOutput(const ProgressUpdate &update);
+    void onStageOver(int exitCode, bool crashed);
+    void onStageFailed(const QString &message);
+    void end(bool converted, const FailedFile &failure = {});
+    void cleanUp(bool converted);
+
+    DOSOutputs &m_objDOS;
+    DOSOutputs &m_objffmpeg;
+    Layout m_layout;
+    std::function<ConversionSettings()> m_settingsSource;
+    std::function<QTime()> m_clock;
+    QSet<QString> *m_batchClaims = nullptr;
+    bool m_onePass = false;
+
+    DOSOutputs *m_current = nullptr; // the runner of the stage under way
+    bool m_busy = false;
+    bool m_stopping = false;
+    int m_stage = 0;
+    double m_stagePercent = 0;
+    ConversionSettings m_settings; // of the current file
+    QString m_input;
+    QString m_claim; // the output name claimed for the current file
+    ProgressState m_progress;
+};
