@@ -7,8 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-struct BatchEngine::Job
-{
+struct BatchEngine::Job {
     std::unique_ptr<DOSOutputs> ownDOS; // empty for the first job
     std::unique_ptr<DOSOutputs> ownFfmpeg;
     std::unique_ptr<ConversionJob> conversion;

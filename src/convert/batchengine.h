@@ -26,8 +26,7 @@ QString FailureReport(const QList<FailedFile> &failures);
 // head of the queue is always the file under way. Files leave the queue when they are done;
 // failed ones come back at its end when the batch ends. Driven by the runners' signals; nothing
 // here waits.
-class BatchEngine : public QObject
-{
+class BatchEngine : public QObject {
     Q_OBJECT
 
 public:
@@ -98,7 +97,7 @@ private:
     std::vector<std::unique_ptr<Job>> m_jobs; // the first runs on the window's two runners
     bool m_running = false;
     bool m_stopping = false;
-    int m_taken = 0;    // the first m_taken rows of the queue are under way
+    int m_taken = 0; // the first m_taken rows of the queue are under way
     int m_finished = 0; // files done (either way) in this batch
     ConversionSettings m_settings; // as last read
     QString m_spinner = QStringLiteral("-");

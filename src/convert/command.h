@@ -6,12 +6,11 @@
 
 // One encoder run: a program and its arguments, handed to the system as a list so that no file
 // name can change what runs. The text form is only for display and --dry-run.
-struct Command
-{
+struct Command {
     QString program;
     QStringList arguments;
     QList<int> pathArguments; // indexes of the input and output paths, always quoted in text
-    QString outputPath;       // the file this run writes, for the batch's own bookkeeping
+    QString outputPath; // the file this run writes, for the batch's own bookkeeping
 
     bool isEmpty() const { return program.isEmpty(); }
 

@@ -6,9 +6,9 @@ QString finalOutputPath(const ConversionSettings &settings, const QString &input
                         const Layout &layout, const PathTaken &isTaken)
 {
     const QString extension = FormatExtension(settings.format);
-    return FreeOutputPath(MakeOutputPath(settings.outputFolder, inputPath, extension, clock,
-                                         layout.separator),
-                          extension, isTaken);
+    return FreeOutputPath(
+        MakeOutputPath(settings.outputFolder, inputPath, extension, clock, layout.separator),
+        extension, isTaken);
 }
 
 // Appends the output path as the last, quoted argument.
@@ -35,9 +35,19 @@ Command BuildStageOneCommand(const ConversionSettings &settings, const QString &
     case OutputFormat::Mov:
     case OutputFormat::Mp4Phone:
     case OutputFormat::Phone3gp:
-        command.arguments = {inputPath, "-oac", "mp3lame", "-lameopts", "preset=320", "-ovc",
-                             "lavc", "-lavcopts", "vcodec=mpeg4:vbitrate=1200", "-of", "avi",
-                             "-o", layout.intermediatePath()};
+        command.arguments = {inputPath,
+                             "-oac",
+                             "mp3lame",
+                             "-lameopts",
+                             "preset=320",
+                             "-ovc",
+                             "lavc",
+                             "-lavcopts",
+                             "vcodec=mpeg4:vbitrate=1200",
+                             "-of",
+                             "avi",
+                             "-o",
+                             layout.intermediatePath()};
         command.pathArguments = {0};
         command.outputPath = layout.intermediatePath();
         return command;
@@ -75,8 +85,9 @@ Command BuildStageOneCommand(const ConversionSettings &settings, const QString &
                              "-o"};
         break;
     case OutputFormat::Mp3:
-        command.arguments = {"-i", inputPath, "-y", "-vn", "-ar", s.sampleRate,
-                             "-ab", s.audioBitrate + "k", "-ac", s.channelCount()};
+        command.arguments = {"-i",  inputPath,       "-y",  "-vn",
+                             "-ar", s.sampleRate,    "-ab", s.audioBitrate + "k",
+                             "-ac", s.channelCount()};
         command.pathArguments = {1};
         return withOutput(command, finalOutputPath(s, inputPath, clock, layout, isTaken));
     }
@@ -101,23 +112,47 @@ Command BuildStageTwoCommand(const ConversionSettings &settings, const QString &
     case OutputFormat::Rmvb:
     case OutputFormat::Rm:
         if (sized)
-            command.arguments << "-s" << s.frameSize << "-vcodec" << "rv10" << "-b"
-                              << s.videoBitrate + "k" << "-f" << "rm" << "-ar" << s.sampleRate
-                              << "-ab" << s.audioBitrate + "k" << "-ac" << s.channelCount();
+            command.arguments << "-s" << s.frameSize << "-vcodec"
+                              << "rv10"
+                              << "-b" << s.videoBitrate + "k"
+                              << "-f"
+                              << "rm"
+                              << "-ar" << s.sampleRate << "-ab" << s.audioBitrate + "k"
+                              << "-ac" << s.channelCount();
         else
-            command.arguments << "-vcodec" << "rv10" << "-b" << "1200k" << "-f" << "rm" << "-ab"
-                              << "128k" << "-ac" << "2";
+            command.arguments << "-vcodec"
+                              << "rv10"
+                              << "-b"
+                              << "1200k"
+                              << "-f"
+                              << "rm"
+                              << "-ab"
+                              << "128k"
+                              << "-ac"
+                              << "2";
         break;
     case OutputFormat::Mov:
         if (sized)
             command.arguments << "-s" << s.frameSize;
-        command.arguments << "-ac" << "2" << "-ar" << "48000" << "-ab" << "128k";
+        command.arguments << "-ac"
+                          << "2"
+                          << "-ar"
+                          << "48000"
+                          << "-ab"
+                          << "128k";
         break;
     case OutputFormat::Mp4Phone:
     case OutputFormat::Phone3gp:
         command.arguments << "-s" << (sized ? s.frameSize : QStringLiteral("320x240")) << "-vcodec"
-                          << "mpeg4" << "-acodec" << "amr_nb" << "-ac" << "1" << "-ar" << "8000"
-                          << "-ab" << "12.2k";
+                          << "mpeg4"
+                          << "-acodec"
+                          << "amr_nb"
+                          << "-ac"
+                          << "1"
+                          << "-ar"
+                          << "8000"
+                          << "-ab"
+                          << "12.2k";
         break;
     default:
         return {};
@@ -139,6 +174,8 @@ Command BuildOnePassCommand(const ConversionSettings &settings, const QString &i
 QString EncoderProcessName(OutputFormat format, int stage, const Layout &layout)
 {
     const FormatRoute route = RouteOf(format);
-    const QString tool = stage == 1 ? route.stageOneTool : stage == 2 ? route.stageTwoTool : QString();
+    const QString tool = stage == 1 ? route.stageOneTool
+        : stage == 2                ? route.stageTwoTool
+                                    : QString();
     return tool.isEmpty() ? QString() : layout.toolImageName(tool);
 }

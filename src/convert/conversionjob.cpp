@@ -50,12 +50,10 @@ ConversionJob::ConversionJob(DOSOutputs &objDOS, DOSOutputs &objffmpeg, QObject 
     , m_clock([] { return QTime::currentTime(); })
 {
     // Which parser reads a chunk follows the runner, not the tool: Mp3 runs on objffmpeg.
-    connect(&m_objDOS, &DOSOutputs::ReceiveOutputs, this, [this](const QString &chunk) {
-        onOutput(ParseStageOneChunk(chunk, m_progress));
-    });
-    connect(&m_objffmpeg, &DOSOutputs::ReceiveOutputs, this, [this](const QString &chunk) {
-        onOutput(ParseStageTwoChunk(chunk, m_progress));
-    });
+    connect(&m_objDOS, &DOSOutputs::ReceiveOutputs, this,
+            [this](const QString &chunk) { onOutput(ParseStageOneChunk(chunk, m_progress)); });
+    connect(&m_objffmpeg, &DOSOutputs::ReceiveOutputs, this,
+            [this](const QString &chunk) { onOutput(ParseStageTwoChunk(chunk, m_progress)); });
     for (DOSOutputs *runner : {&m_objDOS, &m_objffmpeg}) {
         connect(runner, &DOSOutputs::CommandOver, this, [this, runner](int exitCode, bool crashed) {
             if (runner == m_current)
@@ -128,14 +126,14 @@ void ConversionJob::runStage(int stage)
         return QFileInfo::exists(path);
     };
     const QTime clock = m_clock();
-    const Command command
-        = m_onePass  ? BuildOnePassCommand(m_settings, m_input, clock, m_layout, isTaken)
+    const Command command = m_onePass
+        ? BuildOnePassCommand(m_settings, m_input, clock, m_layout, isTaken)
         : stage == 1 ? BuildStageOneCommand(m_settings, m_input, clock, m_layout, isTaken)
                      : BuildStageTwoCommand(m_settings, m_input, clock, m_layout, isTaken);
 
     const bool twoStageFormat = RouteOf(m_settings.format).hasStageTwo();
     const bool onFfmpeg = stage == 2 || (m_onePass && twoStageFormat)
-                       || RouteOf(m_settings.format).stageOneRunner == RunnerSlot::Ffmpeg;
+        || RouteOf(m_settings.format).stageOneRunner == RunnerSlot::Ffmpeg;
     m_current = onFfmpeg ? &m_objffmpeg : &m_objDOS;
     const int toolStage = m_onePass && twoStageFormat ? 2 : stage;
     m_current->setEncoderProcessName(EncoderProcessName(m_settings.format, toolStage, m_layout));

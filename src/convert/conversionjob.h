@@ -14,10 +14,9 @@
 class DOSOutputs;
 
 // A file the batch could not convert, and why.
-struct FailedFile
-{
+struct FailedFile {
     QString path;
-    QString reason;  // the line that names the cause: the tool's last line, or the runner's message
+    QString reason; // the line that names the cause: the tool's last line, or the runner's message
     QString details; // the tool's lines before that one
 };
 
@@ -25,8 +24,7 @@ struct FailedFile
 // runner its format names, stage two on the FFmpeg runner. In one-pass mode a two-stage format
 // runs its stage-two command on the source itself. Driven by the runners' signals; nothing here
 // waits.
-class ConversionJob : public QObject
-{
+class ConversionJob : public QObject {
     Q_OBJECT
 
 public:

@@ -6,8 +6,7 @@
 
 // The current format and parameters as the command builders see them: the texts of the
 // parameter boxes as they stand, nothing checked.
-struct ConversionSettings
-{
+struct ConversionSettings {
     OutputFormat format = OutputFormat::Rmvb;
     QString frameSize;
     QString videoBitrate;

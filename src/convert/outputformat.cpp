@@ -4,8 +4,7 @@
 
 namespace {
 
-struct FormatRow
-{
+struct FormatRow {
     const char *itemText;
     const char *extension;
     const char *stageOneTool;

@@ -13,8 +13,7 @@ constexpr int OutputFormatCount = 9;
 // The two runners of the main window: objDOS runs stage one, objffmpeg stage two and Mp3.
 enum class RunnerSlot { Dos, Ffmpeg };
 
-struct FormatRoute
-{
+struct FormatRoute {
     RunnerSlot stageOneRunner;
     QString stageOneTool; // "conv" or "coder", without the executable suffix
     QString stageTwoTool; // "coder", "coder2", or empty for one-stage formats
@@ -40,8 +39,7 @@ QStringList ChannelItems();
 QString OriginalSizeText();
 
 // What selecting a format puts into the boxes; an empty optional leaves that box alone.
-struct Preset
-{
+struct Preset {
     std::optional<QString> videoBitrate;
     std::optional<QString> frameRate;
     std::optional<QString> frameSize;

@@ -73,9 +73,10 @@ ProgressUpdate ParseStageOneChunk(QStringView chunk, ProgressState state)
     if (percent == QLatin1String("100%"))
         return {state, ProgressDisplay{ProgressBarFullTwips, 100, fullBarLabel("结束 ")}};
     const double value = RoundHalfEven(LeadingNumber(percent));
-    return {state, ProgressDisplay{ProgressBarFullTwips * value / 100, value,
-                                   QStringLiteral("转换中") + state.spinner + QLatin1Char(' ')
-                                       + QString::number(value) + QLatin1Char('%')}};
+    return {state,
+            ProgressDisplay{ProgressBarFullTwips * value / 100, value,
+                            QStringLiteral("转换中") + state.spinner + QLatin1Char(' ')
+                                + QString::number(value) + QLatin1Char('%')}};
 }
 
 ProgressUpdate ParseStageTwoChunk(QStringView chunk, ProgressState state)
@@ -97,14 +98,14 @@ ProgressUpdate ParseStageTwoChunk(QStringView chunk, ProgressState state)
         return {state, std::nullopt}; // no length yet: no percentage can be formed
 
     const QStringView timeText = fieldAt(chunk, timeAt + 5);
-    const double elapsed
-        = RoundHalfEven(clockSeconds(timeText).value_or(LeadingNumber(timeText)));
+    const double elapsed = RoundHalfEven(clockSeconds(timeText).value_or(LeadingNumber(timeText)));
     const double fraction = elapsed / state.durationSeconds;
     const double percent = fraction * 100;
     if (percent >= 100)
         return {state, ProgressDisplay{ProgressBarFullTwips, 100, fullBarLabel("完成 ")}};
     const QString text = percentText(percent);
-    return {state, ProgressDisplay{ProgressBarFullTwips * fraction, LeadingNumber(text),
-                                   QStringLiteral("创建中") + state.spinner + QLatin1Char(' ')
-                                       + text + QLatin1Char('%')}};
+    return {state,
+            ProgressDisplay{ProgressBarFullTwips * fraction, LeadingNumber(text),
+                            QStringLiteral("创建中") + state.spinner + QLatin1Char(' ') + text
+                                + QLatin1Char('%')}};
 }

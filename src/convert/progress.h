@@ -9,8 +9,7 @@
 constexpr double ProgressBarFullTwips = 5415;
 
 // What the progress handlers carry from one chunk to the next.
-struct ProgressState
-{
+struct ProgressState {
     QString spinner = QStringLiteral("-");
     int durationSeconds = 0; // length of the current input, 0 while not read
 
@@ -18,17 +17,15 @@ struct ProgressState
 };
 
 // What a chunk shows in the progress area.
-struct ProgressDisplay
-{
-    double barTwips = 0;   // width of imgPB
-    double pbValue = 0;    // value of pb, 0 to 100
-    QString label;         // text of lblPB
+struct ProgressDisplay {
+    double barTwips = 0; // width of imgPB
+    double pbValue = 0; // value of pb, 0 to 100
+    QString label; // text of lblPB
 
     friend bool operator==(const ProgressDisplay &, const ProgressDisplay &) = default;
 };
 
-struct ProgressUpdate
-{
+struct ProgressUpdate {
     ProgressState state;
     std::optional<ProgressDisplay> display; // empty when the chunk held no percentage or time
 };

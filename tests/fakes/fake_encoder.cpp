@@ -21,7 +21,8 @@
 // name (conv, coder, ...) it stands in for an encoder: it ignores what it does not understand,
 // takes further actions from the environment variable VELKARIN_FAKE_ARGS (one argument per
 // line), and creates its output file at the end when the exit code is 0: the argument after
-// "-o", or else the last argument when it is not an option.
+// "-o", or else the last argument when it is not an option. When one of its own arguments holds
+// the text of VELKARIN_FAKE_FAIL_ON, it prints "error: cannot read <that argument>" and exits 1.
 
 #include <cerrno>
 #include <csignal>
@@ -174,6 +175,14 @@ int main(int argc, char **argv)
         }
         if (touchPath.empty() && !arguments.empty() && !arguments.back().starts_with('-'))
             touchPath = arguments.back();
+        if (const char *failOn = std::getenv("VELKARIN_FAKE_FAIL_ON"); failOn && *failOn) {
+            for (const std::string &argument : arguments) {
+                if (argument.find(failOn) != std::string::npos) {
+                    writeAll("error: cannot read " + argument + "\n");
+                    return 1;
+                }
+            }
+        }
         const std::vector<std::string> extra = environmentArguments();
         arguments.insert(arguments.end(), extra.begin(), extra.end());
     }

@@ -72,7 +72,11 @@ class tst_BatchEngine : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { qunsetenv("VELKARIN_FAKE_ARGS"); }
+    void init()
+    {
+        qunsetenv("VELKARIN_FAKE_ARGS");
+        qunsetenv("VELKARIN_FAKE_FAIL_ON");
+    }
     void emptyQueueRefused();
     void routeOfEachFormat_data();
     void routeOfEachFormat();
@@ -84,6 +88,9 @@ private slots:
     void stopKeepsTheFileQueued();
     void stopRightAfterAFailedStart();
     void twoBatchesShareAnOutputFolder();
+    void severalJobsAtOnce();
+    void stopEndsEveryJob();
+    void onePassRunsOneCommand();
 };
 
 void tst_BatchEngine::emptyQueueRefused()
@@ -317,6 +324,91 @@ void tst_BatchEngine::stopRightAfterAFailedStart()
     QCOMPARE(f.runs.size(), 1);
     QVERIFY(!f.engine.isRunning());
     QCOMPARE(f.queue.Paths(), QStringList({"/in/b.flv", "/in/a.flv"}));
+}
+
+void tst_BatchEngine::severalJobsAtOnce()
+{
+    Fixture f;
+    f.settings.selectFormat(OutputFormat::Rmvb); // two stages: each job needs its intermediate
+    f.engine.setJobCount(3);
+    f.engine.setClock([] { return QTime(9, 5, 30); });
+    qputenv("VELKARIN_FAKE_ARGS", "--sleep\n100");
+    qputenv("VELKARIN_FAKE_FAIL_ON", "broken");
+    QStringList inputs;
+    for (int i = 1; i <= 7; ++i)
+        inputs << QString("/in/%1/party.flv").arg(i == 4 ? QString("broken") : QString::number(i));
+    f.queue.AddPaths(inputs);
+
+    int running = 0;
+    int mostAtOnce = 0;
+    QStringList started;
+    QSet<QString> intermediates;
+    connect(&f.engine, &BatchEngine::stageStarted, this,
+            [&](const QString &input, int stage, const Command &command) {
+                if (stage == 1) {
+                    started << input;
+                    mostAtOnce = qMax(mostAtOnce, ++running);
+                    intermediates << command.outputPath;
+                }
+            });
+    connect(&f.engine, &BatchEngine::fileFinished, this, [&] { --running; });
+
+    const QList<QVariant> finished = f.runToEnd();
+    QVERIFY(!finished.isEmpty());
+    QCOMPARE(mostAtOnce, 3);
+    QCOMPARE(started, inputs); // taken in queue order, each once
+    QCOMPARE(intermediates.size(), 3);
+    QSet<QString> outputs;
+    for (const StageRun &run : std::as_const(f.runs))
+        if (run.stage == 2)
+            outputs << run.output;
+    QCOMPARE(outputs.size(), 6);
+    for (const QString &output : outputs)
+        QVERIFY2(QFile::exists(output), qPrintable(output));
+    const auto failures = finished.at(0).value<QList<FailedFile>>();
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures[0].path, "/in/broken/party.flv");
+    QCOMPARE(failures[0].reason, "error: cannot read /in/broken/party.flv");
+    QCOMPARE(f.queue.Paths(), QStringList{"/in/broken/party.flv"}); // back in the queue
+    QCOMPARE(f.openedFolders.size(), 1);
+    QCOMPARE(f.soundsPlayed, 1);
+}
+
+void tst_BatchEngine::stopEndsEveryJob()
+{
+    Fixture f;
+    f.settings.selectFormat(OutputFormat::Mpg);
+    f.engine.setJobCount(3);
+    qputenv("VELKARIN_FAKE_ARGS", "--hang");
+    const QStringList inputs{"/in/a.flv", "/in/b.flv", "/in/c.flv", "/in/d.flv", "/in/e.flv"};
+    f.queue.AddPaths(inputs);
+    QSignalSpy started(&f.engine, &BatchEngine::stageStarted);
+    QSignalSpy finished(&f.engine, &BatchEngine::finished);
+    QVERIFY(f.engine.Start());
+    QTRY_COMPARE(started.size(), 3);
+    f.engine.Stop();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.first().at(1).toBool(), true);
+    QCOMPARE(f.queue.Paths(), inputs); // the stopped files stay, in their order
+    QCOMPARE(started.size(), 3);
+    QVERIFY(f.openedFolders.isEmpty());
+    QCOMPARE(f.soundsPlayed, 0);
+}
+
+void tst_BatchEngine::onePassRunsOneCommand()
+{
+    Fixture f;
+    f.settings.selectFormat(OutputFormat::Phone3gp);
+    f.engine.setOnePass(true);
+    f.queue.AddPath("/in/clip.flv");
+    QList<Command> commands;
+    connect(&f.engine, &BatchEngine::stageStarted, this,
+            [&](const QString &, int, const Command &command) { commands << command; });
+    QVERIFY(!f.runToEnd().isEmpty());
+    QCOMPARE(commands.size(), 1);
+    QCOMPARE(f.runs[0].tool, "coder2");
+    QCOMPARE(commands[0].arguments.mid(0, 2), QStringList({"-i", "/in/clip.flv"}));
+    QVERIFY(QFile::exists(commands[0].outputPath));
 }
 
 QTEST_GUILESS_MAIN(tst_BatchEngine)
