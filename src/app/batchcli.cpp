@@ -1,6 +1,8 @@
 #include "batchcli.h"
 
 #include "convert/outputnaming.h"
+#include "options/appoptions.h"
+#include "options/batchoptions.h"
 #include "platform/stopsignals.h"
 #include "platform/workfolder.h"
 #include "setupfile.h"
@@ -34,13 +36,21 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
 {
     request.applyTo(m_settings);
     m_queue.AddPaths(request.files);
+    const BatchOptions saved = LoadBatchOptions(
+        BatchOptionsFilePath(OptionsFilePath(layout.programFolder, layout.separator)));
+    m_engine.setJobCount(request.jobs.value_or(saved.jobs));
+    m_engine.setOnePass(request.onePass || saved.onePass);
+    m_jobLines.resize(m_engine.jobCount());
     m_engine.setLayout(layout);
     m_engine.setSettingsSource([this] { return m_settings; });
     m_engine.setSoundPromptSource([] { return 1; });
     connect(&m_engine, &BatchEngine::outputFolderChanged, this,
             [this](const QString &folder) { m_settings.outputFolder = folder; });
     connect(&m_engine, &BatchEngine::stageStarted, this, &BatchCommand::showStage);
-    connect(&m_engine, &BatchEngine::progressChanged, this, &BatchCommand::showProgress);
+    if (m_engine.jobCount() == 1)
+        connect(&m_engine, &BatchEngine::progressChanged, this, &BatchCommand::showProgress);
+    else
+        connect(&m_engine, &BatchEngine::jobProgressChanged, this, &BatchCommand::showJobProgress);
     connect(&m_engine, &BatchEngine::fileFinished, this,
             [this](const QString &, bool converted) { m_converted += converted ? 1 : 0; });
     connect(&m_engine, &BatchEngine::finished, this,
@@ -81,7 +91,9 @@ void BatchCommand::showStage(const QString &input, int stage, const Command &com
         ++m_fileNumber;
     m_currentName = QFileInfo(input).fileName();
     m_lastStep = -1;
-    if (m_live)
+    if (m_live && m_jobLines.size() > 1)
+        eraseJobLines();
+    else if (m_live)
         m_err << '\n';
     m_err << QStringLiteral("[%1/%2] %3: stage %4, %5")
                  .arg(m_fileNumber)
@@ -97,10 +109,7 @@ void BatchCommand::showProgress(const ProgressDisplay &display)
 {
     const int percent = qBound(0, qRound(display.pbValue), 100);
     if (m_live) {
-        const int filled = percent * BarWidth / 100;
-        m_err << '\r' << '[' << QString(filled, QLatin1Char('#'))
-              << QString(BarWidth - filled, QLatin1Char('.')) << "] "
-              << QString::number(percent).rightJustified(3) << "% " << m_currentName;
+        m_err << '\r' << barLine(percent, m_currentName);
     } else if (percent / 10 > m_lastStep) {
         // Plain lines for logs: one per tenth.
         m_lastStep = percent / 10;
@@ -111,9 +120,55 @@ void BatchCommand::showProgress(const ProgressDisplay &display)
     flush();
 }
 
+QString BatchCommand::barLine(int percent, const QString &name) const
+{
+    const int filled = percent * BarWidth / 100;
+    return QLatin1Char('[') + QString(filled, QLatin1Char('#'))
+        + QString(BarWidth - filled, QLatin1Char('.')) + QStringLiteral("] ")
+        + QString::number(percent).rightJustified(3) + QStringLiteral("% ") + name;
+}
+
+void BatchCommand::showJobProgress(int job, const QString &input, const ProgressDisplay &display)
+{
+    if (job < 0 || job >= m_jobLines.size())
+        return;
+    JobLine &line = m_jobLines[job];
+    const QString name = QFileInfo(input).fileName();
+    const int percent = qBound(0, qRound(display.pbValue), 100);
+    if (name != line.name || percent < line.percent)
+        line.lastStep = -1; // a new file or its next stage
+    line.name = name;
+    line.percent = percent;
+    if (m_live) {
+        // The block of job lines is drawn again in place: up to its first line, then each line.
+        if (m_drawnLines > 0)
+            m_err << "\x1b[" << m_drawnLines << 'F';
+        for (int i = 0; i < m_jobLines.size(); ++i)
+            m_err << "\x1b[2K" << QStringLiteral("job %1 ").arg(i + 1)
+                  << barLine(m_jobLines[i].percent, m_jobLines[i].name) << '\n';
+        m_drawnLines = int(m_jobLines.size());
+    } else if (line.percent / 10 > line.lastStep) {
+        line.lastStep = line.percent / 10;
+        m_err << QStringLiteral("  job %1: %2 %3").arg(job + 1).arg(display.label, line.name)
+              << '\n';
+    } else {
+        return;
+    }
+    flush();
+}
+
+void BatchCommand::eraseJobLines()
+{
+    if (m_drawnLines > 0)
+        m_err << "\x1b[" << m_drawnLines << 'F' << "\x1b[J";
+    m_drawnLines = 0;
+}
+
 void BatchCommand::showSummary(const QList<FailedFile> &failures)
 {
-    if (m_live)
+    if (m_live && m_jobLines.size() > 1)
+        eraseJobLines();
+    else if (m_live)
         m_err << '\n';
     if (m_stopStatus != 0)
         m_err << "Stopped. ";

@@ -10,7 +10,8 @@
 #include <QTextStream>
 
 // velkarin --batch: the window's engine without a window. Progress goes to stderr, as a live bar
-// on a terminal and as plain lines otherwise; no folder is opened and no sound played.
+// on a terminal and as plain lines otherwise, one per running job when several files are
+// converted at once; no folder is opened and no sound played.
 class BatchCommand : public QObject {
     Q_OBJECT
 
@@ -30,6 +31,9 @@ private:
     void flush();
     void showStage(const QString &input, int stage, const Command &command);
     void showProgress(const ProgressDisplay &display);
+    void showJobProgress(int job, const QString &input, const ProgressDisplay &display);
+    void eraseJobLines();
+    QString barLine(int percent, const QString &name) const;
     void showSummary(const QList<FailedFile> &failures);
 
     QTextStream m_err;
@@ -38,6 +42,13 @@ private:
     int m_fileNumber = 0;
     int m_converted = 0;
     int m_lastStep = -1;
+    struct JobLine {
+        QString name;
+        int percent = 0;
+        int lastStep = -1;
+    };
+    QList<JobLine> m_jobLines; // with several jobs: one line each
+    int m_drawnLines = 0; // job lines on the terminal below the cursor's line
     int m_stopStatus = 0; // non-zero once the batch is being stopped
     QString m_currentName;
     ConversionSettings m_settings;

@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "options/batchoptions.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -8,8 +10,8 @@ namespace {
 
 std::optional<OutputFormat> formatFromWord(const QString &word)
 {
-    static const QStringList names{"rmvb", "rm", "mpg", "avi", "mp4hd",
-                                   "mov", "mp4phone", "3gp", "mp3"};
+    static const QStringList names{"rmvb", "rm",       "mpg", "avi", "mp4hd",
+                                   "mov",  "mp4phone", "3gp", "mp3"};
     const qsizetype named = names.indexOf(word.toLower());
     if (named >= 0)
         return static_cast<OutputFormat>(named);
@@ -77,6 +79,10 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
             filesOnly = true;
             continue;
         }
+        if (arg == QLatin1String("--one-pass")) {
+            request.onePass = true;
+            continue;
+        }
         if (arg == QLatin1String("--batch") || arg == QLatin1String("--dry-run")) {
             const auto mode = arg == QLatin1String("--batch") ? Mode::Batch : Mode::DryRun;
             if (request.mode != Mode::Window && request.mode != mode)
@@ -84,17 +90,16 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
             request.mode = mode;
             continue;
         }
-        static const QStringList valued{"--home",  "--format",   "--output", "--size",
-                                        "--vbitrate", "--fps", "--rate",   "--abitrate",
-                                        "--channels"};
+        static const QStringList valued{"--home",     "--format", "--output", "--size",
+                                        "--vbitrate", "--fps",    "--rate",   "--abitrate",
+                                        "--channels", "--jobs"};
         if (!valued.contains(arg))
             return usageError(QStringLiteral("unknown option %1").arg(arg));
         if (i + 1 >= arguments.size())
             return usageError(QStringLiteral("%1 needs a value").arg(arg));
         const QString value = arguments.at(++i);
-        const auto badValue = [&] {
-            return usageError(QStringLiteral("bad value for %1: %2").arg(arg, value));
-        };
+        const auto badValue
+            = [&] { return usageError(QStringLiteral("bad value for %1: %2").arg(arg, value)); };
 
         if (arg == QLatin1String("--home")) {
             if (value.isEmpty())
@@ -115,6 +120,14 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
                 request.frameSize = value;
             else
                 return badValue();
+        } else if (arg == QLatin1String("--jobs")) {
+            bool ok = false;
+            const int jobs = value.toInt(&ok);
+            if (!ok || jobs < 1 || jobs > MaxJobs)
+                return usageError(QStringLiteral("bad value for --jobs: %1 (1 to %2 files at once)")
+                                      .arg(value)
+                                      .arg(MaxJobs));
+            request.jobs = jobs;
         } else if (arg == QLatin1String("--channels")) {
             if (value == QLatin1String("mono"))
                 request.channelIndex = 0;
@@ -137,8 +150,10 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
     }
 
     if (request.mode == Mode::Window) {
-        if (!request.files.isEmpty() || request.format || request.outputFolder)
-            return usageError(QStringLiteral("files and conversion options need --batch or --dry-run"));
+        if (!request.files.isEmpty() || request.format || request.outputFolder || request.jobs
+            || request.onePass)
+            return usageError(
+                QStringLiteral("files and conversion options need --batch or --dry-run"));
     } else if (request.files.isEmpty()) {
         return usageError(QStringLiteral("no input files"));
     }
@@ -153,5 +168,5 @@ QString UsageText()
         "       velkarin --dry-run [options] FILE...\n"
         "options: --format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3  --output DIR\n"
         "         --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N\n"
-        "         --channels mono|stereo  --home DIR\n");
+        "         --channels mono|stereo  --jobs N  --one-pass  --home DIR\n");
 }

@@ -8,14 +8,13 @@
 #include <optional>
 
 // What the program was asked to do on its command line.
-struct CommandLineRequest
-{
+struct CommandLineRequest {
     enum class Mode { Window, Batch, DryRun, UsageError };
 
     Mode mode = Mode::Window;
-    QString home;            // program folder given by --home, else empty
-    QString error;           // the one-line usage error
-    QStringList files;       // absolute input paths
+    QString home; // program folder given by --home, else empty
+    QString error; // the one-line usage error
+    QStringList files; // absolute input paths
     std::optional<OutputFormat> format;
     std::optional<QString> outputFolder;
     std::optional<QString> frameSize;
@@ -24,6 +23,8 @@ struct CommandLineRequest
     std::optional<QString> sampleRate;
     std::optional<QString> audioBitrate;
     std::optional<int> channelIndex;
+    std::optional<int> jobs; // --jobs: files converted at once
+    bool onePass = false; // --one-pass
 
     // Applies --format (with its preset) and then the single-box options.
     void applyTo(ConversionSettings &settings) const;

@@ -2,11 +2,12 @@
 
 #include "convert/commandbuilder.h"
 #include "convert/outputnaming.h"
+#include "options/appoptions.h"
+#include "options/batchoptions.h"
 #include "setupfile.h"
 
 #include <QFileInfo>
 #include <QSet>
-
 
 int RunDryRun(const CommandLineRequest &request, const Layout &layout, QTextStream &out)
 {
@@ -19,8 +20,18 @@ int RunDryRun(const CommandLineRequest &request, const Layout &layout, QTextStre
     const PathTaken isTaken = [&claimed](const QString &path) {
         return claimed.contains(path) || QFileInfo::exists(path);
     };
+    const bool onePass = request.onePass
+        || LoadBatchOptions(
+               BatchOptionsFilePath(OptionsFilePath(layout.programFolder, layout.separator)))
+               .onePass;
     for (const QString &input : request.files) {
         const QTime now = QTime::currentTime();
+        if (onePass) {
+            const Command only = BuildOnePassCommand(settings, input, now, layout, isTaken);
+            out << only.toText() << '\n';
+            claimed.insert(only.outputPath);
+            continue;
+        }
         const Command one = BuildStageOneCommand(settings, input, now, layout, isTaken);
         out << one.toText() << '\n';
         const Command two = BuildStageTwoCommand(settings, input, now, layout, isTaken);

@@ -1,11 +1,14 @@
 #include "frmoptions.h"
 
+#include "batchoptions.h"
 #include "ui/framechrome.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 frmOptions::frmOptions(AppOptions &options, const QString &optionsPath, QWidget *parent)
@@ -14,6 +17,9 @@ frmOptions::frmOptions(AppOptions &options, const QString &optionsPath, QWidget 
     , m_optionsPath(optionsPath)
     , m_label1(new QLabel(QStringLiteral("转换完毕声音提示"), this))
     , m_cmbSR(new QComboBox(this))
+    , m_lblJobs(new QLabel(QStringLiteral("同时转换的文件数"), this))
+    , m_spnJobs(new QSpinBox(this))
+    , m_chkOnePass(new QCheckBox(QStringLiteral("一次转换完成（不生成中间文件）"), this))
     , m_command1(new QPushButton(QStringLiteral("确定"), this))
     , m_command2(new QPushButton(QStringLiteral("返回"), this))
 {
@@ -26,6 +32,14 @@ frmOptions::frmOptions(AppOptions &options, const QString &optionsPath, QWidget 
     m_cmbSR->setObjectName(QStringLiteral("cmbSR"));
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command2->setObjectName(QStringLiteral("Command2"));
+    m_lblJobs->setObjectName(QStringLiteral("lblJobs"));
+    m_spnJobs->setObjectName(QStringLiteral("spnJobs"));
+    m_chkOnePass->setObjectName(QStringLiteral("chkOnePass"));
+
+    const BatchOptions batch = LoadBatchOptions(BatchOptionsFilePath(m_optionsPath));
+    m_spnJobs->setRange(1, MaxJobs);
+    m_spnJobs->setValue(batch.jobs);
+    m_chkOnePass->setChecked(batch.onePass);
 
     m_cmbSR->setEditable(false);
     m_cmbSR->addItems({QStringLiteral("ON"), QStringLiteral("OFF")});
@@ -40,18 +54,25 @@ frmOptions::frmOptions(AppOptions &options, const QString &optionsPath, QWidget 
     auto *row = new QHBoxLayout;
     row->addWidget(m_label1);
     row->addWidget(m_cmbSR, 1);
+    auto *jobsRow = new QHBoxLayout;
+    jobsRow->addWidget(m_lblJobs);
+    jobsRow->addWidget(m_spnJobs, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_command1);
     buttons->addWidget(m_command2);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 14);
-    layout->setSpacing(16);
+    layout->setSpacing(12);
     layout->addLayout(row);
+    layout->addLayout(jobsRow);
+    layout->addWidget(m_chkOnePass);
     layout->addLayout(buttons);
-    setFixedSize(300, 120);
+    setFixedSize(300, 190);
 
-    setTabOrder(m_cmbSR, m_command1);
+    setTabOrder(m_cmbSR, m_spnJobs);
+    setTabOrder(m_spnJobs, m_chkOnePass);
+    setTabOrder(m_chkOnePass, m_command1);
     setTabOrder(m_command1, m_command2);
     m_command1->setDefault(true);
     m_cmbSR->setFocus();
@@ -83,5 +104,7 @@ void frmOptions::Command1_Click()
     }
     // A file that cannot be written keeps its old content; the new values stay in the record.
     SaveOptions(m_options, m_optionsPath);
+    SaveBatchOptions({m_spnJobs->value(), m_chkOnePass->isChecked()},
+                     BatchOptionsFilePath(m_optionsPath));
     accept();
 }

@@ -4,11 +4,14 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 
-// The options dialog: switches the completion sound on and off and stores the options file.
+// The options dialog: switches the completion sound on and off and stores the options file; it
+// also sets how batches run (files at once, one pass), kept in the batch options file beside it.
 // Built afresh from the record each time it is shown.
 class frmOptions : public QDialog {
     Q_OBJECT
@@ -27,6 +30,9 @@ private:
     QString m_optionsPath;
     QLabel *m_label1;
     QComboBox *m_cmbSR;
+    QLabel *m_lblJobs;
+    QSpinBox *m_spnJobs;
+    QCheckBox *m_chkOnePass;
     QPushButton *m_command1;
     QPushButton *m_command2;
 };

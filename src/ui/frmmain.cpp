@@ -5,6 +5,7 @@
 #include "feedback/frmsuggest.h"
 #include "filelist/filelist.h"
 #include "filelist/filesearch.h"
+#include "options/batchoptions.h"
 #include "options/frmoptions.h"
 #include "process/dosoutputs.h"
 #include "ui/ccommondialogs.h"
@@ -309,6 +310,10 @@ void frmMain::setupRunners()
     });
     connect(m_engine, &BatchEngine::finished, this, &frmMain::onBatchFinished);
     connect(Timer1, &QTimer::timeout, this, [this] {
+        const BatchOptions batch = LoadBatchOptions(
+            BatchOptionsFilePath(OptionsFilePath(m_layout.programFolder, m_layout.separator)));
+        m_engine->setJobCount(batch.jobs);
+        m_engine->setOnePass(batch.onePass);
         if (!m_engine->Start())
             onBatchFinished({}, false); // the queue emptied while the start was armed
     });

@@ -1,11 +1,14 @@
 #include "options/appoptions.h"
+#include "options/batchoptions.h"
 #include "options/frmoptions.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,7 +33,8 @@ QStringList tabOrder(QWidget *first, int count)
     QStringList names;
     QWidget *w = first;
     while (names.size() < count) {
-        if (w->focusPolicy() & Qt::TabFocus)
+        // A spin box's own line edit takes the focus for it.
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().startsWith("qt_"))
             names << w->objectName();
         w = w->nextInFocusChain();
     }
@@ -47,6 +51,7 @@ private slots:
     void confirmAndBack_data();
     void confirmAndBack();
     void showModalDeletesItself();
+    void batchOptionsBesideOptionsFile();
 };
 
 void TestFrmOptions::controls()
@@ -62,7 +67,8 @@ void TestFrmOptions::controls()
     QCOMPARE(list->itemText(1), QStringLiteral("OFF"));
     QCOMPARE(dialog.findChild<QPushButton *>("Command1")->text(), QStringLiteral("确定"));
     QCOMPARE(dialog.findChild<QPushButton *>("Command2")->text(), QStringLiteral("返回"));
-    QCOMPARE(tabOrder(list, 3), (QStringList{"cmbSR", "Command1", "Command2"}));
+    QCOMPARE(tabOrder(list, 5),
+             (QStringList{"cmbSR", "spnJobs", "chkOnePass", "Command1", "Command2"}));
 }
 
 void TestFrmOptions::confirmAndBack_data()
@@ -145,6 +151,44 @@ void TestFrmOptions::showModalDeletesItself()
     QTest::mouseClick(dialog->findChild<QPushButton *>("Command1"), Qt::LeftButton);
     QTRY_VERIFY(dialog.isNull());
     QCOMPARE(readAll(path), QByteArray("0\r\n0\r\n0\r\n0\r\n"));
+}
+
+void TestFrmOptions::batchOptionsBesideOptionsFile()
+{
+    QTemporaryDir folder;
+    const QString path = OptionsFilePath(folder.path(), QLatin1Char('/'));
+    const QByteArray optionsFile("1\r\n0\r\n0\r\n0\r\n");
+    writeAll(path, optionsFile);
+    const auto showDialog = [&](AppOptions &options) {
+        LoadOptions(options, path);
+        auto dialog = std::make_unique<frmOptions>(options, path);
+        dialog->show();
+        return dialog;
+    };
+
+    AppOptions options;
+    auto first = showDialog(options);
+    auto *jobs = first->findChild<QSpinBox *>("spnJobs");
+    auto *onePass = first->findChild<QCheckBox *>("chkOnePass");
+    QCOMPARE(jobs->value(), 1); // no file yet: one file at a time, two stages
+    QVERIFY(!onePass->isChecked());
+    jobs->setValue(3);
+    onePass->setChecked(true);
+    QTest::mouseClick(first->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    QCOMPARE(readAll(path), optionsFile); // options.ini keeps its form and content
+    QCOMPARE(LoadBatchOptions(BatchOptionsFilePath(path)), (BatchOptions{3, true}));
+
+    // Shown again, the dialog has them back; going back saves nothing.
+    auto second = showDialog(options);
+    QCOMPARE(second->findChild<QSpinBox *>("spnJobs")->value(), 3);
+    QVERIFY(second->findChild<QCheckBox *>("chkOnePass")->isChecked());
+    second->findChild<QSpinBox *>("spnJobs")->setValue(5);
+    QTest::mouseClick(second->findChild<QPushButton *>("Command2"), Qt::LeftButton);
+    QCOMPARE(LoadBatchOptions(BatchOptionsFilePath(path)).jobs, 3);
+
+    // A damaged file gives the defaults, value by value.
+    writeAll(BatchOptionsFilePath(path), "jobs=999\r\nonepass=1\r\ngarbage\r\n");
+    QCOMPARE(LoadBatchOptions(BatchOptionsFilePath(path)), (BatchOptions{1, true}));
 }
 
 QTEST_MAIN(TestFrmOptions)

@@ -7,8 +7,7 @@
 
 namespace {
 
-struct Run
-{
+struct Run {
     int exitCode;
     QString out;
     QString err;
@@ -31,14 +30,15 @@ QString maskClock(QString text)
 
 } // namespace
 
-class tst_DryRun : public QObject
-{
+class tst_DryRun : public QObject {
     Q_OBJECT
 
 private slots:
     void init() { QVERIFY(m_home.isValid()); }
     void commandLinesOfEveryStage();
     void settingsFromSetupFileThenOptions();
+    void onePass_data();
+    void onePass();
     void usageErrors_data();
     void usageErrors();
 
@@ -50,8 +50,8 @@ void tst_DryRun::commandLinesOfEveryStage()
 {
     const QString input = m_home.path() + "/my clips/party 1.flv";
     const QString out = m_home.path() + "/out";
-    const Run run = velkarin({"--home", m_home.path(), "--dry-run", "--format", "rmvb",
-                              "--output", out, input, input});
+    const Run run = velkarin(
+        {"--home", m_home.path(), "--dry-run", "--format", "rmvb", "--output", out, input, input});
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
@@ -59,8 +59,10 @@ void tst_DryRun::commandLinesOfEveryStage()
     QVERIFY2(lines[0].startsWith(conv + " \"" + input + "\" -oac mp3lame"), qPrintable(lines[0]));
     QVERIFY(lines[0].endsWith("/tmp.mp4"));
     QCOMPARE(maskClock(lines[1]).section(' ', 1),
-             "-i " + lines[0].section(" -o ", 1) + " -y -vcodec rv10 -b 1200k -f rm -ab 128k "
-             "-ac 2 \"" + out + "/party 1-T.rmvb\"");
+             "-i " + lines[0].section(" -o ", 1)
+                 + " -y -vcodec rv10 -b 1200k -f rm -ab 128k "
+                   "-ac 2 \""
+                 + out + "/party 1-T.rmvb\"");
     // The second file of the same name in the same second gets a name of its own.
     QVERIFY2(maskClock(lines[3]).endsWith("\"" + out + "/party 1-T-2.rmvb\"")
                  || maskClock(lines[3]).endsWith("\"" + out + "/party 1-T.rmvb\""),
@@ -72,7 +74,8 @@ void tst_DryRun::settingsFromSetupFileThenOptions()
 {
     QFile setup(m_home.path() + "/setup.ini");
     QVERIFY(setup.open(QIODevice::WriteOnly));
-    setup.write("\"9\"\r\n\"5\"\r\n\"0\"\r\n\"" + m_home.path().toLocal8Bit() + "/saved\"\r\n\"8\"\r\n");
+    setup.write("\"9\"\r\n\"5\"\r\n\"0\"\r\n\"" + m_home.path().toLocal8Bit()
+                + "/saved\"\r\n\"8\"\r\n");
     setup.close();
 
     Run run = velkarin({"--home", m_home.path(), "--dry-run", "/a/b.flv"});
@@ -85,7 +88,50 @@ void tst_DryRun::settingsFromSetupFileThenOptions()
     run = velkarin({"--home", m_home.path(), "--dry-run", "--format", "mpg", "--abitrate", "96",
                     "--fps", "15", "--size", "original", "/a/b.flv"});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.out.contains("abitrate=96 ") && run.out.contains("-ofps 15 "), qPrintable(run.out));
+    QVERIFY2(run.out.contains("abitrate=96 ") && run.out.contains("-ofps 15 "),
+             qPrintable(run.out));
+}
+
+void tst_DryRun::onePass_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("rmvb") << "rmvb"
+                          << "coder"
+                          << ".rmvb";
+    QTest::newRow("rm") << "rm"
+                        << "coder"
+                        << ".rm";
+    QTest::newRow("mov") << "mov"
+                         << "coder"
+                         << ".mov";
+    QTest::newRow("mp4phone") << "mp4phone"
+                              << "coder2"
+                              << ".mp4";
+    QTest::newRow("3gp") << "3gp"
+                         << "coder2"
+                         << ".3gp";
+    QTest::newRow("one-stage mpg") << "mpg"
+                                   << "conv"
+                                   << ".mpg";
+}
+
+void tst_DryRun::onePass()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, tool);
+    QFETCH(QString, extension);
+    const Run run = velkarin({"--home", m_home.path(), "--dry-run", "--one-pass", "--jobs", "2",
+                              "--format", format, "--output", "/out", "/a/my clip.flv"});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1); // one command from the source to the final file
+    QVERIFY2(lines[0].startsWith(m_home.path() + "/data/" + tool + " "), qPrintable(lines[0]));
+    QVERIFY(lines[0].contains("\"/a/my clip.flv\""));
+    QVERIFY(!lines[0].contains("tmp.mp4"));
+    QVERIFY2(maskClock(lines[0]).endsWith("\"/out/my clip-T" + extension + "\""),
+             qPrintable(lines[0]));
 }
 
 void tst_DryRun::usageErrors_data()
@@ -99,6 +145,9 @@ void tst_DryRun::usageErrors_data()
     QTest::newRow("missing value") << QStringList{"--dry-run", "a.flv", "--output"};
     QTest::newRow("no files") << QStringList{"--dry-run"};
     QTest::newRow("files without mode") << QStringList{"a.flv"};
+    QTest::newRow("no jobs") << QStringList{"--dry-run", "--jobs", "0", "a.flv"};
+    QTest::newRow("too many jobs") << QStringList{"--dry-run", "--jobs", "17", "a.flv"};
+    QTest::newRow("jobs not a number") << QStringList{"--dry-run", "--jobs", "two", "a.flv"};
 }
 
 void tst_DryRun::usageErrors()

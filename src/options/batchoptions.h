@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// How batches run: several files at once, and two-stage formats in one pass. Kept in a file of
+// their own beside options.ini, so that options.ini keeps its form.
+struct BatchOptions {
+    int jobs = 1; // files converted at once
+    bool onePass = false; // two-stage formats straight from the source
+
+    friend bool operator==(const BatchOptions &, const BatchOptions &) = default;
+};
+
+constexpr int MaxJobs = 16;
+
+// The file beside the given options.ini.
+QString BatchOptionsFilePath(const QString &optionsFilePath);
+
+// The defaults, then what the file holds ("jobs=N" and "onepass=0|1" lines); a missing file, an
+// unknown line or a value out of range leaves that default.
+BatchOptions LoadBatchOptions(const QString &path);
+
+// Rewrites the file whole through a temporary file; false when it cannot be written.
+bool SaveBatchOptions(const BatchOptions &options, const QString &path);
