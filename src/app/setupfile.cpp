@@ -29,8 +29,9 @@ std::array<QString, 5> SetupFile::ReadFields(const QByteArray &bytes)
 QByteArray SetupFile::Format(const SetupRecords &r)
 {
     QByteArray out;
-    const auto record
-        = [&out](const QString &value) { out += '"' + value.toLocal8Bit() + "\"\r\n"; };
+    const auto record = [&out](const QString &value) {
+        out += '"' + value.toLocal8Bit() + "\"\r\n";
+    };
     record(QString::number(r.audioBitrateIndex));
     record(QString::number(r.sampleRateIndex));
     record(QString::number(r.channelIndex));
@@ -46,8 +47,7 @@ std::optional<int> SetupFile::IndexOf(const QString &field)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     const double rounded = RoundHalfEven(value); // as the integer conversion rounds
-    if (rounded < std::numeric_limits<qint16>::min()
-        || rounded > std::numeric_limits<qint16>::max())
+    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
         return std::nullopt;
     return static_cast<int>(rounded);
 }

@@ -9,7 +9,8 @@
 #include <array>
 
 // setup.ini: the last used choices, five quoted records with CR LF line ends.
-struct SetupRecords {
+struct SetupRecords
+{
     int audioBitrateIndex = -1;
     int sampleRateIndex = -1;
     int channelIndex = -1;

@@ -5,7 +5,8 @@
 
 // Keeps a second window on the same program folder from starting. The lock lives in the user's
 // runtime folder, named after the program folder, and is released when this object goes.
-class SingleInstance {
+class SingleInstance
+{
 public:
     explicit SingleInstance(const QString &programFolder);
 

@@ -9,7 +9,8 @@
 
 namespace {
 
-template<typename Field> void storeIfFits(Field &field, const QString &text)
+template<typename Field>
+void storeIfFits(Field &field, const QString &text)
 {
     const double value = RoundHalfEven(LeadingNumber(text));
     if (value >= std::numeric_limits<Field>::min() && value <= std::numeric_limits<Field>::max())
@@ -42,10 +43,9 @@ void LoadOptions(AppOptions &options, const QString &path)
 
 QByteArray FormatOptions(const AppOptions &options)
 {
-    return QByteArray::number(options.SoundPrompt) + "\r\n"
-        + QByteArray::number(options.MusicCutter) + "\r\n"
-        + QByteArray::number(options.CutFromSeconds) + "\r\n"
-        + QByteArray::number(options.CutToSeconds) + "\r\n";
+    return QByteArray::number(options.SoundPrompt) + "\r\n" + QByteArray::number(options.MusicCutter)
+           + "\r\n" + QByteArray::number(options.CutFromSeconds) + "\r\n"
+           + QByteArray::number(options.CutToSeconds) + "\r\n";
 }
 
 bool SaveOptions(const AppOptions &options, const QString &path)

@@ -5,7 +5,8 @@
 
 // The four values of options.ini. Only SoundPrompt has an effect (0 plays the completion sound);
 // the cutter values are kept so the file keeps its form.
-struct AppOptions {
+struct AppOptions
+{
     qint16 SoundPrompt = 0;
     qint16 MusicCutter = 0;
     qint32 CutFromSeconds = 0;
