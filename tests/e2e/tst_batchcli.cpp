@@ -17,6 +17,7 @@ private slots:
     void eachFormat();
     void corruptFileAmongGoodOnes();
     void twoBatchesIntoOneFolder();
+    void twoJobsAtOnce();
 
 private:
     struct Run {
@@ -71,52 +72,36 @@ void tst_BatchCli::eachFormat_data()
     QTest::addColumn<QString>("container");
     QTest::addColumn<QString>("videoCodec");
     QTest::addColumn<QString>("audioCodec");
+    QTest::addColumn<QStringList>("options");
 
-    QTest::newRow("rmvb") << "rmvb"
-                          << ".rmvb"
-                          << "rm"
-                          << "rv10"
-                          << "";
-    QTest::newRow("rm") << "rm"
-                        << ".rm"
-                        << "rm"
-                        << "rv10"
-                        << "";
-    QTest::newRow("mpg") << "mpg"
-                         << ".mpg"
-                         << "mpeg"
-                         << "mpeg1video"
-                         << "mp2";
-    QTest::newRow("avi") << "avi"
-                         << ".avi"
-                         << "avi"
-                         << "mpeg1video"
-                         << "mp2";
-    QTest::newRow("mp4hd") << "mp4hd"
-                           << ".mp4"
-                           << "avi"
-                           << "mpeg4"
-                           << "mp3";
-    QTest::newRow("mov") << "mov"
-                         << ".mov"
-                         << "mov,mp4,m4a,3gp,3g2,mj2"
-                         << ""
-                         << "";
-    QTest::newRow("mp4phone") << "mp4phone"
-                              << ".mp4"
-                              << "mov,mp4,m4a,3gp,3g2,mj2"
-                              << "mpeg4"
-                              << "amr_nb";
-    QTest::newRow("3gp") << "3gp"
-                         << ".3gp"
-                         << "mov,mp4,m4a,3gp,3g2,mj2"
-                         << "mpeg4"
-                         << "amr_nb";
-    QTest::newRow("mp3") << "mp3"
-                         << ".mp3"
-                         << "mp3"
-                         << ""
-                         << "mp3";
+    const QString mp4Family = "mov,mp4,m4a,3gp,3g2,mj2";
+    struct Row {
+        const char *tag, *format, *extension;
+        QString container;
+        const char *videoCodec, *audioCodec;
+        QStringList options;
+    };
+    const QStringList onePass{"--one-pass"};
+    const Row rows[] = {
+        {"rmvb", "rmvb", ".rmvb", "rm", "rv10", "", {}},
+        {"rm", "rm", ".rm", "rm", "rv10", "", {}},
+        {"mpg", "mpg", ".mpg", "mpeg", "mpeg1video", "mp2", {}},
+        {"avi", "avi", ".avi", "avi", "mpeg1video", "mp2", {}},
+        {"mp4hd", "mp4hd", ".mp4", "avi", "mpeg4", "mp3", {}},
+        {"mov", "mov", ".mov", mp4Family, "", "", {}},
+        {"mp4phone", "mp4phone", ".mp4", mp4Family, "mpeg4", "amr_nb", {}},
+        {"3gp", "3gp", ".3gp", mp4Family, "mpeg4", "amr_nb", {}},
+        {"mp3", "mp3", ".mp3", "mp3", "", "mp3", {}},
+        // One pass: the stage-two tool straight from the source, no intermediate.
+        {"rmvb one pass", "rmvb", ".rmvb", "rm", "rv10", "", onePass},
+        {"rm one pass", "rm", ".rm", "rm", "rv10", "", onePass},
+        {"mov one pass", "mov", ".mov", mp4Family, "", "", onePass},
+        {"mp4phone one pass", "mp4phone", ".mp4", mp4Family, "mpeg4", "amr_nb", onePass},
+        {"3gp one pass", "3gp", ".3gp", mp4Family, "mpeg4", "amr_nb", onePass},
+    };
+    for (const Row &row : rows)
+        QTest::newRow(row.tag) << row.format << row.extension << row.container << row.videoCodec
+                               << row.audioCodec << row.options;
 }
 
 void tst_BatchCli::eachFormat()
@@ -126,9 +111,11 @@ void tst_BatchCli::eachFormat()
     QFETCH(QString, container);
     QFETCH(QString, videoCodec);
     QFETCH(QString, audioCodec);
+    QFETCH(QStringList, options);
 
-    const QString out = m_dir.filePath("out-" + format + "/a/b"); // made with its parents
-    const Run run = velkarin({"--format", format, "--output", out, m_clip});
+    const QString out = m_dir.filePath("out-" + QString(QTest::currentDataTag())
+                                       + "/a/b"); // made with its parents
+    const Run run = velkarin(options + QStringList{"--format", format, "--output", out, m_clip});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QStringList made = QDir(out).entryList(QDir::Files);
     QCOMPARE(made.size(), 1);
@@ -199,6 +186,33 @@ void tst_BatchCli::twoBatchesIntoOneFolder()
     for (const QString &name : QDir(out).entryList(QDir::Files | QDir::Hidden))
         seconds << qRound(
             probe(out + "/" + name)["format"].toObject()["duration"].toString().toDouble());
+    std::sort(seconds.begin(), seconds.end());
+    QCOMPARE(seconds, QList<int>({2, 4}));
+}
+
+void tst_BatchCli::twoJobsAtOnce()
+{
+    // Two files of one name converted side by side in a two-stage format: each job has its own
+    // intermediate, so each output holds its own source.
+    const QString other = m_dir.filePath("second/my clip.flv");
+    QDir().mkpath(m_dir.filePath("second"));
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                  "testsrc2=size=320x240:rate=25:duration=4", "-f", "lavfi", "-i",
+                  "sine=frequency=660:duration=4", "-shortest", other});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    const QString out = m_dir.filePath("jobs");
+
+    const Run run = velkarin({"--jobs", "2", "--format", "3gp", "--output", out, m_clip, other});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.contains("job 2"), qPrintable(run.err));
+    QList<int> seconds;
+    for (const QString &name : QDir(out).entryList(QDir::Files | QDir::Hidden)) {
+        const QJsonObject info = probe(out + "/" + name);
+        QCOMPARE(info["streams"].toArray().size(), 2);
+        seconds << qRound(info["format"].toObject()["duration"].toString().toDouble());
+    }
     std::sort(seconds.begin(), seconds.end());
     QCOMPARE(seconds, QList<int>({2, 4}));
 }
