@@ -206,14 +206,25 @@ void BatchEngine::onJobStopped()
         finishBatch(); // the stopped files stay in the queue
 }
 
-// Several jobs: one bar over the whole batch, in the stage-one label form.
-void BatchEngine::showOverallProgress()
+int BatchEngine::filesTotal() const
+{
+    // Failed files are back in the queue once the batch has ended.
+    return m_running ? m_finished + m_queue.Count() : m_finished;
+}
+
+double BatchEngine::overallFraction() const
 {
     double done = m_finished;
     for (const auto &job : m_jobs)
         done += job->conversion->fraction();
-    const int total = m_finished + m_queue.Count();
-    const int percent = total > 0 ? qBound(0, int(done * 100 / total), 100) : 0;
+    const int total = filesTotal();
+    return total > 0 ? qBound(0.0, done / total, 1.0) : 0;
+}
+
+// Several jobs: one bar over the whole batch, in the stage-one label form.
+void BatchEngine::showOverallProgress()
+{
+    const int percent = int(overallFraction() * 100);
     m_spinner = NextSpinner(m_spinner);
     ProgressDisplay display;
     display.pbValue = percent;
@@ -231,9 +242,12 @@ void BatchEngine::finishBatch()
     m_taken = 0;
 
     QStringList failedPaths;
-    for (const FailedFile &failure : std::as_const(m_failures))
+    QStringList reasons;
+    for (const FailedFile &failure : std::as_const(m_failures)) {
         failedPaths << failure.path;
-    m_queue.AddPaths(failedPaths);
+        reasons << failure.reason;
+    }
+    m_queue.AddPaths(failedPaths, reasons);
 
     if (!stopped) {
         if (m_openFolder)

@@ -56,6 +56,12 @@ public:
     void Stop();
     bool isRunning() const { return m_running; }
 
+    // The batch so far: files done either way, all files (done, under way and queued), and how
+    // far the whole batch has come, 0 to 1.
+    int filesFinished() const { return m_finished; }
+    int filesTotal() const;
+    double overallFraction() const;
+
     const ProgressState &progressState() const;
     int DurationSeconds() const { return progressState().durationSeconds; }
 

@@ -9,16 +9,19 @@ void FileList::AddPath(const QString &path)
     const int row = Count();
     beginInsertRows({}, row, row);
     m_paths.append(path);
+    m_failureReasons.append(QString());
     endInsertRows();
 }
 
-void FileList::AddPaths(const QStringList &paths)
+void FileList::AddPaths(const QStringList &paths, const QStringList &failureReasons)
 {
     if (paths.isEmpty())
         return;
     const int first = Count();
     beginInsertRows({}, first, first + int(paths.size()) - 1);
     m_paths.append(paths);
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        m_failureReasons.append(failureReasons.value(i));
     endInsertRows();
 }
 
@@ -28,6 +31,7 @@ void FileList::RemoveHead()
         return;
     beginRemoveRows({}, 0, 0);
     m_paths.removeFirst();
+    m_failureReasons.removeFirst();
     endRemoveRows();
 }
 
@@ -36,6 +40,7 @@ void FileList::RemoveSelected(int row)
     if (row >= 0 && row < Count()) {
         beginRemoveRows({}, row, row);
         m_paths.removeAt(row);
+        m_failureReasons.removeAt(row);
         endRemoveRows();
     }
     if (m_paths.isEmpty())
@@ -47,6 +52,7 @@ void FileList::RemoveAll()
     if (!m_paths.isEmpty()) {
         beginResetModel();
         m_paths.clear();
+        m_failureReasons.clear();
         endResetModel();
     }
     setHintVisible(true);
@@ -77,11 +83,21 @@ int FileList::columnCount(const QModelIndex &parent) const
 
 QVariant FileList::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= Count()
-        || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid() || index.row() >= Count())
         return {};
     const QString &path = m_paths.at(index.row());
-    return index.column() == 0 ? path : FormatText(path);
+    const QString &reason = m_failureReasons.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return index.column() == 0 ? path : FormatText(path);
+    case Qt::ToolTipRole:
+        // The whole path, which the view may shorten, and why it failed.
+        return reason.isEmpty() ? path : path + QLatin1Char('\n') + reason;
+    case FailureRole:
+        return reason;
+    default:
+        return {};
+    }
 }
 
 QVariant FileList::headerData(int section, Qt::Orientation orientation, int role) const

@@ -12,10 +12,15 @@ class FileList : public QAbstractTableModel
     Q_PROPERTY(bool hintVisible READ hintVisible WRITE setHintVisible NOTIFY hintVisibleChanged)
 
 public:
+    // The reason a file could not be converted, for its row's mark; empty when it did not fail.
+    static constexpr int FailureRole = Qt::UserRole + 1;
+
     explicit FileList(QObject *parent = nullptr);
 
     void AddPath(const QString &path);
-    void AddPaths(const QStringList &paths);
+    // With reasons, the rows come back marked as failed (a file the last batch could not
+    // convert); the mark goes with the row.
+    void AddPaths(const QStringList &paths, const QStringList &failureReasons = {});
     int Count() const { return int(m_paths.size()); }
     QString HeadPath() const { return m_paths.value(0); }
     QString PathAt(int row) const { return m_paths.value(row); }
@@ -45,5 +50,6 @@ signals:
 
 private:
     QStringList m_paths;
+    QStringList m_failureReasons; // one per row, empty for a row that did not fail
     bool m_hintVisible = true;
 };

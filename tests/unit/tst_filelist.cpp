@@ -13,6 +13,7 @@ private slots:
     void queueAndHint();
     void removeSelected_data();
     void removeSelected();
+    void failedRowsAreMarked();
 };
 
 void tst_FileList::formatText_data()
@@ -92,6 +93,34 @@ void tst_FileList::removeSelected()
     list.RemoveSelected(row);
     QCOMPARE(list.Paths(), left);
     QCOMPARE(list.hintVisible(), hint);
+}
+
+void tst_FileList::failedRowsAreMarked()
+{
+    FileList list;
+    list.AddPaths({"/in/a.flv", "/in/b.flv"});
+    list.AddPaths({"/in/bad.flv", "/in/worse.flv"},
+                  {"coder: Invalid data found", "coder: the input ended at 16 s of 40 s"});
+    const auto reason = [&](int row) {
+        return list.data(list.index(row, 0), FileList::FailureRole).toString();
+    };
+    QCOMPARE(reason(0), QString());
+    QCOMPARE(reason(2), "coder: Invalid data found");
+    QCOMPARE(list.data(list.index(0, 0), Qt::ToolTipRole).toString(), "/in/a.flv");
+    QCOMPARE(list.data(list.index(2, 0), Qt::ToolTipRole).toString(),
+             "/in/bad.flv\ncoder: Invalid data found");
+    QCOMPARE(list.data(list.index(2, 1), Qt::DisplayRole).toString(), "FLV"); // column unchanged
+
+    // The mark goes with its row: removing rows before it moves it, removing it ends it.
+    list.RemoveHead();
+    list.RemoveSelected(0);
+    QCOMPARE(reason(0), "coder: Invalid data found");
+    QCOMPARE(reason(1), "coder: the input ended at 16 s of 40 s");
+    list.RemoveSelected(0);
+    list.AddPath("/in/bad.flv"); // queued again by hand: a fresh row, not marked
+    QCOMPARE(reason(1), QString());
+    list.RemoveAll();
+    QCOMPARE(list.rowCount(), 0);
 }
 
 QTEST_APPLESS_MAIN(tst_FileList)

@@ -1,0 +1,61 @@
+#include "batchstatus.h"
+
+#include <QElapsedTimer>
+
+#include <cmath>
+
+BatchStatus::BatchStatus(std::function<qint64()> clock)
+    : m_clock(std::move(clock))
+{
+    if (!m_clock) {
+        auto timer = std::make_shared<QElapsedTimer>();
+        timer->start();
+        m_clock = [timer] { return timer->elapsed(); };
+    }
+}
+
+void BatchStatus::start()
+{
+    m_startMs = m_clock();
+    m_filesDone = 0;
+    m_filesTotal = 0;
+    m_fraction = 0;
+}
+
+void BatchStatus::update(int filesDone, int filesTotal, double fraction)
+{
+    m_filesDone = filesDone;
+    m_filesTotal = filesTotal;
+    m_fraction = std::isfinite(fraction) ? qBound(0.0, fraction, 1.0) : 0;
+}
+
+std::optional<qint64> BatchStatus::secondsLeft() const
+{
+    const qint64 elapsedMs = m_clock() - m_startMs;
+    if (elapsedMs < EstimateAfterMs || m_fraction <= 0)
+        return std::nullopt;
+    return qRound64(elapsedMs / 1000.0 * (1 - m_fraction) / m_fraction);
+}
+
+QString BatchStatus::statusText() const
+{
+    const QString files = tr("已完成 %1/%2 个文件").arg(m_filesDone).arg(m_filesTotal);
+    const std::optional<qint64> left = secondsLeft();
+    return left ? tr("%1，剩余约 %2").arg(files, durationText(*left)) : files;
+}
+
+QString BatchStatus::summaryText(int converted, int failed, bool stopped)
+{
+    const QString counts = failed > 0 ? tr("已转换 %1 个，失败 %2 个").arg(converted).arg(failed)
+                                      : tr("已转换 %1 个").arg(converted);
+    return stopped ? tr("已停止。%1").arg(counts) : counts;
+}
+
+QString BatchStatus::durationText(qint64 seconds)
+{
+    if (seconds < 60)
+        return tr("%1 秒").arg(seconds);
+    if (seconds < 3600)
+        return tr("%1 分 %2 秒").arg(seconds / 60).arg(seconds % 60);
+    return tr("%1 小时 %2 分").arg(seconds / 3600).arg(seconds % 3600 / 60);
+}

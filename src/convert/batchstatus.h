@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// What the window says about a batch beside its progress bar: how many files are done of all,
+// and the time left once the batch has run long enough for its speed to mean something; at the
+// end, a summary. Fed by the engine's figures; the clock is given, so tests can move it.
+class BatchStatus {
+    Q_DECLARE_TR_FUNCTIONS(BatchStatus)
+
+public:
+    // Milliseconds on a steady clock.
+    explicit BatchStatus(std::function<qint64()> clock = {});
+
+    void start();
+    // The engine's figures: files done either way, all files, the whole batch's fraction.
+    void update(int filesDone, int filesTotal, double fraction);
+
+    // Seconds left, from the speed so far; empty in the first seconds and before any progress.
+    std::optional<qint64> secondsLeft() const;
+    QString statusText() const;
+    static QString summaryText(int converted, int failed, bool stopped);
+    static QString durationText(qint64 seconds);
+
+    // Below this the speed is mostly the encoder starting up.
+    static constexpr qint64 EstimateAfterMs = 5000;
+
+private:
+    std::function<qint64()> m_clock;
+    qint64 m_startMs = 0;
+    int m_filesDone = 0;
+    int m_filesTotal = 0;
+    double m_fraction = 0;
+};

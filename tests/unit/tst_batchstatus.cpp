@@ -1,0 +1,69 @@
+#include "convert/batchstatus.h"
+
+#include <QTest>
+
+class tst_BatchStatus : public QObject {
+    Q_OBJECT
+
+private slots:
+    void timeLeft_data();
+    void timeLeft();
+    void summary_data();
+    void summary();
+};
+
+void tst_BatchStatus::timeLeft_data()
+{
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<double>("fraction");
+    QTest::addColumn<int>("done");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("too early to tell") << qint64(4000) << 0.5 << 1 << "已完成 1/4 个文件";
+    QTest::newRow("no progress yet") << qint64(60000) << 0.0 << 0 << "已完成 0/4 个文件";
+    QTest::newRow("a quarter in 10 s")
+        << qint64(10000) << 0.25 << 1 << "已完成 1/4 个文件，剩余约 30 秒";
+    QTest::newRow("minutes") << qint64(60000) << 0.2 << 0 << "已完成 0/4 个文件，剩余约 4 分 0 秒";
+    QTest::newRow("hours") << qint64(600000) << 0.1 << 0
+                           << "已完成 0/4 个文件，剩余约 1 小时 30 分";
+    QTest::newRow("done") << qint64(90000) << 1.0 << 4 << "已完成 4/4 个文件，剩余约 0 秒";
+    QTest::newRow("nonsense fraction") << qint64(90000) << qQNaN() << 0 << "已完成 0/4 个文件";
+}
+
+void tst_BatchStatus::timeLeft()
+{
+    QFETCH(qint64, elapsedMs);
+    QFETCH(double, fraction);
+    QFETCH(int, done);
+    QFETCH(QString, text);
+
+    qint64 now = 1000;
+    BatchStatus status([&now] { return now; });
+    status.start();
+    now += elapsedMs;
+    status.update(done, 4, fraction);
+    QCOMPARE(status.statusText(), text);
+}
+
+void tst_BatchStatus::summary_data()
+{
+    QTest::addColumn<int>("converted");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("all converted") << 9 << 0 << false << "已转换 9 个";
+    QTest::newRow("one failed") << 9 << 1 << false << "已转换 9 个，失败 1 个";
+    QTest::newRow("stopped") << 2 << 0 << true << "已停止。已转换 2 个";
+}
+
+void tst_BatchStatus::summary()
+{
+    QFETCH(int, converted);
+    QFETCH(int, failed);
+    QFETCH(bool, stopped);
+    QFETCH(QString, text);
+    QCOMPARE(BatchStatus::summaryText(converted, failed, stopped), text);
+}
+
+QTEST_GUILESS_MAIN(tst_BatchStatus)
+#include "tst_batchstatus.moc"
