@@ -11,6 +11,7 @@
 #include "ui/ccommondialogs.h"
 #include "ui/framechrome.h"
 #include "ui/frmmenu.h"
+#include "ui/markedfilelist.h"
 #include "ui/skin.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QToolButton>
@@ -141,7 +143,11 @@ void frmMain::setupFileList()
 {
     LV = new QTreeView(this);
     LV->setObjectName(QStringLiteral("LV"));
-    LV->setModel(m_fileList);
+    LV->setModel(new MarkedFileList(LV));
+    static_cast<MarkedFileList *>(LV->model())->setSourceModel(m_fileList);
+    // The file name is the part that matters: long paths lose their middle, and the tooltip
+    // holds the whole path.
+    LV->setTextElideMode(Qt::ElideMiddle);
     LV->setRootIsDecorated(false);
     LV->setUniformRowHeights(true);
     LV->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -223,6 +229,15 @@ void frmMain::setupOutputArea()
     Command3->setGeometry(470, 362, 222, 40);
     connect(Command3, &QPushButton::clicked, this, &frmMain::imgStart_Click);
 
+    cmdStop = new QPushButton(tr("停止转换"), this);
+    cmdStop->setObjectName(QStringLiteral("cmdStop"));
+    cmdStop->setToolTip(tr("停止转换 (Esc)"));
+    cmdStop->setGeometry(592, 326, 100, 30);
+    cmdStop->setEnabled(false);
+    connect(cmdStop, &QPushButton::clicked, this, &frmMain::stopBatch);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &frmMain::stopBatch);
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
@@ -231,9 +246,11 @@ void frmMain::setupOutputArea()
 
 void frmMain::setupProgressArea()
 {
-    imgPB = makeLabel(this, QStringLiteral("imgPB"), QString(), QRect(4, 404, 0, 8));
-    imgPB->setAutoFillBackground(true);
-    imgPB->setBackgroundRole(QPalette::Highlight);
+    lblStatus = makeLabel(this, QStringLiteral("lblStatus"), QString(), QRect(4, 398, 455, 16));
+    lblStatus->setTextFormat(Qt::RichText);
+    connect(lblStatus, &QLabel::linkActivated, this, [this] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(txtPath->text()));
+    });
 
     pb = new QProgressBar(this);
     pb->setObjectName(QStringLiteral("pb"));
@@ -242,7 +259,17 @@ void frmMain::setupProgressArea()
     pb->setTextVisible(false);
     pb->setGeometry(4, 416, 455, 12);
 
+    // The image bar is the bar's fill: it lies on pb's track and measures on the same scale, so
+    // the two never show different lengths.
+    imgPB = makeLabel(this, QStringLiteral("imgPB"), QString(), progressTrack());
+    imgPB->resize(0, imgPB->height());
+    imgPB->raise();
+
     lblPB = makeLabel(this, QStringLiteral("lblPB"), QString(), QRect(470, 410, 222, 18));
+
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setInterval(1000);
+    connect(m_statusTimer, &QTimer::timeout, this, &frmMain::showBatchStatus);
 }
 
 void frmMain::setupFrame()
@@ -314,7 +341,11 @@ void frmMain::setupRunners()
             BatchOptionsFilePath(OptionsFilePath(m_layout.programFolder, m_layout.separator)));
         m_engine->setJobCount(batch.jobs);
         m_engine->setOnePass(batch.onePass);
-        if (!m_engine->Start())
+        m_status.start();
+        lblStatus->clear();
+        if (m_engine->Start())
+            m_statusTimer->start();
+        else
             onBatchFinished({}, false); // the queue emptied while the start was armed
     });
 }
@@ -574,6 +605,7 @@ void frmMain::setControlsEnabled(bool enabled)
     for (const int index : ToolBarIndexes)
         CmdToolsBar[std::size_t(index)]->setEnabled(enabled);
     Command3->setEnabled(enabled);
+    cmdStop->setEnabled(!enabled);
     for (QComboBox *box : {cmbOF, cmbR, cmbBR, cmbS, cmbVB, cmbF, cmbChannel})
         box->setEnabled(enabled);
     lblFeed->setEnabled(enabled);
@@ -592,20 +624,57 @@ void frmMain::imgStart_Click()
 
 void frmMain::showProgress(const ProgressDisplay &display)
 {
-    imgPB->resize(qRound(display.barTwips / TwipsPerPixel), imgPB->height());
+    const double fraction = qBound(0.0, display.barTwips / ProgressBarFullTwips, 1.0);
+    imgPB->resize(qRound(progressTrack().width() * fraction), imgPB->height());
     pb->setValue(qRound(display.pbValue));
     lblPB->setText(display.label);
+    showBatchStatus();
+}
+
+// Inside pb's one-pixel border: where its fill runs.
+QRect frmMain::progressTrack() const
+{
+    return pb->geometry().adjusted(1, 1, -1, -1);
+}
+
+void frmMain::showBatchStatus()
+{
+    if (!m_engine->isRunning())
+        return;
+    m_status.update(m_engine->filesFinished(), m_engine->filesTotal(),
+                    m_engine->overallFraction());
+    lblStatus->setText(m_status.statusText().toHtmlEscaped());
+}
+
+void frmMain::stopBatch()
+{
+    if (m_engine->isRunning()) {
+        m_engine->Stop(); // the engine's finished() brings the window back
+    } else if (Timer1->isActive()) {
+        Timer1->stop();
+        onBatchFinished({}, true);
+    }
 }
 
 void frmMain::onBatchFinished(const QList<FailedFile> &failures, bool stopped)
 {
+    const bool engineRan = m_statusTimer->isActive(); // not when the start found nothing to do
+    m_statusTimer->stop();
     setControlsEnabled(true);
     imgPB->resize(0, imgPB->height());
-    lblPB->setText(QStringLiteral("Done."));
+    lblPB->setText(stopped ? tr("已停止") : QStringLiteral("Done."));
     if (m_closeWhenStopped) {
         close();
         return;
     }
+    if (!engineRan) {
+        lblStatus->clear();
+        return;
+    }
+    const int converted = m_engine->filesFinished() - int(failures.size());
+    lblStatus->setText(BatchStatus::summaryText(converted, int(failures.size()), stopped)
+                           .toHtmlEscaped()
+                       + QStringLiteral(" <a href=\"output\">%1</a>").arg(tr("打开输出目录")));
     if (!failures.isEmpty() && !stopped)
         showMessage(ProgramTitle, FailureReport(failures), QMessageBox::Critical);
 }

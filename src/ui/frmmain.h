@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/batchstatus.h"
 #include "convert/conversionsettings.h"
 #include "options/appoptions.h"
 #include "platform/layout.h"
@@ -116,6 +117,10 @@ private:
     void openFeedbackForm();
     void dropFiles(const QList<QUrl> &urls);
     void showProgress(const ProgressDisplay &display);
+    void showBatchStatus();
+    QRect progressTrack() const;
+    // Stop: the running encoders end, their files and the rest stay queued.
+    void stopBatch();
     void onBatchFinished(const QList<FailedFile> &failures, bool stopped);
     void showMessage(const QString &title, const QString &text, int icon);
     void saveSetup();
@@ -138,6 +143,8 @@ private:
     QLineEdit *txtPath = nullptr;
     QPushButton *cmdBrowse = nullptr;
     QPushButton *Command3 = nullptr;
+    QPushButton *cmdStop = nullptr;
+    QLabel *lblStatus = nullptr; // files done, time left; the summary at the end
     QLabel *imgPB = nullptr;
     QProgressBar *pb = nullptr;
     QLabel *lblPB = nullptr;
@@ -166,5 +173,7 @@ private:
     QSoundEffect *m_sound = nullptr;
     QString m_lastOpenFolder;
     int m_searches = 0;
+    BatchStatus m_status;
+    QTimer *m_statusTimer = nullptr;
     bool m_closeWhenStopped = false; // an exit waits for the stopped encoder
 };

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -101,6 +102,7 @@ private slots:
     void systemCloseKeepsSetup();
     void secondInstanceEndsAtOnce();
     void signalEndsTheWindowWithoutSaving();
+    void progressBarReadsAsOne();
     void dispatcher_data();
     void dispatcher();
     void removeMenu();
@@ -356,6 +358,29 @@ void tst_frmMain::signalEndsTheWindowWithoutSaving()
     QCOMPARE(window.exitCode(), 128 + SIGTERM);
     QCOMPARE(ownFolders(), QStringList()); // its work folder went with it
     QVERIFY(!QFile::exists(m_folder->setupPath()));
+}
+
+void tst_frmMain::progressBarReadsAsOne()
+{
+    frmMain window(m_folder->home);
+    window.show();
+    auto *image = child<QLabel>(window, "imgPB");
+    auto *bar = window.findChild<QProgressBar *>("pb");
+    const QRect track = bar->geometry().adjusted(1, 1, -1, -1); // inside its border
+    for (const double percent : {0.0, 5.0, 25.0, 49.7, 75.0, 100.0}) {
+        ProgressDisplay display;
+        display.barTwips = ProgressBarFullTwips * percent / 100;
+        display.pbValue = percent;
+        display.label = QStringLiteral("创建中- %1%").arg(percent);
+        emit window.engine().progressChanged(display);
+        // The image bar is the bar's fill: same start, same height, same length.
+        QCOMPARE(image->geometry().topLeft(), track.topLeft());
+        QCOMPARE(image->height(), track.height());
+        QCOMPARE(image->width(), qRound(track.width() * percent / 100));
+        // pb holds whole percentages: its fill differs by that rounding at most.
+        const int barFill = qRound(track.width() * bar->value() / 100.0);
+        QVERIFY(qAbs(image->width() - barFill) <= track.width() / 200 + 1);
+    }
 }
 
 void tst_frmMain::secondInstanceEndsAtOnce()

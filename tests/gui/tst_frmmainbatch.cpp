@@ -11,18 +11,20 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
 // Records the folders the window asks the desktop to open (the handler is called by slot name).
-class UrlRecorder : public QObject
-{
+class UrlRecorder : public QObject {
     Q_OBJECT
 
 public:
@@ -38,10 +40,10 @@ public slots:
 const QString DataDir = QStringLiteral(VELKARIN_BUILD_DIR "/data");
 
 // The controls a batch locks.
-const char *const lockedControls[] = {
-    "CmdToolsBar0", "CmdToolsBar1", "CmdToolsBar2", "CmdToolsBar4", "CmdToolsBar5",
-    "Command3",     "cmbOF",        "cmbR",         "cmbBR",        "cmbS",
-    "cmbVB",        "cmbF",         "cmbChannel",   "lblFeed"};
+const char *const lockedControls[]
+    = {"CmdToolsBar0", "CmdToolsBar1", "CmdToolsBar2", "CmdToolsBar4", "CmdToolsBar5",
+       "Command3",     "cmbOF",        "cmbR",         "cmbBR",        "cmbS",
+       "cmbVB",        "cmbF",         "cmbChannel",   "lblFeed"};
 
 QStringList enabledLocked(const QWidget &window)
 {
@@ -67,8 +69,7 @@ bool makeClip(const QString &path, int seconds)
 
 } // namespace
 
-class tst_frmMainBatch : public QObject
-{
+class tst_frmMainBatch : public QObject {
     Q_OBJECT
 
 private slots:
@@ -78,6 +79,9 @@ private slots:
     void wholeBatch();
     void dropDuringBatchJoinsIt();
     void exitDuringBatch();
+    void stopKeepsTheQueue_data();
+    void stopKeepsTheQueue();
+    void failedFileIsMarkedUntilConverted();
 
 private:
     void linkAdapters() const;
@@ -244,6 +248,101 @@ void tst_frmMainBatch::exitDuringBatch()
     QVERIFY(!objDOS->isRunning());
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(urls.opened, QList<QUrl>{}); // a stopped batch opens nothing
+}
+
+void tst_frmMainBatch::stopKeepsTheQueue_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("stop button") << false;
+    QTest::newRow("Esc") << true;
+}
+
+void tst_frmMainBatch::stopKeepsTheQueue()
+{
+    QFETCH(bool, escape);
+    const QString out = m_folder->root.path() + "/out";
+    UrlRecorder urls;
+    frmMain window(m_folder->home);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QComboBox *>("cmbOF")->setCurrentIndex(2);
+    window.findChild<QLineEdit *>("txtPath")->setText(out);
+    window.fileList().AddPaths({m_longClip, m_shortClip});
+    auto *stop = window.findChild<QPushButton *>("cmdStop");
+    auto *formats = window.findChild<QComboBox *>("cmbOF");
+    QVERIFY(!stop->isEnabled()); // nothing to stop yet
+    const QImage idleLook = formats->grab().toImage();
+
+    QTest::mouseClick(window.findChild<QWidget *>("Command3"), Qt::LeftButton);
+    QVERIFY(stop->isEnabled());
+    QVERIFY(formats->grab().toImage() != idleLook); // locked, and it shows
+    QTRY_VERIFY_WITH_TIMEOUT(
+        window.findChild<QLabel *>("lblPB")->text().startsWith(QStringLiteral("转换中")), 60000);
+    QVERIFY(QDir(out).entryList(QDir::Files | QDir::Hidden).size() > 0); // under way
+
+    QSignalSpy finished(&window.engine(), &BatchEngine::finished);
+    if (escape)
+        QTest::keyClick(&window, Qt::Key_Escape);
+    else
+        QTest::mouseClick(stop, Qt::LeftButton);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.first().at(1).toBool(), true);
+    QVERIFY(!window.findChild<DOSOutputs *>("objDOS")->isRunning());
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList()); // no partial file
+    QCOMPARE(window.fileList().Paths(), QStringList({m_longClip, m_shortClip}));
+    QCOMPARE(enabledLocked(window).size(), std::size(lockedControls));
+    QVERIFY(!stop->isEnabled());
+    QCOMPARE(window.findChild<QLabel *>("lblPB")->text(), QStringLiteral("已停止"));
+    QVERIFY(window.findChild<QLabel *>("lblStatus")->text().startsWith(QStringLiteral("已停止")));
+    QCOMPARE(formats->grab().toImage(), idleLook);
+    QCOMPARE(urls.opened, QList<QUrl>{});
+}
+
+void tst_frmMainBatch::failedFileIsMarkedUntilConverted()
+{
+    const QString out = m_folder->root.path() + "/out";
+    const QString broken = m_clips.path() + "/broken.flv";
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    UrlRecorder urls;
+    frmMain window(m_folder->home);
+    window.show();
+    window.engine().setPlaySoundHook([] {});
+    window.findChild<QComboBox *>("cmbOF")->setCurrentIndex(2);
+    window.findChild<QLineEdit *>("txtPath")->setText(out);
+    window.fileList().AddPaths({broken, m_shortClip});
+    const QAbstractItemModel *shown = window.findChild<QTreeView *>("LV")->model();
+    QSignalSpy finished(&window.engine(), &BatchEngine::finished);
+
+    QTest::mouseClick(window.findChild<QWidget *>("Command3"), Qt::LeftButton);
+    QVERIFY(finished.wait(120000));
+    QCOMPARE(window.fileList().Paths(), QStringList{broken});
+    const QModelIndex row = shown->index(0, 0);
+    const QString reason = shown->data(row, FileList::FailureRole).toString();
+    QVERIFY2(reason.contains("Invalid data"), qPrintable(reason));
+    QVERIFY(shown->data(row, Qt::ToolTipRole).toString().endsWith(reason));
+    QVERIFY(!shown->data(row, Qt::DecorationRole).isNull());
+    QVERIFY(shown->data(row, Qt::ForegroundRole).isValid());
+    QCOMPARE(shown->data(shown->index(0, 1)).toString(), "FLV");
+    const QString summary = window.findChild<QLabel *>("lblStatus")->text();
+    QVERIFY2(summary.startsWith(QStringLiteral("已转换 1 个，失败 1 个")), qPrintable(summary));
+    QVERIFY(summary.contains("<a href="));
+    // The failure is also reported with its reason.
+    for (QMessageBox *box : window.findChildren<QMessageBox *>()) {
+        QVERIFY(box->text().contains(reason));
+        box->close();
+    }
+
+    // Mended and converted, the file leaves the queue and its mark with it.
+    QFile::remove(broken);
+    QVERIFY(QFile::copy(m_shortClip, broken));
+    QTest::mouseClick(window.findChild<QWidget *>("Command3"), Qt::LeftButton);
+    QVERIFY(finished.wait(120000));
+    QCOMPARE(window.fileList().Count(), 0);
+    QVERIFY(
+        window.findChild<QLabel *>("lblStatus")->text().startsWith(QStringLiteral("已转换 1 个")));
 }
 
 QTEST_MAIN(tst_frmMainBatch)
