@@ -25,6 +25,7 @@ private:
         QString err;
     };
     Run velkarin(const QStringList &arguments);
+    static bool generate(const QString &path, const QStringList &sources);
     QJsonObject probe(const QString &path);
 
     QTemporaryDir m_dir;
@@ -43,6 +44,19 @@ void tst_BatchCli::initTestCase()
                   "sine=frequency=440:duration=2", "-shortest", m_clip});
     QVERIFY(ffmpeg.waitForFinished(60000));
     QCOMPARE(ffmpeg.exitCode(), 0);
+}
+
+// A clip made by FFmpeg from lavfi sources (a picture and a sound, or one of them).
+bool tst_BatchCli::generate(const QString &path, const QStringList &sources)
+{
+    QStringList arguments{"-v", "error", "-nostdin", "-y"};
+    for (const QString &source : sources)
+        arguments << "-f"
+                  << "lavfi"
+                  << "-i" << source;
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", arguments + QStringList{"-shortest", path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
 }
 
 tst_BatchCli::Run tst_BatchCli::velkarin(const QStringList &arguments)
@@ -159,11 +173,7 @@ void tst_BatchCli::twoBatchesIntoOneFolder()
     // output is there once, under a name of its own, with its own content.
     const QString other = m_dir.filePath("other/my clip.flv");
     QDir().mkpath(m_dir.filePath("other"));
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg",
-                 {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                  "sine=frequency=220:duration=4", other});
-    QVERIFY(ffmpeg.waitForFinished(60000));
+    QVERIFY(generate(other, {"sine=frequency=220:duration=4"}));
     const QString out = m_dir.filePath("shared");
 
     QList<QProcess *> batches;
@@ -196,12 +206,8 @@ void tst_BatchCli::twoJobsAtOnce()
     // intermediate, so each output holds its own source.
     const QString other = m_dir.filePath("second/my clip.flv");
     QDir().mkpath(m_dir.filePath("second"));
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg",
-                 {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                  "testsrc2=size=320x240:rate=25:duration=4", "-f", "lavfi", "-i",
-                  "sine=frequency=660:duration=4", "-shortest", other});
-    QVERIFY(ffmpeg.waitForFinished(60000));
+    QVERIFY(generate(
+        other, {"testsrc2=size=320x240:rate=25:duration=4", "sine=frequency=660:duration=4"}));
     const QString out = m_dir.filePath("jobs");
 
     const Run run = velkarin({"--jobs", "2", "--format", "3gp", "--output", out, m_clip, other});

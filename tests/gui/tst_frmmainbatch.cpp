@@ -67,6 +67,15 @@ bool makeClip(const QString &path, int seconds)
     return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
 }
 
+// Format and output folder chosen, no sound.
+void prepare(frmMain &window, int format, const QString &out)
+{
+    window.show();
+    window.engine().setPlaySoundHook([] {});
+    window.findChild<QComboBox *>("cmbOF")->setCurrentIndex(format);
+    window.findChild<QLineEdit *>("txtPath")->setText(out);
+}
+
 } // namespace
 
 class tst_frmMainBatch : public QObject {
@@ -192,10 +201,7 @@ void tst_frmMainBatch::dropDuringBatchJoinsIt()
     QVERIFY(QFile::copy(m_shortClip, second));
     UrlRecorder urls;
     frmMain window(m_folder->home);
-    window.show();
-    window.engine().setPlaySoundHook([] {});
-    window.findChild<QComboBox *>("cmbOF")->setCurrentIndex(2);
-    window.findChild<QLineEdit *>("txtPath")->setText(out);
+    prepare(window, 2, out);
     window.fileList().AddPath(m_shortClip);
     QSignalSpy finished(&window.engine(), &BatchEngine::finished);
     bool dropped = false; // once, while the first file converts
@@ -263,10 +269,8 @@ void tst_frmMainBatch::stopKeepsTheQueue()
     const QString out = m_folder->root.path() + "/out";
     UrlRecorder urls;
     frmMain window(m_folder->home);
-    window.show();
+    prepare(window, 2, out);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.findChild<QComboBox *>("cmbOF")->setCurrentIndex(2);
-    window.findChild<QLineEdit *>("txtPath")->setText(out);
     window.fileList().AddPaths({m_longClip, m_shortClip});
     auto *stop = window.findChild<QPushButton *>("cmdStop");
     auto *formats = window.findChild<QComboBox *>("cmbOF");
@@ -308,10 +312,7 @@ void tst_frmMainBatch::failedFileIsMarkedUntilConverted()
     file.close();
     UrlRecorder urls;
     frmMain window(m_folder->home);
-    window.show();
-    window.engine().setPlaySoundHook([] {});
-    window.findChild<QComboBox *>("cmbOF")->setCurrentIndex(2);
-    window.findChild<QLineEdit *>("txtPath")->setText(out);
+    prepare(window, 2, out);
     window.fileList().AddPaths({broken, m_shortClip});
     const QAbstractItemModel *shown = window.findChild<QTreeView *>("LV")->model();
     QSignalSpy finished(&window.engine(), &BatchEngine::finished);
