@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
     ffmpeg libavcodec-extra
-    xvfb xauth fonts-noto-cjk
+    xvfb xauth fonts-noto-cjk dbus-daemon
 )
 
 missing=()
