@@ -155,17 +155,17 @@ private:
 
 // The desktop's services, registered on the bus for the fixture's lifetime.
 struct FakeDesktop {
-    explicit FakeDesktop(const QDBusConnection &bus)
-        : bus(bus)
-        , login(bus)
-        , launcher(bus)
+    explicit FakeDesktop(const QDBusConnection &connection)
+        : bus(connection)
+        , login(connection)
+        , launcher(connection)
     {
-        registered = this->bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &login,
-                                              QDBusConnection::ExportAllSlots)
-            && this->bus.registerService(login1Service)
-            && this->bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"),
-                                        &notifications, QDBusConnection::ExportAllSlots)
-            && this->bus.registerService(notificationsService);
+        registered = bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &login,
+                                        QDBusConnection::ExportAllSlots)
+            && bus.registerService(login1Service)
+            && bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications,
+                                  QDBusConnection::ExportAllSlots)
+            && bus.registerService(notificationsService);
     }
     ~FakeDesktop()
     {
