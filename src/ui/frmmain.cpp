@@ -9,6 +9,7 @@
 #include "options/frmoptions.h"
 #include "process/dosoutputs.h"
 #include "ui/ccommondialogs.h"
+#include "ui/desktopintegration.h"
 #include "ui/framechrome.h"
 #include "ui/frmmenu.h"
 #include "ui/markedfilelist.h"
@@ -267,6 +268,7 @@ void frmMain::setupProgressArea()
 
     lblPB = makeLabel(this, QStringLiteral("lblPB"), QString(), QRect(470, 410, 222, 18));
 
+    m_desktop = new DesktopIntegration(this);
     m_statusTimer = new QTimer(this);
     m_statusTimer->setInterval(1000);
     connect(m_statusTimer, &QTimer::timeout, this, &frmMain::showBatchStatus);
@@ -343,9 +345,10 @@ void frmMain::setupRunners()
         m_engine->setOnePass(batch.onePass);
         m_status.start();
         lblStatus->clear();
-        if (m_engine->Start())
+        if (m_engine->Start()) {
             m_statusTimer->start();
-        else
+            m_desktop->batchStarted();
+        } else
             onBatchFinished({}, false); // the queue emptied while the start was armed
     });
 }
@@ -644,6 +647,7 @@ void frmMain::showBatchStatus()
     m_status.update(m_engine->filesFinished(), m_engine->filesTotal(),
                     m_engine->overallFraction());
     lblStatus->setText(m_status.statusText().toHtmlEscaped());
+    m_desktop->setProgress(m_engine->overallFraction());
 }
 
 void frmMain::stopBatch()
@@ -663,18 +667,19 @@ void frmMain::onBatchFinished(const QList<FailedFile> &failures, bool stopped)
     setControlsEnabled(true);
     imgPB->resize(0, imgPB->height());
     lblPB->setText(stopped ? tr("已停止") : QStringLiteral("Done."));
+    lblStatus->clear();
+    if (engineRan) {
+        const int converted = m_engine->filesFinished() - int(failures.size());
+        const QString summary = BatchStatus::summaryText(converted, int(failures.size()), stopped);
+        lblStatus->setText(summary.toHtmlEscaped()
+                           + QStringLiteral(" <a href=\"output\">%1</a>").arg(tr("打开输出目录")));
+        // Told on the desktop too, for a user who went on working elsewhere.
+        m_desktop->batchEnded(summary, isActiveWindow() || m_closeWhenStopped);
+    }
     if (m_closeWhenStopped) {
         close();
         return;
     }
-    if (!engineRan) {
-        lblStatus->clear();
-        return;
-    }
-    const int converted = m_engine->filesFinished() - int(failures.size());
-    lblStatus->setText(BatchStatus::summaryText(converted, int(failures.size()), stopped)
-                           .toHtmlEscaped()
-                       + QStringLiteral(" <a href=\"output\">%1</a>").arg(tr("打开输出目录")));
     if (!failures.isEmpty() && !stopped)
         showMessage(ProgramTitle, FailureReport(failures), QMessageBox::Critical);
 }

@@ -15,6 +15,7 @@
 
 class BatchEngine;
 class CCommonDialogs;
+class DesktopIntegration;
 class DOSOutputs;
 class FileList;
 class FileSearch;
@@ -175,5 +176,6 @@ private:
     int m_searches = 0;
     BatchStatus m_status;
     QTimer *m_statusTimer = nullptr;
+    DesktopIntegration *m_desktop = nullptr; // sleep lock, task-bar progress, notification
     bool m_closeWhenStopped = false; // an exit waits for the stopped encoder
 };
