@@ -8,15 +8,23 @@
 // Full width of the progress bar image, in twips (15 twips per pixel).
 constexpr double ProgressBarFullTwips = 5415;
 
+// The most text a parser carries from one chunk to the next. Real progress lines are about a
+// hundred characters; a line that never ends is read in parts of this size.
+constexpr qsizetype MaxCarriedCharacters = 4096;
+
 // What the progress handlers carry from one chunk to the next.
 struct ProgressState {
     QString spinner = QStringLiteral("-");
     int durationSeconds = 0; // length of the current input, 0 while not read
+    // The unfinished last line of the text read so far: a field the chunk border cuts in two is
+    // read once, when its line is complete. Clear it when a new run starts.
+    QString carry;
 
     friend bool operator==(const ProgressState &, const ProgressState &) = default;
 };
 
-// What a chunk shows in the progress area.
+// What a chunk shows in the progress area. Always within the bar: 0 <= barTwips <=
+// ProgressBarFullTwips and 0 <= pbValue <= 100, whatever the tool printed.
 struct ProgressDisplay {
     double barTwips = 0; // width of imgPB
     double pbValue = 0; // value of pb, 0 to 100
@@ -32,6 +40,9 @@ struct ProgressUpdate {
 
 // The spinner's next character: - \ | / and round again.
 QString NextSpinner(const QString &spinner);
+
+// Both parsers read the lines that the chunk completes (a line ends at CR or LF) and carry the
+// unfinished rest in the state, so the result does not depend on where the chunks are cut.
 
 // A chunk of the stage-one tool's output: the percentage in parentheses, "( 5%)" or "(100%)".
 ProgressUpdate ParseStageOneChunk(QStringView chunk, ProgressState state);
