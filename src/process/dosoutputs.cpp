@@ -8,7 +8,9 @@
 #include <algorithm>
 
 #ifdef Q_OS_LINUX
+#include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #endif
 
@@ -19,8 +21,10 @@ const QString NotFound = QStringLiteral("File or command not found");
 const QString AlreadyRunning = QStringLiteral("Command already running");
 
 constexpr qsizetype ChunkSize = 1024;
-constexpr int StopGraceMs = 3000;
 constexpr int PipeBytes = 1 << 20;
+// Taken from the child in pieces, so what waits to be handed on stays small however fast it
+// writes.
+constexpr qint64 ReadBytes = 64 * 1024;
 
 // QProcess on Unix reports a missing program only later, from the event loop; looking first lets
 // the common failure be answered before ExecuteCommand returns.
@@ -37,24 +41,35 @@ bool looksStartable(const QString &program)
 
 // One decoder for the whole run, so a character whose bytes straddle two reads decodes once.
 // It also tells whether the child stopped in the middle of a character.
-struct DOSOutputs::Decoder : QStringDecoder
-{
-    Decoder() : QStringDecoder(QStringDecoder::System) {}
+struct DOSOutputs::Decoder : QStringDecoder {
+    Decoder()
+        : QStringDecoder(QStringDecoder::System)
+    {
+    }
     bool holdsPartialCharacter() const { return state.remainingChars != 0; }
 };
 
-DOSOutputs::DOSOutputs(QObject *parent) :
-    QObject(parent),
-    m_process(new QProcess(this)),
-    m_killTimer(new QTimer(this)),
-    m_decoder(std::make_unique<Decoder>())
+DOSOutputs::DOSOutputs(QObject *parent)
+    : QObject(parent)
+    , m_process(new QProcess(this))
+    , m_killTimer(new QTimer(this))
+    , m_decoder(std::make_unique<Decoder>())
 {
     // Windows: QProcess already starts a console tool from a GUI program without a window.
     m_process->setProcessChannelMode(QProcess::MergedChannels);
 #ifdef Q_OS_LINUX
-    // Linux pipes hold 64 KiB: a chatty encoder would stop at every full pipe until this thread
-    // gets round to reading. A larger pipe lets it write ahead; refused or not, the run goes on.
-    m_process->setChildProcessModifier([] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, PipeBytes); });
+    m_process->setChildProcessModifier([parent = ::getpid()] {
+        // Linux pipes hold 64 KiB: a chatty encoder would stop at every full pipe until this
+        // thread gets round to reading. A larger pipe lets it write ahead; refused or not, the run
+        // goes on.
+        ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, PipeBytes);
+        // A program killed outright must not leave its adapter running: the adapter gets SIGTERM,
+        // its own stop request, when the thread that started it ends (the runners live on the
+        // main thread). Should the program be gone already, the adapter never starts.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
 #endif
     m_killTimer->setSingleShot(true);
     m_killTimer->setInterval(StopGraceMs);
@@ -102,18 +117,23 @@ bool DOSOutputs::ExecuteCommand(const Command &CommandLine)
         return false;
     }
 
-    m_outputs.clear();
+    m_tail.clear();
+    m_pending.clear();
     m_delivered = 0;
     m_decoder->resetState();
     m_running = true;
     m_process->setStandardInputFile(QProcess::nullDevice());
     m_process->start(m_command.program, m_command.arguments);
+    m_lastProcessId = m_process->processId();
     return true;
 }
 
 QString DOSOutputs::Outputs() const
 {
-    return m_outputs;
+    QStringView tail = QStringView(m_tail).right(OutputsTailCharacters);
+    if (!tail.isEmpty() && tail.front().isLowSurrogate())
+        tail = tail.mid(1); // never half a character
+    return tail.toString();
 }
 
 bool DOSOutputs::isRunning() const
@@ -129,6 +149,11 @@ int DOSOutputs::exitCode() const
 bool DOSOutputs::crashed() const
 {
     return m_crashed;
+}
+
+qint64 DOSOutputs::lastProcessId() const
+{
+    return m_lastProcessId;
 }
 
 QString DOSOutputs::EncoderProcessName() const
@@ -151,30 +176,45 @@ void DOSOutputs::Stop()
 
 void DOSOutputs::readWaiting()
 {
-    const QByteArray bytes = m_process->readAll();
-    if (bytes.isEmpty())
-        return;
-    // Decoded straight onto the end of the run's output, then handed on from there.
-    const qsizetype start = m_outputs.size();
-    m_outputs.resize(start + m_decoder->requiredSpace(bytes.size()));
-    QChar *end = m_decoder->appendToBuffer(m_outputs.data() + start, bytes);
-    m_outputs.truncate(end - m_outputs.constData());
-    deliverPending();
+    for (;;) {
+        const QByteArray bytes = m_process->read(ReadBytes);
+        if (bytes.isEmpty())
+            return;
+        // Decoded straight onto the end of what waits, then handed on from there.
+        const qsizetype start = m_pending.size();
+        m_pending.resize(start + m_decoder->requiredSpace(bytes.size()));
+        QChar *end = m_decoder->appendToBuffer(m_pending.data() + start, bytes);
+        m_pending.truncate(end - m_pending.constData());
+        keepTail(QStringView(m_pending).mid(start));
+        deliverPending();
+    }
 }
 
 // Goes by m_delivered, not by a local position: should a handler let events run, a nested call
 // carries on where this one stands, and nothing is handed on twice or out of order.
 void DOSOutputs::deliverPending()
 {
-    while (m_delivered < m_outputs.size()) {
-        qsizetype length = std::min(ChunkSize, m_outputs.size() - m_delivered);
+    while (m_delivered < m_pending.size()) {
+        qsizetype length = std::min(ChunkSize, m_pending.size() - m_delivered);
         // A surrogate pair stays within one chunk.
-        if (length == ChunkSize && m_outputs.at(m_delivered + length - 1).isHighSurrogate())
+        if (length == ChunkSize && m_pending.at(m_delivered + length - 1).isHighSurrogate())
             --length;
-        const QString chunk = m_outputs.mid(m_delivered, length);
+        const QString chunk = m_pending.mid(m_delivered, length);
         m_delivered += length;
         emit ReceiveOutputs(chunk);
     }
+    // All handed on (by this call or a nested one): nothing of it is kept but the tail. The
+    // buffer keeps its capacity for the next read.
+    m_pending.truncate(0);
+    m_delivered = 0;
+}
+
+// Trimmed only when twice the tail's size, so keeping it costs little per character.
+void DOSOutputs::keepTail(QStringView text)
+{
+    m_tail += text;
+    if (m_tail.size() > 2 * OutputsTailCharacters)
+        m_tail.remove(0, m_tail.size() - OutputsTailCharacters);
 }
 
 void DOSOutputs::onFinished(int exitCode, QProcess::ExitStatus status)
@@ -184,7 +224,8 @@ void DOSOutputs::onFinished(int exitCode, QProcess::ExitStatus status)
     readWaiting();
     if (m_decoder->holdsPartialCharacter()) {
         m_decoder->resetState();
-        m_outputs += QChar::ReplacementCharacter;
+        m_pending += QChar::ReplacementCharacter;
+        keepTail(QStringView(m_pending).right(1));
         deliverPending();
     }
     m_killTimer->stop();

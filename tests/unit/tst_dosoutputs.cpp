@@ -1,13 +1,16 @@
 #include "process/dosoutputs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <csignal>
+#include <sys/types.h>
 #include <utility>
 
 namespace {
@@ -21,8 +24,7 @@ Command fake(const QStringList &arguments)
 }
 
 // Everything one runner reports, with the output as it stood when the run was declared over.
-struct Recorder
-{
+struct Recorder {
     explicit Recorder(DOSOutputs &runner)
     {
         QObject::connect(&runner, &DOSOutputs::ReceiveOutputs, &runner,
@@ -58,10 +60,48 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Outputs() is the end of everything delivered, as much of it as the tail holds.
+void verifyTail(const DOSOutputs &runner, const QString &delivered)
+{
+    const QString tail = runner.Outputs();
+    QVERIFY(tail.size() <= DOSOutputs::OutputsTailCharacters);
+    // Only a character cut in half at the tail's start is left out.
+    QVERIFY(tail.size() >= std::min(delivered.size(), DOSOutputs::OutputsTailCharacters - 1));
+    QVERIFY(delivered.endsWith(tail));
+}
+
+// A process that has ended, reaped or not (an orphan's zombie waits for whoever adopts it).
+bool hasEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// The children of a process, from /proc.
+QList<qint64> childrenOf(qint64 parent)
+{
+    QList<qint64> children;
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        QFile stat("/proc/" + entry + "/stat");
+        if (!isPid || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its parenthesis.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == parent)
+            children << pid;
+    }
+    return children;
+}
+
 } // namespace
 
-class tst_DOSOutputs : public QObject
-{
+class tst_DOSOutputs : public QObject {
     Q_OBJECT
 
 private slots:
@@ -78,6 +118,7 @@ private slots:
     void stop_data();
     void stop();
     void destructorEndsChild();
+    void killedProgramLeavesNoTool();
 
 private:
     QTemporaryDir m_dir;
@@ -154,7 +195,7 @@ void tst_DOSOutputs::runs()
         QVERIFY2(!chunk.front().isLowSurrogate(), "a surrogate pair was split between chunks");
     }
     QCOMPARE(recorder.deliveredAtOver.toUtf8(), expected.toUtf8());
-    QCOMPARE(runner.Outputs(), recorder.deliveredAtOver);
+    verifyTail(runner, recorder.deliveredAtOver);
 
     // Nothing trails the end of the run.
     QTest::qWait(50);
@@ -216,7 +257,7 @@ void tst_DOSOutputs::handlerLettingEventsRunLosesNothing()
     QTRY_COMPARE_WITH_TIMEOUT(recorder.overs.size(), 1, Patience);
     QCOMPARE(recorder.deliveredAtOver, "first\n" + QString::fromUtf8(m_tail));
     QCOMPARE(recorder.chunks.join(QString()), recorder.deliveredAtOver);
-    QCOMPARE(runner.Outputs(), recorder.deliveredAtOver);
+    verifyTail(runner, recorder.deliveredAtOver);
 }
 
 void tst_DOSOutputs::argumentReplacesStoredCommand()
@@ -291,23 +332,31 @@ void tst_DOSOutputs::stop_data()
     QTest::newRow("ignores SIGTERM") << true;
 }
 
+// Ended by SIGTERM, or killed once the grace has passed; either way its id stays known, so
+// whoever owns the run can clean up after it.
 void tst_DOSOutputs::stop()
 {
     QFETCH(bool, ignoreTerm);
-    QStringList arguments{"--print", "ready\\n", "--hang"};
+    QStringList arguments{"--print-pid", "--hang"};
     if (ignoreTerm)
         arguments.prepend("--ignore-term");
 
     DOSOutputs runner;
     Recorder recorder(runner);
+    QCOMPARE(runner.lastProcessId(), 0);
     runner.Stop(); // idle: nothing to stop
     QVERIFY(runner.ExecuteCommand(fake(arguments)));
-    QTRY_COMPARE_WITH_TIMEOUT(runner.Outputs(), QString("ready\n"), Patience);
+    const QRegularExpression pidLine("^pid=(\\d+)\n$");
+    QTRY_VERIFY_WITH_TIMEOUT(pidLine.match(runner.Outputs()).hasMatch(), Patience);
+    const qint64 pid = pidLine.match(runner.Outputs()).captured(1).toLongLong();
+    QCOMPARE(runner.lastProcessId(), pid);
     runner.Stop();
     QTRY_COMPARE_WITH_TIMEOUT(recorder.overs.size(), 1, Patience);
     QVERIFY(recorder.overs.first().second);
     QVERIFY(runner.crashed());
     QVERIFY(!runner.isRunning());
+    QCOMPARE(runner.lastProcessId(), pid);
+    QCOMPARE(::kill(pid, 0), -1);
 }
 
 void tst_DOSOutputs::destructorEndsChild()
@@ -326,6 +375,40 @@ void tst_DOSOutputs::destructorEndsChild()
     // Gone and reaped: not even a zombie keeps the id.
     QCOMPARE(::kill(pid, 0), -1);
     QCOMPARE(errno, ESRCH);
+}
+
+// The program that runs the tool is killed outright (no handler runs): the tool it started gets
+// its stop request from the system and ends too.
+void tst_DOSOutputs::killedProgramLeavesNoTool()
+{
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath("data"));
+    for (const char *tool : {"conv", "coder", "coder2"})
+        QVERIFY(QFile::link(VELKARIN_FAKE_ENCODER, home.filePath(QString("data/") + tool)));
+    const QString input = home.filePath("in.flv");
+    QVERIFY(writeFile(input, "not media"));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELKARIN_FAKE_ARGS", "--hang");
+    environment.insert("VELKARIN_WORK_DIR", home.filePath("work"));
+    program.setProcessEnvironment(environment);
+    program.start(VELKARIN_BUILD_DIR "/velkarin",
+                  {"--home", home.path(), "--batch", "--format", "mpg", "--output",
+                   home.filePath("out"), input});
+    QVERIFY(program.waitForStarted());
+    QList<qint64> tools;
+    // Leaves no stray process behind, should the test fail.
+    const auto cleanup = qScopeGuard([&tools] {
+        for (qint64 tool : std::as_const(tools))
+            ::kill(pid_t(tool), SIGKILL);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!(tools = childrenOf(program.processId())).isEmpty(), Patience);
+    QCOMPARE(tools.size(), 1);
+
+    QCOMPARE(::kill(pid_t(program.processId()), SIGKILL), 0);
+    QVERIFY(program.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(hasEnded(tools.first()), Patience);
 }
 
 QTEST_GUILESS_MAIN(tst_DOSOutputs)
