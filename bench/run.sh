@@ -8,10 +8,12 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
 cmake --build build --target benchmarks
 export QT_QPA_PLATFORM=offscreen
-for program in build/bench/bench_*; do
-    [[ -x "$program" ]] || continue
-    echo "== $(basename "$program")"
-    "$program"
+# The programs by their sources' names: the build folder also holds CMake's own folders
+# (bench_*_autogen), which are no programs.
+for source in bench/bench_*.cpp; do
+    name=$(basename "$source" .cpp)
+    echo "== $name"
+    "build/bench/$name"
 done
 for script in bench/bench_*.sh; do
     [[ -f "$script" ]] || continue
