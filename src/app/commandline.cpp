@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "options/batchoptions.h"
+#include "valueranges.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,10 +117,12 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
         } else if (arg == QLatin1String("--size")) {
             if (value == QLatin1String("original"))
                 request.frameSize = OriginalSizeText();
-            else if (isFrameSize(value))
-                request.frameSize = value;
-            else
+            else if (!isFrameSize(value))
                 return badValue();
+            else if (const QString error = ValueRangeError(arg, value); !error.isEmpty())
+                return usageError(error);
+            else
+                request.frameSize = value;
         } else if (arg == QLatin1String("--jobs")) {
             bool ok = false;
             const int jobs = value.toInt(&ok);
@@ -138,6 +141,8 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
         } else {
             if (!isPositiveNumber(value))
                 return badValue();
+            if (const QString error = ValueRangeError(arg, value); !error.isEmpty())
+                return usageError(error);
             if (arg == QLatin1String("--vbitrate"))
                 request.videoBitrate = value;
             else if (arg == QLatin1String("--fps"))

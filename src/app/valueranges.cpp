@@ -1,0 +1,57 @@
+#include "valueranges.h"
+
+#include <QStringList>
+
+#include <array>
+
+namespace {
+
+struct ValueRange {
+    const char *option;
+    const char *what;
+    double min;
+    double max;
+    const char *unit;
+};
+
+// 16: one macroblock, the smallest frame the block-based video encoders code. 4096: DCI 4K;
+// H.264 level 5.1 holds 4096x2304, and the RealVideo adapter scales what is larger down.
+// 16000 kbit/s: above it the MEncoder syntax of the stage-one tool reads a bitrate as bit/s.
+// 60 fps: the highest rate MPEG-1 stores (the only encoder given a rate; it rounds a lower one
+// up to 24). 8000-48000 Hz and 8-320 kbit/s: the MP3 encoder's rates and bitrates; MPEG-1 Layer
+// II and AC-3 take 32 kbit/s and more, and the adapters fit a lower value to them.
+constexpr std::array ranges{
+    ValueRange{"--size", "width and height", 16, 4096, "pixels each"},
+    ValueRange{"--vbitrate", "the video bitrate", 16, 16000, "kbit/s"},
+    ValueRange{"--fps", "the frame rate", 1, 60, "frames per second"},
+    ValueRange{"--rate", "the sample rate", 8000, 48000, "Hz"},
+    ValueRange{"--abitrate", "the audio bitrate", 8, 320, "kbit/s"},
+};
+
+bool within(const ValueRange &range, double value)
+{
+    return value >= range.min && value <= range.max;
+}
+
+} // namespace
+
+QString ValueRangeError(const QString &option, const QString &value)
+{
+    for (const ValueRange &range : ranges) {
+        if (option != QLatin1String(range.option))
+            continue;
+        const QStringList parts = option == QLatin1String("--size") ? value.split(QLatin1Char('x'))
+                                                                    : QStringList{value};
+        bool fits = true;
+        for (const QString &part : parts)
+            fits = fits && within(range, part.toDouble());
+        if (fits)
+            return {};
+        return QStringLiteral("%1 %2 is out of range: %3 must be %4 to %5 %6")
+            .arg(option, value, QLatin1String(range.what))
+            .arg(range.min)
+            .arg(range.max)
+            .arg(QLatin1String(range.unit));
+    }
+    return {};
+}
