@@ -155,6 +155,8 @@ void frmSuggest::Command3_Click()
     showStatus(QStringLiteral("正在发送..."));
     QNetworkRequest request(
         requestUrl(m_endpoint, m_txtName->text(), m_txtEMail->text(), m_txtComment->text()));
+    // A server that accepts and never answers must not leave "正在发送..." standing for ever.
+    request.setTransferTimeout(m_requestTimeoutMs);
     m_reply = m_network->get(request);
     QNetworkReply *reply = m_reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
@@ -162,7 +164,8 @@ void frmSuggest::Command3_Click()
         if (m_reply != reply)
             return;
         m_reply = nullptr;
-        // Any answer counts, an error page or a refused connection as much as a success.
+        // Any answer counts, an error page, a refused connection or a timeout as much as a
+        // success.
         showStatus(QStringLiteral("完毕."));
         emit replyFinished();
     });

@@ -29,6 +29,11 @@ public:
     void setEndpoint(const QString &endpoint);
     QString endpoint() const { return m_endpoint; }
 
+    // A request that transfers nothing for this long is given up, and the form then says what it
+    // says after any answer.
+    static constexpr int DefaultRequestTimeoutMs = 30000;
+    void setRequestTimeout(int milliseconds) { m_requestTimeoutMs = milliseconds; }
+
     // The request address: each typed value percent-encoded, so no typed character can change
     // which parameter it lands in.
     static QUrl requestUrl(const QString &endpoint, const QString &name, const QString &email,
@@ -37,7 +42,7 @@ public:
     void done(int result) override;
 
 signals:
-    // The answer to a request has arrived (or the request failed).
+    // The answer to a request has arrived (or the request failed or timed out).
     void replyFinished();
 
 private:
@@ -46,6 +51,7 @@ private:
     void showStatus(const QString &text);
 
     QString m_endpoint;
+    int m_requestTimeoutMs = DefaultRequestTimeoutMs;
     QLabel *m_label1;
     QLineEdit *m_txtName;
     QLabel *m_label2;

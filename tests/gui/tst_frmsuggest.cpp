@@ -86,6 +86,7 @@ private slots:
     void request_data();
     void request();
     void refusedConnectionEndsDone();
+    void unansweredRequestTimesOut();
     void secondClickSendsAgain();
     void closingWhileSending();
 };
@@ -245,6 +246,24 @@ void TestFrmSuggest::refusedConnectionEndsDone()
     f.fill("Li", "abc", "Good");
     f.send();
     QTRY_COMPARE(f.status()->text(), QStringLiteral("完毕."));
+}
+
+// A server that takes the request and never answers: the form gives up after its timeout and
+// ends as after any answer.
+void TestFrmSuggest::unansweredRequestTimesOut()
+{
+    QCOMPARE(frmSuggest::DefaultRequestTimeoutMs, 30000);
+    LoopbackServer server(false);
+    Form f;
+    f.form.setEndpoint(server.endpoint());
+    f.form.setRequestTimeout(300);
+    QSignalSpy finished(&f.form, &frmSuggest::replyFinished);
+    f.fill("Li", "abc", "Good");
+    f.send();
+    QTRY_COMPARE(server.targets.size(), 1); // the request arrived and stays unanswered
+    QCOMPARE(f.status()->text(), QStringLiteral("正在发送..."));
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(f.status()->text(), QStringLiteral("完毕."));
 }
 
 void TestFrmSuggest::secondClickSendsAgain()
