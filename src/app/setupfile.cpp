@@ -3,8 +3,6 @@
 #include "convert/numbertext.h"
 #include "options/recordfields.h"
 
-#include <QFile>
-
 #include <cmath>
 #include <limits>
 
@@ -22,16 +20,24 @@ void selectItem(QString &boxText, const QString &field, const QStringList &items
 
 std::array<QString, 5> SetupFile::ReadFields(const QByteArray &bytes)
 {
-    const QStringList read = ReadRecordFields(QString::fromLocal8Bit(bytes), 5);
-    return {read[0], read[1], read[2], read[3], read[4]};
+    const QList<RecordField> read = ReadRecords(QString::fromLocal8Bit(bytes), 5);
+    const QString folder = read[3].whole ? read[3].text : QString();
+    return {read[0].text, read[1].text, read[2].text, folder, read[4].text};
+}
+
+std::optional<std::array<QString, 5>> SetupFile::Load(const QString &path)
+{
+    const std::optional<QByteArray> bytes = ReadSettingsFile(path);
+    if (!bytes)
+        return std::nullopt;
+    return ReadFields(*bytes);
 }
 
 QByteArray SetupFile::Format(const SetupRecords &r)
 {
     QByteArray out;
-    const auto record = [&out](const QString &value) {
-        out += '"' + value.toLocal8Bit() + "\"\r\n";
-    };
+    const auto record
+        = [&out](const QString &value) { out += QuotedField(value).toLocal8Bit() + "\r\n"; };
     record(QString::number(r.audioBitrateIndex));
     record(QString::number(r.sampleRateIndex));
     record(QString::number(r.channelIndex));
@@ -47,7 +53,8 @@ std::optional<int> SetupFile::IndexOf(const QString &field)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     const double rounded = RoundHalfEven(value); // as the integer conversion rounds
-    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
+    if (rounded < std::numeric_limits<qint16>::min()
+        || rounded > std::numeric_limits<qint16>::max())
         return std::nullopt;
     return static_cast<int>(rounded);
 }
@@ -87,9 +94,9 @@ void ApplySetupFields(ConversionSettings &settings, const std::array<QString, 5>
 ConversionSettings StartupSettings(const Layout &layout)
 {
     ConversionSettings settings = DefaultSettings(layout);
-    QFile file(SetupFile::PathIn(layout));
-    if (file.open(QIODevice::ReadOnly))
-        ApplySetupFields(settings, SetupFile::ReadFields(file.readAll()), layout);
+    if (const std::optional<std::array<QString, 5>> fields
+        = SetupFile::Load(SetupFile::PathIn(layout)))
+        ApplySetupFields(settings, *fields, layout);
     return settings;
 }
 

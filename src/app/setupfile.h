@@ -7,10 +7,10 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 // setup.ini: the last used choices, five quoted records with CR LF line ends.
-struct SetupRecords
-{
+struct SetupRecords {
     int audioBitrateIndex = -1;
     int sampleRateIndex = -1;
     int channelIndex = -1;
@@ -21,9 +21,15 @@ struct SetupRecords
 namespace SetupFile {
 
 // The five raw fields as the reader takes them, a field missing at the end repeating the last one
-// read.
+// read. An output folder that cannot be the one written (cut at a quote of its own by an earlier
+// version's writer) comes back empty, which start-up takes for the default folder.
 std::array<QString, 5> ReadFields(const QByteArray &bytes);
 
+// The fields of the file at path; nullopt when there is no file, or only something that counts
+// as none (see ReadSettingsFile: a FIFO, a device, a huge file). Never waits.
+std::optional<std::array<QString, 5>> Load(const QString &path);
+
+// Every record quoted; a quote in the output folder is doubled, so the folder reads back whole.
 QByteArray Format(const SetupRecords &records);
 
 // An index record as a 16-bit integer; nullopt when it is no number or out of range.

@@ -3,14 +3,11 @@
 #include "convert/numbertext.h"
 #include "recordfields.h"
 
-#include <QFile>
-
 #include <limits>
 
 namespace {
 
-template<typename Field>
-void storeIfFits(Field &field, const QString &text)
+template<typename Field> void storeIfFits(Field &field, const QString &text)
 {
     const double value = RoundHalfEven(LeadingNumber(text));
     if (value >= std::numeric_limits<Field>::min() && value <= std::numeric_limits<Field>::max())
@@ -26,15 +23,13 @@ QString OptionsFilePath(const QString &programFolder, QChar separator)
 
 void LoadOptions(AppOptions &options, const QString &path)
 {
-    QFile file(path);
-    if (!file.exists()) {
+    const std::optional<QByteArray> bytes = ReadSettingsFile(path);
+    if (!bytes) {
         options.SoundPrompt = 0;
         options.MusicCutter = 0;
         return;
     }
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QStringList fields = ReadRecordFields(QString::fromLocal8Bit(file.readAll()), 4);
+    const QStringList fields = ReadRecordFields(QString::fromLocal8Bit(*bytes), 4);
     storeIfFits(options.SoundPrompt, fields[0]);
     storeIfFits(options.MusicCutter, fields[1]);
     storeIfFits(options.CutFromSeconds, fields[2]);
@@ -43,9 +38,10 @@ void LoadOptions(AppOptions &options, const QString &path)
 
 QByteArray FormatOptions(const AppOptions &options)
 {
-    return QByteArray::number(options.SoundPrompt) + "\r\n" + QByteArray::number(options.MusicCutter)
-           + "\r\n" + QByteArray::number(options.CutFromSeconds) + "\r\n"
-           + QByteArray::number(options.CutToSeconds) + "\r\n";
+    return QByteArray::number(options.SoundPrompt) + "\r\n"
+        + QByteArray::number(options.MusicCutter) + "\r\n"
+        + QByteArray::number(options.CutFromSeconds) + "\r\n"
+        + QByteArray::number(options.CutToSeconds) + "\r\n";
 }
 
 bool SaveOptions(const AppOptions &options, const QString &path)

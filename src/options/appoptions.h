@@ -5,8 +5,7 @@
 
 // The four values of options.ini. Only SoundPrompt has an effect (0 plays the completion sound);
 // the cutter values are kept so the file keeps its form.
-struct AppOptions
-{
+struct AppOptions {
     qint16 SoundPrompt = 0;
     qint16 MusicCutter = 0;
     qint32 CutFromSeconds = 0;
@@ -18,9 +17,9 @@ struct AppOptions
 // options.ini in the program folder.
 QString OptionsFilePath(const QString &programFolder, QChar separator);
 
-// Fills the record from the file. Without a file SoundPrompt and MusicCutter become 0 and the cut
-// values stay; a value that does not fit its field leaves that field alone; a short file repeats
-// the last value read.
+// Fills the record from the file. Without a file (or with anything in its place that
+// ReadSettingsFile refuses) SoundPrompt and MusicCutter become 0 and the cut values stay; a value
+// that does not fit its field leaves that field alone; a short file repeats the last value read.
 void LoadOptions(AppOptions &options, const QString &path);
 
 // The four values as bare numbers, one per line, CR LF.

@@ -1,8 +1,20 @@
 #include "recordfields.h"
 
+#include <QFile>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QFileInfo>
+#endif
+
 namespace {
+
+const QChar Quote = QLatin1Char('"');
 
 bool isLineEnd(QChar c)
 {
@@ -10,26 +22,44 @@ bool isLineEnd(QChar c)
 }
 
 // Reads one field at pos; returns false at the end of the text.
-bool readField(const QString &text, qsizetype &pos, QString &field)
+bool readField(const QString &text, qsizetype &pos, RecordField &field)
 {
     const qsizetype size = text.size();
     while (pos < size && (text[pos] == QLatin1Char(' ') || isLineEnd(text[pos])))
         ++pos;
     if (pos >= size)
         return false;
-    if (text[pos] == QLatin1Char('"')) {
-        const qsizetype close = text.indexOf(QLatin1Char('"'), pos + 1);
-        const qsizetype end = close < 0 ? size : close;
-        field = text.mid(pos + 1, end - pos - 1);
-        pos = end + 1;
+    field = RecordField();
+    if (text[pos] == Quote) {
+        ++pos;
+        for (;;) {
+            const qsizetype close = text.indexOf(Quote, pos);
+            if (close < 0) {
+                field.text += QStringView(text).mid(pos);
+                field.whole = false;
+                pos = size;
+                break;
+            }
+            field.text += QStringView(text).mid(pos, close - pos);
+            pos = close + 1;
+            if (pos < size && text[pos] == Quote) {
+                field.text += Quote;
+                ++pos;
+                continue;
+            }
+            break;
+        }
         // Anything between the closing quote and the delimiter is passed over.
-        while (pos < size && text[pos] != QLatin1Char(',') && !isLineEnd(text[pos]))
+        while (pos < size && text[pos] != QLatin1Char(',') && !isLineEnd(text[pos])) {
+            if (text[pos] != QLatin1Char(' '))
+                field.whole = false;
             ++pos;
+        }
     } else {
         qsizetype end = pos;
         while (end < size && text[end] != QLatin1Char(',') && !isLineEnd(text[end]))
             ++end;
-        field = text.mid(pos, end - pos).trimmed();
+        field.text = text.mid(pos, end - pos).trimmed();
         pos = end;
     }
     if (pos < size && text[pos] == QLatin1Char('\r') && pos + 1 < size
@@ -42,16 +72,78 @@ bool readField(const QString &text, qsizetype &pos, QString &field)
 
 } // namespace
 
-QStringList ReadRecordFields(const QString &text, int count)
+QList<RecordField> ReadRecords(const QString &text, int count)
 {
-    QStringList fields;
-    QString last;
+    QList<RecordField> fields;
+    RecordField last;
     qsizetype pos = 0;
     for (int i = 0; i < count; ++i) {
         readField(text, pos, last);
         fields << last;
     }
     return fields;
+}
+
+QStringList ReadRecordFields(const QString &text, int count)
+{
+    QStringList texts;
+    for (const RecordField &field : ReadRecords(text, count))
+        texts << field.text;
+    return texts;
+}
+
+QString QuotedField(const QString &value)
+{
+    QString doubled = value;
+    doubled.replace(Quote, QStringLiteral("\"\""));
+    return Quote + doubled + Quote;
+}
+
+std::optional<QByteArray> ReadSettingsFile(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    // Opened without waiting and checked on the open descriptor, so nothing can be swapped in
+    // between the check and the read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    struct stat status;
+    bool fits = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+        && status.st_size <= MaxSettingsFileBytes;
+    if (fits) {
+        // One byte more than allowed tells a file that grew since the check.
+        bytes.resize(MaxSettingsFileBytes + 1);
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t count = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                fits = count == 0;
+                break;
+            }
+            got += count;
+        }
+        bytes.truncate(got);
+        fits = fits && got <= MaxSettingsFileBytes;
+    }
+    ::close(fd);
+    if (!fits)
+        return std::nullopt;
+    return bytes;
+#else
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > MaxSettingsFileBytes)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(MaxSettingsFileBytes + 1);
+    if (bytes.size() > MaxSettingsFileBytes)
+        return std::nullopt;
+    return bytes;
+#endif
 }
 
 bool WriteSettingsFile(const QString &path, const QByteArray &bytes)

@@ -1,9 +1,14 @@
+#include "app/setupfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,6 +48,8 @@ private slots:
     void usageErrors();
     void valueRanges_data();
     void valueRanges();
+    void setupFileAtStartUp_data();
+    void setupFileAtStartUp();
 
 private:
     QTemporaryDir m_home;
@@ -248,6 +255,41 @@ void tst_DryRun::valueRanges()
     QVERIFY2(firstLine.startsWith("velkarin: " + option + " " + value + " is out of range")
                  && firstLine.endsWith(range),
              qPrintable(firstLine));
+}
+
+// What lies at setup.ini as the program starts: a FIFO or a device is no file (the program does
+// not wait or read for ever), a folder with quotes comes back whole.
+void tst_DryRun::setupFileAtStartUp_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("folder"); // below the program folder, where the output goes
+    QTest::newRow("FIFO") << "fifo"
+                          << "output";
+    QTest::newRow("link to /dev/zero") << "zero"
+                                       << "output";
+    QTest::newRow("folder with quotes") << "quotes"
+                                        << "my \"best\" clips";
+}
+
+void tst_DryRun::setupFileAtStartUp()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, folder);
+
+    const QString setup = m_home.filePath("setup.ini");
+    QFile::remove(setup);
+    const auto cleanup = qScopeGuard([&setup] { QFile::remove(setup); }); // for the other tests
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(setup).constData(), 0600), 0);
+    else if (kind == "zero")
+        QVERIFY(QFile::link("/dev/zero", setup));
+    else
+        QVERIFY(SetupFile::Save(setup, {9, 0, 1, m_home.filePath(folder), 8}));
+
+    const Run run = velkarin({"--home", m_home.path(), "--dry-run", "--format", "mp3", "/a/b.flv"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(maskClock(run.out).endsWith(" \"" + m_home.filePath(folder) + "/b-T.mp3\"\n"),
+             qPrintable(run.out));
 }
 
 QTEST_GUILESS_MAIN(tst_DryRun)

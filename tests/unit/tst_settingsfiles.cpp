@@ -1,15 +1,18 @@
 #include "app/setupfile.h"
 #include "options/appoptions.h"
+#include "options/recordfields.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(AppOptions)
 
 // options.ini and setup.ini: reading by the settings files' field rules, writing byte for byte.
-class tst_SettingsFiles : public QObject
-{
+class tst_SettingsFiles : public QObject {
     Q_OBJECT
 
 private slots:
@@ -19,6 +22,10 @@ private slots:
     void setupFields_data();
     void setupFields();
     void setupRecordsWritten();
+    void outputFolderRoundTrip_data();
+    void outputFolderRoundTrip();
+    void onlySmallRegularFilesAreRead_data();
+    void onlySmallRegularFilesAreRead();
 
 private:
     QTemporaryDir m_dir;
@@ -31,11 +38,15 @@ void tst_SettingsFiles::loadOptions_data()
 
     // The record starts with values a missing file must reset (sound, cutter) or keep (cut range).
     QTest::newRow("no file") << QByteArray("none") << AppOptions{0, 0, 7, 9};
-    QTest::newRow("four lines") << QByteArray("1\r\n1\r\n125\r\n322\r\n") << AppOptions{1, 1, 125, 322};
+    QTest::newRow("four lines") << QByteArray("1\r\n1\r\n125\r\n322\r\n")
+                                << AppOptions{1, 1, 125, 322};
     QTest::newRow("1a") << QByteArray("1a\r\n0\r\n0\r\n0\r\n") << AppOptions{1, 0, 0, 0};
-    QTest::newRow("two lines repeat the last") << QByteArray("1\r\n0\r\n") << AppOptions{1, 0, 0, 0};
-    QTest::newRow("short file, last value repeated") << QByteArray("0\r\n5\r\n") << AppOptions{0, 5, 5, 5};
-    QTest::newRow("halves to even") << QByteArray("0.5\r\n1.5\r\n2.5\r\n-3.5\r\n") << AppOptions{0, 2, 2, -4};
+    QTest::newRow("two lines repeat the last")
+        << QByteArray("1\r\n0\r\n") << AppOptions{1, 0, 0, 0};
+    QTest::newRow("short file, last value repeated")
+        << QByteArray("0\r\n5\r\n") << AppOptions{0, 5, 5, 5};
+    QTest::newRow("halves to even")
+        << QByteArray("0.5\r\n1.5\r\n2.5\r\n-3.5\r\n") << AppOptions{0, 2, 2, -4};
     QTest::newRow("out of range keeps the field")
         << QByteArray("40000\r\n1\r\n3000000000\r\n1e3\r\n") << AppOptions{5, 1, 7, 1000};
     QTest::newRow("garbage reads 0") << QByteArray("abc\r\n\r\n") << AppOptions{0, 0, 0, 0};
@@ -83,24 +94,35 @@ void tst_SettingsFiles::setupFields_data()
 
     // Format 8's preset replaces the restored rate, bitrate and channels.
     QTest::newRow("format 8, rate index 5")
-        << QByteArray("\"9\"\r\n\"5\"\r\n\"0\"\r\n\"D:\\out\"\r\n\"8\"\r\n") << "320" << "48000"
-        << 1 << "D:\\out" << 8;
+        << QByteArray("\"9\"\r\n\"5\"\r\n\"0\"\r\n\"D:\\out\"\r\n\"8\"\r\n") << "320"
+        << "48000" << 1 << "D:\\out" << 8;
     // Format 2 would load its preset as well; the restored indexes count only where no preset
     // overrides them, so a bad format keeps the restored boxes.
     QTest::newRow("format out of range keeps restored boxes")
-        << QByteArray("\"9\"\r\n\"5\"\r\n\"0\"\r\n\"/x\"\r\n\"12\"\r\n") << "128" << "16000" << 0
-        << "/x" << 0;
+        << QByteArray("\"9\"\r\n\"5\"\r\n\"0\"\r\n\"/x\"\r\n\"12\"\r\n") << "128"
+        << "16000" << 0 << "/x" << 0;
     QTest::newRow("-1 clears the box")
-        << QByteArray("\"-1\"\r\n\"99\"\r\n\"-1\"\r\n\"/x\"\r\n\"x\"\r\n") << "" << "48000" << -1
-        << "/x" << 0;
+        << QByteArray("\"-1\"\r\n\"99\"\r\n\"-1\"\r\n\"/x\"\r\n\"x\"\r\n") << ""
+        << "48000" << -1 << "/x" << 0;
     QTest::newRow("empty fourth record")
-        << QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n\"\"\r\n\"5\"\r\n") << "64" << "48000" << 1
-        << "/prog/output" << 5;
+        << QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n\"\"\r\n\"5\"\r\n") << "64"
+        << "48000" << 1 << "/prog/output" << 5;
     QTest::newRow("three lines repeat the third")
-        << QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n") << "320" << "44100" << 1 << "1" << 1;
+        << QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n") << "320"
+        << "44100" << 1 << "1" << 1;
+    // A quote of the folder's own, written undoubled by an earlier version: never a cut folder.
+    QTest::newRow("folder cut at its own quote falls back")
+        << QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n\"/a \"b\" c\"\r\n\"5\"\r\n") << "64"
+        << "48000" << 1 << "/prog/output" << 5;
+    QTest::newRow("folder without its closing quote falls back")
+        << QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n\"/a/b") << "128"
+        << "48000" << 1 << "/prog/output" << 0;
+    QTest::newRow("blanks after a closing quote")
+        << QByteArray("\"9\"  \r\n\"0\"\r\n\"1\"\r\n\"/x\"  \r\n\"5\"\r\n") << "64"
+        << "48000" << 1 << "/x" << 5;
     QTest::newRow("unquoted fields and spaces")
-        << QByteArray("  3 ,  2\r\n0\r\n  /my folder  \r\n 6\r\n") << "12.2" << "8000" << 0
-        << "/my folder" << 6;
+        << QByteArray("  3 ,  2\r\n0\r\n  /my folder  \r\n 6\r\n") << "12.2"
+        << "8000" << 0 << "/my folder" << 6;
 }
 
 void tst_SettingsFiles::setupFields()
@@ -132,6 +154,98 @@ void tst_SettingsFiles::setupRecordsWritten()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n\"D:\\out\"\r\n\"5\"\r\n"));
     QCOMPARE(SetupFile::Format({-1, 0, 1, "", 0}).left(7), QByteArray("\"-1\"\r\n\""));
+}
+
+// Written on exit, read at the next start: the folder comes back whole, quotes and all.
+void tst_SettingsFiles::outputFolderRoundTrip_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QByteArray>("record"); // the fourth line as written
+
+    QTest::newRow("plain, as ever") << "/home/li/out" << QByteArray("\"/home/li/out\"");
+    QTest::newRow("quotes inside")
+        << "/home/li/my \"best\" clips" << QByteArray("\"/home/li/my \"\"best\"\" clips\"");
+    QTest::newRow("quote at the end") << "/x/\"" << QByteArray("\"/x/\"\"\"");
+    QTest::newRow("only a quote") << "\"" << QByteArray("\"\"\"\"");
+    QTest::newRow("two quotes") << "a\"\"b" << QByteArray("\"a\"\"\"\"b\"");
+    QTest::newRow("comma") << "/a,b" << QByteArray("\"/a,b\"");
+    QTest::newRow("blanks around") << "  /a b  " << QByteArray("\"  /a b  \"");
+    QTest::newRow("windows folder") << "D:\\视频\\\"x\"" << QByteArray();
+}
+
+void tst_SettingsFiles::outputFolderRoundTrip()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, record);
+
+    const QString path = m_dir.filePath("setup.ini");
+    QVERIFY(SetupFile::Save(path, {9, 0, 1, folder, 5}));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    if (!record.isEmpty())
+        QCOMPARE(written.split('\n').value(3), record + '\r');
+
+    const std::optional<std::array<QString, 5>> fields = SetupFile::Load(path);
+    QVERIFY(fields);
+    QCOMPARE(fields->at(3), folder);
+    QCOMPARE(fields->at(4), QString("5")); // nothing after the folder shifted
+    QCOMPARE(StartupSettings(Layout::posix(m_dir.path(), "/w")).outputFolder, folder);
+}
+
+// Anything but a small regular file in place of a settings file counts as no file, at once.
+void tst_SettingsFiles::onlySmallRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");
+
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("link to /dev/zero") << "zero" << false;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("one byte over 64 KiB") << "over" << false;
+    QTest::newRow("exactly 64 KiB") << "limit" << true;
+    QTest::newRow("link to a small file") << "link" << true;
+}
+
+void tst_SettingsFiles::onlySmallRegularFilesAreRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+
+    QTemporaryDir home;
+    const auto place = [&](const QString &name, const QByteArray &content) {
+        const QString path = home.filePath(name);
+        const QByteArray padded = content + QByteArray(MaxSettingsFileBytes - content.size(), ' ');
+        bool made = true;
+        if (kind == "fifo")
+            made = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+        else if (kind == "zero")
+            made = QFile::link("/dev/zero", path);
+        else if (kind == "folder")
+            made = QDir(home.path()).mkdir(name);
+        else if (kind == "link")
+            made = WriteSettingsFile(path + ".real", content) && QFile::link(path + ".real", path);
+        else
+            made = WriteSettingsFile(path, kind == "over" ? padded + ' ' : padded);
+        return made;
+    };
+    QVERIFY(place("setup.ini", "\"9\"\r\n\"0\"\r\n\"0\"\r\n\"/saved\"\r\n\"8\"\r\n"));
+    QVERIFY(place("options.ini", "1\r\n1\r\n10\r\n20\r\n"));
+
+    // A FIFO opened as a file would wait for a writer, /dev/zero read as one would never end.
+    const Layout layout = Layout::posix(home.path(), "/w");
+    const ConversionSettings settings = StartupSettings(layout);
+    AppOptions options{5, 6, 7, 9};
+    LoadOptions(options, OptionsFilePath(home.path(), '/'));
+
+    if (read) {
+        QCOMPARE(settings.outputFolder, QString("/saved"));
+        QCOMPARE(settings.format, OutputFormat::Mp3);
+        QCOMPARE(options, (AppOptions{1, 1, 10, 20}));
+    } else {
+        QCOMPARE(settings, DefaultSettings(layout));
+        QCOMPARE(options, (AppOptions{0, 0, 7, 9})); // as without a file
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_SettingsFiles)
