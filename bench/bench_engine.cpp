@@ -38,6 +38,7 @@ double engineBatchMs()
 {
     QTemporaryDir home;
     QDir(home.path()).mkpath("data");
+    QDir(home.path()).mkpath("work"); // the engine starts only with its work folder in place
     QFile::link(VELKARIN_FAKE_ENCODER, home.filePath("data/coder"));
     FileList queue;
     DOSOutputs objDOS;
@@ -55,7 +56,8 @@ double engineBatchMs()
     QObject::connect(&engine, &BatchEngine::finished, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
-    engine.Start();
+    if (!engine.Start())
+        return qQNaN(); // no batch to wait for
     loop.exec();
     return timer.nsecsElapsed() / 1e6;
 }
@@ -67,8 +69,7 @@ QString recorded(const char *name)
 }
 
 // Runs a parser over 64 MB of recorded output cut into 1024-character chunks; MB/s.
-template<typename Parser>
-double parseRate(const QString &sample, Parser parse)
+template<typename Parser> double parseRate(const QString &sample, Parser parse)
 {
     constexpr qsizetype Target = 64 * 1024 * 1024;
     QString text;
@@ -105,10 +106,11 @@ int main(int argc, char **argv)
     const double one = parseRate(recorded("conv-output.txt"), ParseStageOneChunk);
     std::printf("  %.0f MB/s (goal >= 200 MB/s)\n", one);
     std::printf("progress parsing, stage two (coder output):\n");
-    const double two = parseRate(recorded("coder-output.txt"), [](QStringView chunk, ProgressState s) {
-        s.durationSeconds = 0; // keep the length search busy too
-        return ParseStageTwoChunk(chunk, s);
-    });
+    const double two
+        = parseRate(recorded("coder-output.txt"), [](QStringView chunk, ProgressState s) {
+              s.durationSeconds = 0; // keep the length search busy too
+              return ParseStageTwoChunk(chunk, s);
+          });
     std::printf("  %.0f MB/s (goal >= 200 MB/s)\n", two);
 
     FileList queue;
