@@ -5,6 +5,7 @@
 #include "process/dosoutputs.h"
 
 #include <QDir>
+#include <QThread>
 #include <QFileInfo>
 
 struct BatchEngine::Job {
@@ -13,6 +14,11 @@ struct BatchEngine::Job {
     std::unique_ptr<ConversionJob> conversion;
     int index = 0;
 };
+
+int FfmpegThreadsPerJob(int jobs)
+{
+    return qMax(1, QThread::idealThreadCount() / qMax(1, jobs));
+}
 
 QString FailureReport(const QList<FailedFile> &failures)
 {
@@ -101,8 +107,16 @@ void BatchEngine::prepareJobs()
         job->conversion = std::make_unique<ConversionJob>(*job->ownDOS, *job->ownFfmpeg);
         m_jobs.push_back(std::move(job));
     }
+    // Several jobs share the processors: each FFmpeg run gets its share of the threads, so that
+    // N jobs do not start N times as many threads as there are processors. One job leaves
+    // FFmpeg its own choice.
+    QMap<QString, QString> toolEnvironment;
+    if (m_jobCount > 1)
+        toolEnvironment.insert(QStringLiteral("VELKARIN_FFMPEG_THREADS"),
+                               QString::number(FfmpegThreadsPerJob(m_jobCount)));
     for (auto &job : m_jobs) {
         ConversionJob &conversion = *job->conversion;
+        conversion.setToolEnvironment(toolEnvironment);
         Layout layout = m_layout;
         if (job->index > 0) {
             layout.workFolder += m_layout.separator + QStringLiteral("job%1").arg(job->index);

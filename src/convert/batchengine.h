@@ -18,6 +18,10 @@
 class DOSOutputs;
 class FileList;
 
+// The thread count each FFmpeg run gets when jobs files are converted at once: the processors
+// shared out, at least one each.
+int FfmpegThreadsPerJob(int jobs);
+
 // One message naming every failed file with its reason and the tool's lines before it.
 QString FailureReport(const QList<FailedFile> &failures);
 

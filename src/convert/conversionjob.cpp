@@ -66,6 +66,12 @@ ConversionJob::ConversionJob(DOSOutputs &objDOS, DOSOutputs &objffmpeg, QObject 
     }
 }
 
+void ConversionJob::setToolEnvironment(const QMap<QString, QString> &overrides)
+{
+    m_objDOS.setEnvironmentOverrides(overrides);
+    m_objffmpeg.setEnvironmentOverrides(overrides);
+}
+
 void ConversionJob::setSettingsSource(std::function<ConversionSettings()> source)
 {
     m_settingsSource = std::move(source);

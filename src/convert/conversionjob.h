@@ -38,6 +38,8 @@ public:
     // The names the batch has claimed so far, shared by its jobs.
     void setBatchClaims(QSet<QString> *claims) { m_batchClaims = claims; }
     void setOnePass(bool onePass) { m_onePass = onePass; }
+    // Set in the environment of both its tools (the FFmpeg thread count of several jobs).
+    void setToolEnvironment(const QMap<QString, QString> &overrides);
 
     void start(const QString &inputPath);
     // Stops the running tool; stopped() follows.

@@ -151,6 +151,14 @@ bool DOSOutputs::crashed() const
     return m_crashed;
 }
 
+void DOSOutputs::setEnvironmentOverrides(const QMap<QString, QString> &overrides)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    m_process->setProcessEnvironment(environment);
+}
+
 qint64 DOSOutputs::lastProcessId() const
 {
     return m_lastProcessId;

@@ -2,6 +2,7 @@
 
 #include "convert/command.h"
 
+#include <QMap>
 #include <QObject>
 #include <QProcess>
 
@@ -36,6 +37,10 @@ public:
     // The process id of the current or last run's child, kept after it ended (0 before any
     // start), so the owner can clean up after a child it had to kill.
     qint64 lastProcessId() const;
+
+    // The child's environment: the caller's, with these names set or replaced (an empty map
+    // gives the caller's unchanged).
+    void setEnvironmentOverrides(const QMap<QString, QString> &overrides);
 
     QString EncoderProcessName() const; // for display only; decides nothing
     void setEncoderProcessName(const QString &name);

@@ -14,6 +14,7 @@
 //   --print-pid         write "pid=<process id>\n"
 //   --cat-stdin         copy standard input to the output until it ends
 //   --touch PATH        create PATH (a few bytes) at the end when the exit code is 0
+//   --print-env NAME    write "NAME=<its value>\n"
 //   --clock             write "clock=<CLOCK_MONOTONIC ns>\n" as the very last thing before exit
 // Output is unbuffered: every action reaches the pipe before the next one starts.
 //
@@ -22,7 +23,8 @@
 // takes further actions from the environment variable VELKARIN_FAKE_ARGS (one argument per
 // line), and creates its output file at the end when the exit code is 0: the argument after
 // "-o", or else the last argument when it is not an option. When one of its own arguments holds
-// the text of VELKARIN_FAKE_FAIL_ON, it prints "error: cannot read <that argument>" and exits 1.
+// the text of VELKARIN_FAKE_FAIL_ON, it carries out its actions, then prints "error: cannot read
+// <that argument>" and exits 1.
 
 #include <cerrno>
 #include <csignal>
@@ -175,16 +177,16 @@ int main(int argc, char **argv)
         }
         if (touchPath.empty() && !arguments.empty() && !arguments.back().starts_with('-'))
             touchPath = arguments.back();
-        if (const char *failOn = std::getenv("VELKARIN_FAKE_FAIL_ON"); failOn && *failOn) {
-            for (const std::string &argument : arguments) {
-                if (argument.find(failOn) != std::string::npos) {
-                    writeAll("error: cannot read " + argument + "\n");
-                    return 1;
-                }
-            }
-        }
         const std::vector<std::string> extra = environmentArguments();
         arguments.insert(arguments.end(), extra.begin(), extra.end());
+    }
+
+    std::string failingArgument;
+    if (const char *failOn = std::getenv("VELKARIN_FAKE_FAIL_ON"); !strict && failOn && *failOn) {
+        for (const std::string &argument : arguments) {
+            if (failingArgument.empty() && argument.find(failOn) != std::string::npos)
+                failingArgument = argument;
+        }
     }
 
     int exitCode = 0;
@@ -225,6 +227,9 @@ int main(int argc, char **argv)
                 writeAll({buffer, static_cast<size_t>(count)});
         } else if (option == "--touch" && hasValue) {
             touchPath = arguments[++i];
+        } else if (option == "--print-env" && hasValue) {
+            const char *value = std::getenv(arguments[++i].c_str());
+            writeAll(arguments[i] + "=" + (value ? value : "") + "\n");
         } else if (option == "--clock") {
             clock = true;
         } else if (strict) {
@@ -233,6 +238,10 @@ int main(int argc, char **argv)
         }
     }
 
+    if (!failingArgument.empty()) {
+        writeAll("error: cannot read " + failingArgument + "\n");
+        return 1;
+    }
     if (exitCode == 0 && !touchPath.empty()) {
         FILE *file = std::fopen(touchPath.c_str(), "wb");
         if (!file) {

@@ -332,7 +332,7 @@ void tst_BatchEngine::severalJobsAtOnce()
     f.settings.selectFormat(OutputFormat::Rmvb); // two stages: each job needs its intermediate
     f.engine.setJobCount(3);
     f.engine.setClock([] { return QTime(9, 5, 30); });
-    qputenv("VELKARIN_FAKE_ARGS", "--sleep\n100");
+    qputenv("VELKARIN_FAKE_ARGS", "--print-env\nVELKARIN_FFMPEG_THREADS\n--sleep\n100");
     qputenv("VELKARIN_FAKE_FAIL_ON", "broken");
     QStringList inputs;
     for (int i = 1; i <= 7; ++i)
@@ -369,6 +369,9 @@ void tst_BatchEngine::severalJobsAtOnce()
     QCOMPARE(failures.size(), 1);
     QCOMPARE(failures[0].path, "/in/broken/party.flv");
     QCOMPARE(failures[0].reason, "error: cannot read /in/broken/party.flv");
+    // Three jobs share the processors among their FFmpeg runs.
+    QCOMPARE(failures[0].details,
+             QString("VELKARIN_FFMPEG_THREADS=%1").arg(FfmpegThreadsPerJob(3)));
     QCOMPARE(f.queue.Paths(), QStringList{"/in/broken/party.flv"}); // back in the queue
     QCOMPARE(f.openedFolders.size(), 1);
     QCOMPARE(f.soundsPlayed, 1);
