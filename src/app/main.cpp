@@ -1,6 +1,7 @@
 #include "app/batchcli.h"
 #include "app/commandline.h"
 #include "app/dryrun.h"
+#include "app/programlayout.h"
 #include "app/singleinstance.h"
 #include "platform/layout.h"
 #include "platform/stopsignals.h"
@@ -39,29 +40,27 @@ int main(int argc, char **argv)
     if (request.mode == CommandLineRequest::Mode::DryRun
         || request.mode == CommandLineRequest::Mode::Batch) {
         QCoreApplication app(argc, argv);
-        const QString home = QDir::toNativeSeparators(
-            request.home.isEmpty() ? QCoreApplication::applicationDirPath() : request.home);
+        const QString executableFolder = QCoreApplication::applicationDirPath();
         if (request.mode == CommandLineRequest::Mode::Batch)
-            return RunBatchCommand(request, home);
+            return RunBatchCommand(request, executableFolder);
         // Each batch makes a work folder of its own; the listing names it by its pattern.
-        const Layout layout
-            = Layout::native(home, UserWorkRoot() + QStringLiteral("/velkarin-XXXXXX"));
+        const Layout layout = ProgramLayout(request.home, executableFolder,
+                                            UserWorkRoot() + QStringLiteral("/velkarin-XXXXXX"));
         QTextStream out(stdout);
         return RunDryRun(request, layout, out);
     }
 
     QApplication app(argc, argv);
-    QString home = request.home.isEmpty() ? QCoreApplication::applicationDirPath() : request.home;
-    home = QDir::toNativeSeparators(QDir::cleanPath(QDir(home).absolutePath()));
+    const QString executableFolder = QCoreApplication::applicationDirPath();
     // A second copy on the same program folder ends at once, silently.
-    SingleInstance instance(home);
+    SingleInstance instance(ProgramFolder(request.home, executableFolder));
     if (!instance.tryLock())
         return 0;
     // A signal ends the window as a system close does: the encoder stopped, nothing saved.
     IgnoreBrokenPipes();
     StopSignals stopSignals;
     int signalStatus = 0;
-    frmMain window(home);
+    frmMain window(request.home, executableFolder);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &window,
                      [&window, &signalStatus](int signalNumber) {
                          signalStatus = 128 + signalNumber;

@@ -1,5 +1,6 @@
 #include "frmmain.h"
 
+#include "app/programlayout.h"
 #include "app/setupfile.h"
 #include "convert/batchengine.h"
 #include "feedback/frmsuggest.h"
@@ -86,10 +87,13 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, con
 } // namespace
 
 frmMain::frmMain(const QString &programFolder, QWidget *parent)
+    : frmMain(programFolder, programFolder, parent)
+{ }
+
+frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *parent)
     : QWidget(parent)
-    , m_programFolder(programFolder)
     , m_workFolder(std::make_unique<WorkFolder>(UserWorkRoot()))
-    , m_layout(Layout::native(programFolder, m_workFolder->path()))
+    , m_layout(ProgramLayout(home, executableFolder, m_workFolder->path()))
     , m_fileList(new FileList(this))
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -117,7 +121,7 @@ frmMain::frmMain(const QString &programFolder, QWidget *parent)
         txtPath->setText(m_layout.defaultOutputFolder());
     setWindowTitle(ProgramName);
     lblWeb->setText(ProgramName);
-    LoadOptions(m_options, OptionsFilePath(m_layout.programFolder, m_layout.separator));
+    LoadOptions(m_options, OptionsFilePath(m_layout.settingsHome(), m_layout.separator));
 }
 
 frmMain::~frmMain() = default;
@@ -508,9 +512,9 @@ QString frmMain::webAddress()
 QString frmMain::helpPath() const
 {
 #ifdef Q_OS_WIN
-    return m_layout.inProgramFolder(QStringLiteral("help.chm"));
+    return m_layout.inSharedFolder(QStringLiteral("help.chm"));
 #else
-    return m_layout.inProgramFolder(QStringLiteral("help/index.html"));
+    return m_layout.inSharedFolder(QStringLiteral("help/index.html"));
 #endif
 }
 
@@ -523,7 +527,7 @@ void frmMain::OpenHelp()
 
 void frmMain::openOptionsDialog()
 {
-    frmOptions::showModal(m_options, OptionsFilePath(m_layout.programFolder, m_layout.separator),
+    frmOptions::showModal(m_options, OptionsFilePath(m_layout.settingsHome(), m_layout.separator),
                           this);
 }
 
@@ -694,7 +698,7 @@ void frmMain::showMessage(const QString &title, const QString &text, int icon)
 
 void frmMain::playSound()
 {
-    const QString path = m_layout.inProgramFolder(QStringLiteral("sound.wav"));
+    const QString path = m_layout.inSharedFolder(QStringLiteral("sound.wav"));
     if (!QFileInfo::exists(path)) {
         QApplication::beep();
         return;

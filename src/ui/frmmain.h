@@ -43,6 +43,9 @@ class frmMain : public QWidget {
 
 public:
     explicit frmMain(const QString &programFolder, QWidget *parent = nullptr);
+    // The program folder given by --home (when not empty) or the executable's folder, portable
+    // or installed (see ProgramLayout).
+    frmMain(const QString &home, const QString &executableFolder, QWidget *parent = nullptr);
     ~frmMain() override;
 
     static constexpr int ClientWidth = 698;
@@ -162,7 +165,6 @@ private:
     DOSOutputs *objDOS = nullptr;
     DOSOutputs *objffmpeg = nullptr;
 
-    QString m_programFolder;
     std::unique_ptr<WorkFolder> m_workFolder; // before m_layout, which names it
     Layout m_layout;
     AppOptions m_options;
