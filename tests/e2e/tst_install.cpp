@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 // The build installed into a temporary DESTDIR and run from there as a user would run it: the
 // installed tree is read-only, and everything the program writes goes to the user's folders.
@@ -123,6 +124,11 @@ void tst_Install::installedFiles_data()
         QTest::newRow(tool) << QStringLiteral("libexec/velkarin/data/%1").arg(tool) << true;
     QTest::newRow("sound") << "share/velkarin/sound.wav" << false;
     QTest::newRow("help page") << "share/velkarin/help/index.html" << false;
+    const QString id = QStringLiteral("io.github.velkarin.Velkarin");
+    QTest::newRow("desktop entry") << "share/applications/" + id + ".desktop" << false;
+    QTest::newRow("metainfo") << "share/metainfo/" + id + ".metainfo.xml" << false;
+    QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/" + id + ".svg" << false;
+    QTest::newRow("bitmap icon") << "share/icons/hicolor/256x256/apps/" + id + ".png" << false;
 }
 
 void tst_Install::installedFiles()
@@ -132,6 +138,15 @@ void tst_Install::installedFiles()
     const QFileInfo info(m_prefix + "/" + path);
     QVERIFY2(info.isFile(), qPrintable(info.filePath()));
     QCOMPARE(info.isExecutable(), executable);
+    if (path.endsWith(".png")) {
+        // Width and height stand in the PNG header's first chunk.
+        QFile png(info.filePath());
+        QVERIFY(png.open(QIODevice::ReadOnly));
+        const QByteArray head = png.read(24);
+        QCOMPARE(head.mid(12, 4), "IHDR");
+        QCOMPARE(qFromBigEndian<quint32>(head.constData() + 16), 256u);
+        QCOMPARE(qFromBigEndian<quint32>(head.constData() + 20), 256u);
+    }
     // Nothing of the build tree's program folder comes along.
     QVERIFY(!QFileInfo::exists(m_prefix + "/bin/data"));
     QVERIFY(!QFileInfo::exists(m_prefix + "/bin/setup.ini"));
