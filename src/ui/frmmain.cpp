@@ -561,6 +561,18 @@ void frmMain::AddFileCommand()
     m_fileList->UpdateHint();
 }
 
+void frmMain::OpenFiles(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (QFileInfo(path).isDir())
+            AddFolder(QDir::toNativeSeparators(path));
+        else
+            m_fileList->AddPath(QDir::toNativeSeparators(path));
+    }
+    if (!isSearching())
+        m_fileList->UpdateHint();
+}
+
 void frmMain::AddFolderCommand()
 {
     const std::optional<QString> folder

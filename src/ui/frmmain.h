@@ -60,6 +60,9 @@ public:
     void DispatchCommand();
 
     void AddFileCommand();
+    // Queues the files named on the command line or handed over by a second start, as a drop
+    // does (also during a batch); a folder is searched as the folder command searches it.
+    void OpenFiles(const QStringList &paths);
     void AddFolderCommand();
     // The search half of AddFolderCommand, for a folder already chosen.
     void AddFolder(const QString &folder);

@@ -19,6 +19,7 @@ private slots:
     void cleanupTestCase();
     void installedFiles_data();
     void installedFiles();
+    void versionFromInstalledTree();
     void batchFromInstalledTree();
     void windowExitSavesIntoConfigurationFolder();
 
@@ -151,6 +152,16 @@ void tst_Install::installedFiles()
     // Nothing of the build tree's program folder comes along.
     QVERIFY(!QFileInfo::exists(m_prefix + "/bin/data"));
     QVERIFY(!QFileInfo::exists(m_prefix + "/bin/setup.ini"));
+}
+
+void tst_Install::versionFromInstalledTree()
+{
+    QProcess velkarin;
+    velkarin.setProcessEnvironment(userEnvironment());
+    velkarin.start(m_program, {"--version"});
+    QVERIFY(velkarin.waitForFinished(30000));
+    QCOMPARE(velkarin.exitCode(), 0);
+    QCOMPARE(velkarin.readAllStandardOutput(), "Velkarin 9.8.0\n");
 }
 
 void tst_Install::batchFromInstalledTree()
