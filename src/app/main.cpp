@@ -2,6 +2,7 @@
 #include "app/commandline.h"
 #include "app/dryrun.h"
 #include "app/handoff.h"
+#include "app/language.h"
 #include "app/programlayout.h"
 #include "app/singleinstance.h"
 #include "platform/layout.h"
@@ -46,6 +47,7 @@ int runWindow(int &argc, char **argv, const CommandLineRequest &request)
         QTextStream(stderr) << "velkarin: " << error << '\n';
         return 1;
     }
+    InstallTranslations(ChooseLanguage(request.language));
     HandOffServer handOff(programFolder);
     if (!handOff.listen())
         QTextStream(stderr) << "velkarin: later starts cannot hand files to this window: "
@@ -94,6 +96,7 @@ int main(int argc, char **argv)
     case Mode::Batch:
     case Mode::DryRun: {
         QCoreApplication app(argc, argv);
+        InstallTranslations(ChooseLanguage(request.language));
         const QString executableFolder = QCoreApplication::applicationDirPath();
         if (request.mode == Mode::Batch)
             return RunBatchCommand(request, executableFolder);
