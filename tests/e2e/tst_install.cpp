@@ -126,6 +126,7 @@ void tst_Install::installedFiles_data()
     QTest::newRow("sound") << "share/velkarin/sound.wav" << false;
     QTest::newRow("help page") << "share/velkarin/help/index.html" << false;
     QTest::newRow("manual page") << "share/man/man1/velkarin.1.gz" << false;
+    QTest::newRow("copyright") << "share/doc/velkarin/copyright" << false;
     const QString id = QStringLiteral("io.github.velkarin.Velkarin");
     QTest::newRow("desktop entry") << "share/applications/" + id + ".desktop" << false;
     QTest::newRow("metainfo") << "share/metainfo/" + id + ".metainfo.xml" << false;
