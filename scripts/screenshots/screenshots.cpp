@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -51,16 +52,29 @@ int main(int argc, char **argv)
     AppOptions options;
     frmOptions optionsDialog(options, home.path() + "/options.ini");
     optionsDialog.show();
+    // The feedback form filled in and sent (to a port where nothing listens, which answers at
+    // once), so it shows its last status line.
     frmSuggest feedback;
+    feedback.setEndpoint(QStringLiteral("http://127.0.0.1:9/suggest?name="));
+    feedback.findChild<QLineEdit *>("txtName")->setText(english ? "Li Ming" : "李明");
+    feedback.findChild<QLineEdit *>("txtEMail")->setText("liming@example.org");
+    feedback.findChild<QLineEdit *>("txtComment")
+        ->setText(english ? "Fast conversion, please add more formats!"
+                          : "转换速度很快，希望增加更多格式！");
     feedback.show();
+    feedback.findChild<QPushButton *>("Command3")->click();
+    feedback.findChild<QLineEdit *>("txtName")->setFocus();
+    feedback.findChild<QLineEdit *>("txtName")->selectAll();
 
     int failures = 0;
-    // Once the windows are shown and painted.
-    QTimer::singleShot(1000, &app, [&] {
-        failures += !save(window, out + "window" + suffix);
-        failures += !save(optionsDialog, out + "options" + suffix);
-        failures += !save(feedback, out + "feedback" + suffix);
-        app.exit(failures == 0 ? 0 : 1);
+    QObject::connect(&feedback, &frmSuggest::replyFinished, &app, [&] {
+        // Once everything is shown and painted.
+        QTimer::singleShot(500, &app, [&] {
+            failures += !save(window, out + "window" + suffix);
+            failures += !save(optionsDialog, out + "options" + suffix);
+            failures += !save(feedback, out + "feedback" + suffix);
+            app.exit(failures == 0 ? 0 : 1);
+        });
     });
     return app.exec();
 }
