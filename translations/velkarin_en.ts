@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>BatchStatus</name>
+    <message>
+        <source>已完成 %1/%2 个文件</source>
+        <translation>%1/%2 files done</translation>
+    </message>
+    <message>
+        <source>%1，剩余约 %2</source>
+        <translation>%1, about %2 left</translation>
+    </message>
+    <message>
+        <source>已转换 %1 个，失败 %2 个</source>
+        <translation>%1 converted, %2 failed</translation>
+    </message>
+    <message>
+        <source>已转换 %1 个</source>
+        <translation>%1 converted</translation>
+    </message>
+    <message>
+        <source>已停止。%1</source>
+        <translation>Stopped. %1</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 分 %2 秒</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1 小时 %2 分</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+</context>
+<context>
     <name>CCommonDialogs</name>
     <message>
         <source>Save</source>
@@ -250,6 +285,22 @@ Copyright (C) Velkarin Team. All rights reserved.<byte value="xd"/>
         <source>Done.</source>
         <translation>Done.</translation>
     </message>
+    <message>
+        <source>停止转换</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>停止转换 (Esc)</source>
+        <translation>Stop converting (Esc)</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>打开输出目录</source>
+        <translation>Open the output folder</translation>
+    </message>
 </context>
 <context>
     <name>frmMenu</name>
@@ -327,6 +378,14 @@ Copyright (C) Velkarin Team. All rights reserved.<byte value="xd"/>
     <message>
         <source>OFF</source>
         <translation>OFF</translation>
+    </message>
+    <message>
+        <source>同时转换的文件数</source>
+        <translation>Files at once</translation>
+    </message>
+    <message>
+        <source>一次转换完成（不生成中间文件）</source>
+        <translation>One pass (no intermediate file)</translation>
     </message>
 </context>
 <context>

@@ -38,7 +38,7 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
     request.applyTo(m_settings);
     m_queue.AddPaths(request.files);
     const BatchOptions saved = LoadBatchOptions(
-        BatchOptionsFilePath(OptionsFilePath(layout.programFolder, layout.separator)));
+        BatchOptionsFilePath(OptionsFilePath(layout.settingsHome(), layout.separator)));
     m_engine.setJobCount(request.jobs.value_or(saved.jobs));
     m_engine.setOnePass(request.onePass || saved.onePass);
     m_jobLines.resize(m_engine.jobCount());

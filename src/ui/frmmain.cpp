@@ -344,7 +344,7 @@ void frmMain::setupRunners()
     connect(m_engine, &BatchEngine::finished, this, &frmMain::onBatchFinished);
     connect(Timer1, &QTimer::timeout, this, [this] {
         const BatchOptions batch = LoadBatchOptions(
-            BatchOptionsFilePath(OptionsFilePath(m_layout.programFolder, m_layout.separator)));
+            BatchOptionsFilePath(OptionsFilePath(m_layout.settingsHome(), m_layout.separator)));
         m_engine->setJobCount(batch.jobs);
         m_engine->setOnePass(batch.onePass);
         m_status.start();

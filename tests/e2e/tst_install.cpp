@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <utility>
+
 // The build installed into a temporary DESTDIR and run from there as a user would run it: the
 // installed tree is read-only, and everything the program writes goes to the user's folders.
 class tst_Install : public QObject {
@@ -20,6 +22,7 @@ private slots:
     void installedFiles_data();
     void installedFiles();
     void versionFromInstalledTree();
+    void dryRunReadsTheUserSettings();
     void batchFromInstalledTree();
     void windowExitSavesIntoConfigurationFolder();
 
@@ -163,6 +166,36 @@ void tst_Install::versionFromInstalledTree()
     QVERIFY(velkarin.waitForFinished(30000));
     QCOMPARE(velkarin.exitCode(), 0);
     QCOMPARE(velkarin.readAllStandardOutput(), "Velkarin 9.8.0\n");
+}
+
+// setup.ini and batch.ini come from the user's configuration folder: format 0 (RMVB, two
+// stages) run in one pass prints one command, with the installed adapter and the default output
+// in the videos folder.
+void tst_Install::dryRunReadsTheUserSettings()
+{
+    const QString config = m_home + "/.config/velkarin";
+    QVERIFY(QDir().mkpath(config));
+    for (const auto &[name, bytes] :
+         {std::pair{"setup.ini", "\"7\"\r\n\"1\"\r\n\"1\"\r\n\"\"\r\n\"0\"\r\n"},
+          std::pair{"batch.ini", "onepass=1\r\n"}}) {
+        QFile file(config + "/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QProcess velkarin;
+    velkarin.setProcessEnvironment(userEnvironment());
+    velkarin.start(m_program, {"--dry-run", "/clips/a.flv"});
+    QVERIFY(velkarin.waitForFinished(30000));
+    QCOMPARE(velkarin.exitCode(), 0);
+    const QStringList lines
+        = QString::fromLocal8Bit(velkarin.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith(m_prefix + "/libexec/velkarin/data/"), qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains("\"" + m_home + "/Videos/Velkarin/a-")
+                 && lines[0].endsWith(".rmvb\""),
+             qPrintable(lines[0]));
+    QVERIFY(QFile::remove(config + "/batch.ini"));
 }
 
 void tst_Install::batchFromInstalledTree()
