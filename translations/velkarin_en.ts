@@ -44,6 +44,17 @@
     </message>
 </context>
 <context>
+    <name>DesktopIntegration</name>
+    <message>
+        <source>正在转换文件</source>
+        <translation>Converting files</translation>
+    </message>
+    <message>
+        <source>转换结束</source>
+        <translation>Conversion finished</translation>
+    </message>
+</context>
+<context>
     <name>FileList</name>
     <message>
         <source>文件名</source>
