@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need, when any is missing.
+# Installs the Debian packages the build, the program and the tests need, when any is missing;
+# further packages named as arguments come along (./scripts/package.sh asks for its own).
 set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     ffmpeg libavcodec-extra
-    xvfb xauth fonts-noto-cjk dbus-daemon
+    desktop-file-utils appstream
+    xvfb xauth xdotool fonts-noto-cjk dbus-daemon
+    "$@"
 )
 
 missing=()

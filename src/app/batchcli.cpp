@@ -5,6 +5,7 @@
 #include "options/batchoptions.h"
 #include "platform/stopsignals.h"
 #include "platform/workfolder.h"
+#include "programlayout.h"
 #include "setupfile.h"
 
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
     request.applyTo(m_settings);
     m_queue.AddPaths(request.files);
     const BatchOptions saved = LoadBatchOptions(
-        BatchOptionsFilePath(OptionsFilePath(layout.programFolder, layout.separator)));
+        BatchOptionsFilePath(OptionsFilePath(layout.settingsHome(), layout.separator)));
     m_engine.setJobCount(request.jobs.value_or(saved.jobs));
     m_engine.setOnePass(request.onePass || saved.onePass);
     m_jobLines.resize(m_engine.jobCount());
@@ -186,7 +187,7 @@ void BatchCommand::showSummary(const QList<FailedFile> &failures)
         emit done(failures.isEmpty() ? 0 : 1);
 }
 
-int RunBatchCommand(const CommandLineRequest &request, const QString &programFolder)
+int RunBatchCommand(const CommandLineRequest &request, const QString &executableFolder)
 {
     // Before anything can write to a pipe that may close: a write error then stops the batch.
     IgnoreBrokenPipes();
@@ -197,7 +198,7 @@ int RunBatchCommand(const CommandLineRequest &request, const QString &programFol
         QTextStream(stderr) << "velkarin: " << work.errorString() << '\n';
         return 1;
     }
-    BatchCommand command(request, Layout::native(programFolder, work.path()),
+    BatchCommand command(request, ProgramLayout(request.home, executableFolder, work.path()),
                          isatty(fileno(stderr)) != 0);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &command,
                      [&command](int signalNumber) { command.stop(128 + signalNumber); });

@@ -9,12 +9,13 @@
 
 // What the program was asked to do on its command line.
 struct CommandLineRequest {
-    enum class Mode { Window, Batch, DryRun, UsageError };
+    enum class Mode { Window, Batch, DryRun, Help, Version, UsageError };
 
     Mode mode = Mode::Window;
     QString home; // program folder given by --home, else empty
+    QString language; // "zh" or "en" given by --lang, else empty
     QString error; // the one-line usage error
-    QStringList files; // absolute input paths
+    QStringList files; // absolute input paths; for the window, files and folders to queue
     std::optional<OutputFormat> format;
     std::optional<QString> outputFolder;
     std::optional<QString> frameSize;
@@ -33,4 +34,9 @@ struct CommandLineRequest {
 // Parses the arguments after the program name.
 CommandLineRequest ParseCommandLine(const QStringList &arguments);
 
+// The synopsis printed after a usage error.
 QString UsageText();
+// -h, --help: the synopsis and every option with what it does.
+QString HelpText();
+// -v, --version: "Velkarin 9.8.0".
+QString VersionText();

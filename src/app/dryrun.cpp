@@ -22,7 +22,7 @@ int RunDryRun(const CommandLineRequest &request, const Layout &layout, QTextStre
     };
     const bool onePass = request.onePass
         || LoadBatchOptions(
-               BatchOptionsFilePath(OptionsFilePath(layout.programFolder, layout.separator)))
+               BatchOptionsFilePath(OptionsFilePath(layout.settingsHome(), layout.separator)))
                .onePass;
     for (const QString &input : request.files) {
         const QTime now = QTime::currentTime();

@@ -1,6 +1,9 @@
 #include "app/batchcli.h"
 #include "app/commandline.h"
 #include "app/dryrun.h"
+#include "app/handoff.h"
+#include "app/language.h"
+#include "app/programlayout.h"
 #include "app/singleinstance.h"
 #include "platform/layout.h"
 #include "platform/stopsignals.h"
@@ -10,6 +13,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QIcon>
 #include <QTextStream>
 
 #include <cstdio>
@@ -25,49 +29,85 @@ QStringList argumentsAfterProgram(int argc, char **argv)
     return arguments;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// One window per user and program folder. A second start hands its files to the window that
+// runs and ends at once (silently without files); the first one takes later starts' files.
+int runWindow(int &argc, char **argv, const CommandLineRequest &request)
 {
-    const CommandLineRequest request = ParseCommandLine(argumentsAfterProgram(argc, argv));
-    if (request.mode == CommandLineRequest::Mode::UsageError) {
-        QTextStream err(stderr);
-        err << "velkarin: " << request.error << '\n' << UsageText();
-        return 2;
-    }
-
-    if (request.mode == CommandLineRequest::Mode::DryRun
-        || request.mode == CommandLineRequest::Mode::Batch) {
-        QCoreApplication app(argc, argv);
-        const QString home = QDir::toNativeSeparators(
-            request.home.isEmpty() ? QCoreApplication::applicationDirPath() : request.home);
-        if (request.mode == CommandLineRequest::Mode::Batch)
-            return RunBatchCommand(request, home);
-        // Each batch makes a work folder of its own; the listing names it by its pattern.
-        const Layout layout
-            = Layout::native(home, UserWorkRoot() + QStringLiteral("/velkarin-XXXXXX"));
-        QTextStream out(stdout);
-        return RunDryRun(request, layout, out);
-    }
-
     QApplication app(argc, argv);
-    QString home = request.home.isEmpty() ? QCoreApplication::applicationDirPath() : request.home;
-    home = QDir::toNativeSeparators(QDir::cleanPath(QDir(home).absolutePath()));
-    // A second copy on the same program folder ends at once, silently.
-    SingleInstance instance(home);
-    if (!instance.tryLock())
-        return 0;
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELKARIN_APP_ID));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral(VELKARIN_APP_ID), QIcon(QStringLiteral(":/art/app.svg"))));
+    const QString executableFolder = QCoreApplication::applicationDirPath();
+    const QString programFolder = ProgramFolder(request.home, executableFolder);
+    SingleInstance instance(programFolder);
+    if (!instance.tryLock()) {
+        QString error;
+        if (request.files.isEmpty() || HandOffFiles(programFolder, request.files, error))
+            return 0;
+        QTextStream(stderr) << "velkarin: " << error << '\n';
+        return 1;
+    }
+    InstallTranslations(ChooseLanguage(request.language));
+    HandOffServer handOff(programFolder);
+    if (!handOff.listen())
+        QTextStream(stderr) << "velkarin: later starts cannot hand files to this window: "
+                            << handOff.errorString() << '\n';
+
     // A signal ends the window as a system close does: the encoder stopped, nothing saved.
     IgnoreBrokenPipes();
     StopSignals stopSignals;
     int signalStatus = 0;
-    frmMain window(home);
+    frmMain window(request.home, executableFolder);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &window,
                      [&window, &signalStatus](int signalNumber) {
                          signalStatus = 128 + signalNumber;
                          window.close();
                      });
+    QObject::connect(&handOff, &HandOffServer::filesReceived, &window,
+                     [&window](const QStringList &paths) {
+                         window.OpenFiles(paths);
+                         if (window.isMinimized())
+                             window.showNormal();
+                         window.raise();
+                         window.activateWindow();
+                     });
     window.show();
+    window.OpenFiles(request.files);
     const int status = app.exec();
     return signalStatus != 0 ? signalStatus : status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using Mode = CommandLineRequest::Mode;
+    const CommandLineRequest request = ParseCommandLine(argumentsAfterProgram(argc, argv));
+    switch (request.mode) {
+    case Mode::UsageError:
+        QTextStream(stderr) << "velkarin: " << request.error << '\n' << UsageText();
+        return 2;
+    case Mode::Help:
+        QTextStream(stdout) << HelpText();
+        return 0;
+    case Mode::Version:
+        QTextStream(stdout) << VersionText();
+        return 0;
+    case Mode::Batch:
+    case Mode::DryRun: {
+        QCoreApplication app(argc, argv);
+        InstallTranslations(ChooseLanguage(request.language));
+        const QString executableFolder = QCoreApplication::applicationDirPath();
+        if (request.mode == Mode::Batch)
+            return RunBatchCommand(request, executableFolder);
+        // Each batch makes a work folder of its own; the listing names it by its pattern.
+        const Layout layout = ProgramLayout(request.home, executableFolder,
+                                            UserWorkRoot() + QStringLiteral("/velkarin-XXXXXX"));
+        QTextStream out(stdout);
+        return RunDryRun(request, layout, out);
+    }
+    case Mode::Window:
+        break;
+    }
+    return runWindow(argc, argv, request);
 }

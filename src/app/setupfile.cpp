@@ -61,7 +61,7 @@ std::optional<int> SetupFile::IndexOf(const QString &field)
 
 QString SetupFile::PathIn(const Layout &layout)
 {
-    return layout.inProgramFolder(QStringLiteral("setup.ini"));
+    return layout.inSettingsFolder(QStringLiteral("setup.ini"));
 }
 
 ConversionSettings DefaultSettings(const Layout &layout)

@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-QString SingleInstance::lockPathFor(const QString &programFolder)
+namespace {
+
+// A file in the user's runtime folder named after the program folder.
+QString runtimePathFor(const QString &programFolder, const QString &suffix)
 {
     QString folder = QFileInfo(programFolder).canonicalFilePath();
     if (folder.isEmpty())
@@ -15,7 +18,19 @@ QString SingleInstance::lockPathFor(const QString &programFolder)
     QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (base.isEmpty())
         base = QDir::tempPath();
-    return base + QStringLiteral("/velkarin-") + QString::fromLatin1(key) + QStringLiteral(".lock");
+    return base + QStringLiteral("/velkarin-") + QString::fromLatin1(key) + suffix;
+}
+
+} // namespace
+
+QString SingleInstance::lockPathFor(const QString &programFolder)
+{
+    return runtimePathFor(programFolder, QStringLiteral(".lock"));
+}
+
+QString SingleInstance::socketPathFor(const QString &programFolder)
+{
+    return runtimePathFor(programFolder, QStringLiteral(".socket"));
 }
 
 SingleInstance::SingleInstance(const QString &programFolder)

@@ -14,6 +14,8 @@ public:
     bool tryLock();
 
     static QString lockPathFor(const QString &programFolder);
+    // Where the window holding the program folder takes files from a second start (HandOff).
+    static QString socketPathFor(const QString &programFolder);
 
 private:
     QLockFile m_lock;

@@ -4,6 +4,7 @@
 #include "outputnaming.h"
 #include "process/dosoutputs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 #include <QFileInfo>
@@ -243,8 +244,11 @@ void BatchEngine::showOverallProgress()
     ProgressDisplay display;
     display.pbValue = percent;
     display.barTwips = ProgressBarFullTwips * percent / 100;
-    display.label = percent == 100 ? QStringLiteral("结束 100%")
-                                   : QStringLiteral("转换中%1 %2%").arg(m_spinner).arg(percent);
+    // The stage-one parser's words (see progress.cpp), so both read alike in every language.
+    display.label = percent == 100
+        ? QCoreApplication::translate("Progress", "结束 ") + QStringLiteral("100%")
+        : QCoreApplication::translate("Progress", "转换中")
+            + QStringLiteral("%1 %2%").arg(m_spinner).arg(percent);
     emit progressChanged(display);
 }
 

@@ -1,5 +1,7 @@
 #include "outputformat.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace {
@@ -13,20 +15,26 @@ struct FormatRow {
 
 // Indexed by OutputFormat.
 const std::array<FormatRow, OutputFormatCount> formatRows{{
-    {"RMVB(RealPlayerRMVB)", ".rmvb", "conv", "coder"},
-    {"RM(RealPlayerRM)", ".rm", "conv", "coder"},
-    {"MPG(MPEG2)", ".mpg", "conv", ""},
-    {"AVI(Windows Media Player格式)", ".avi", "conv", ""},
-    {"MP4(高清MPEG4格式)", ".mp4", "conv", ""},
-    {"MOV(QuickTime格式)", ".mov", "conv", "coder"},
-    {"MP4(手机MP4格式)", ".mp4", "conv", "coder2"},
-    {"3GP(手机3GP格式)", ".3gp", "conv", "coder2"},
-    {"MP3(纯音频格式)", ".mp3", "coder", ""},
+    {QT_TRANSLATE_NOOP("OutputFormat", "RMVB(RealPlayerRMVB)"), ".rmvb", "conv", "coder"},
+    {QT_TRANSLATE_NOOP("OutputFormat", "RM(RealPlayerRM)"), ".rm", "conv", "coder"},
+    {QT_TRANSLATE_NOOP("OutputFormat", "MPG(MPEG2)"), ".mpg", "conv", ""},
+    {QT_TRANSLATE_NOOP("OutputFormat", "AVI(Windows Media Player格式)"), ".avi", "conv", ""},
+    {QT_TRANSLATE_NOOP("OutputFormat", "MP4(高清MPEG4格式)"), ".mp4", "conv", ""},
+    {QT_TRANSLATE_NOOP("OutputFormat", "MOV(QuickTime格式)"), ".mov", "conv", "coder"},
+    {QT_TRANSLATE_NOOP("OutputFormat", "MP4(手机MP4格式)"), ".mp4", "conv", "coder2"},
+    {QT_TRANSLATE_NOOP("OutputFormat", "3GP(手机3GP格式)"), ".3gp", "conv", "coder2"},
+    {QT_TRANSLATE_NOOP("OutputFormat", "MP3(纯音频格式)"), ".mp3", "coder", ""},
 }};
 
 const FormatRow &rowOf(OutputFormat format)
 {
     return formatRows[static_cast<std::size_t>(format)];
+}
+
+// The texts shown in the lists are translated where they are read, as the window shows them.
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("OutputFormat", text);
 }
 
 QStringList listOf(std::initializer_list<const char *> items)
@@ -41,14 +49,14 @@ QStringList listOf(std::initializer_list<const char *> items)
 
 QString FormatItemText(OutputFormat format)
 {
-    return QString::fromUtf8(rowOf(format).itemText);
+    return translated(rowOf(format).itemText);
 }
 
 QStringList FormatItems()
 {
     QStringList items;
     for (const FormatRow &row : formatRows)
-        items << QString::fromUtf8(row.itemText);
+        items << translated(row.itemText);
     return items;
 }
 
@@ -78,13 +86,14 @@ std::optional<OutputFormat> FormatFromIndex(int index)
 
 QString OriginalSizeText()
 {
-    return QStringLiteral("原始大小");
+    return translated(QT_TRANSLATE_NOOP("OutputFormat", "原始大小"));
 }
 
 QStringList FrameSizeItems()
 {
-    return listOf({"原始大小", "128x96", "160x120", "176x144", "320x180", "320x240", "352x288",
-                   "640x272", "480x480", "640x360", "640x480", "720x306", "720x320"});
+    return QStringList{OriginalSizeText()}
+    + listOf({"128x96", "160x120", "176x144", "320x180", "320x240", "352x288", "640x272", "480x480",
+              "640x360", "640x480", "720x306", "720x320"});
 }
 
 QStringList VideoBitrateItems()
@@ -111,7 +120,8 @@ QStringList AudioBitrateItems()
 
 QStringList ChannelItems()
 {
-    return listOf({"单声道", "双声道"});
+    return {translated(QT_TRANSLATE_NOOP("OutputFormat", "单声道")),
+            translated(QT_TRANSLATE_NOOP("OutputFormat", "双声道"))};
 }
 
 Preset PresetOf(OutputFormat format)

@@ -2,6 +2,7 @@
 
 #include "numbertext.h"
 
+#include <QCoreApplication>
 #include <QList>
 
 #include <algorithm>
@@ -17,7 +18,7 @@ bool isLineEnd(QChar c)
 
 const QString fullBarLabel(const char *prefix)
 {
-    return QString::fromUtf8(prefix) + QStringLiteral("100%");
+    return QCoreApplication::translate("Progress", prefix) + QStringLiteral("100%");
 }
 
 // The lines the chunk completes, and the unfinished rest to carry to the next chunk.
@@ -141,13 +142,15 @@ ProgressUpdate ParseStageOneChunk(QStringView chunk, ProgressState state)
         return {state, std::nullopt};
 
     if (percent == QLatin1String("100%"))
-        return {state, ProgressDisplay{ProgressBarFullTwips, 100, fullBarLabel("结束 ")}};
+        return {state,
+                ProgressDisplay{ProgressBarFullTwips, 100,
+                                fullBarLabel(QT_TRANSLATE_NOOP("Progress", "结束 "))}};
     // At most four characters, so always finite; "(-5%)" and "(999)" still have to stay on the bar.
     const double value = std::clamp(RoundHalfEven(LeadingNumber(percent)), 0.0, 100.0);
     return {state,
             ProgressDisplay{ProgressBarFullTwips * value / 100, value,
-                            QStringLiteral("转换中") + state.spinner + QLatin1Char(' ')
-                                + QString::number(value) + QLatin1Char('%')}};
+                            QCoreApplication::translate("Progress", "转换中") + state.spinner
+                                + QLatin1Char(' ') + QString::number(value) + QLatin1Char('%')}};
 }
 
 ProgressUpdate ParseStageTwoChunk(QStringView chunk, ProgressState state)
@@ -180,10 +183,12 @@ ProgressUpdate ParseStageTwoChunk(QStringView chunk, ProgressState state)
     const double fraction = std::clamp(elapsed / state.durationSeconds, 0.0, 1.0);
     const double percent = fraction * 100;
     if (percent >= 100)
-        return {state, ProgressDisplay{ProgressBarFullTwips, 100, fullBarLabel("完成 ")}};
+        return {state,
+                ProgressDisplay{ProgressBarFullTwips, 100,
+                                fullBarLabel(QT_TRANSLATE_NOOP("Progress", "完成 "))}};
     const QString shown = percentText(percent);
     return {state,
             ProgressDisplay{ProgressBarFullTwips * fraction, LeadingNumber(shown),
-                            QStringLiteral("创建中") + state.spinner + QLatin1Char(' ') + shown
-                                + QLatin1Char('%')}};
+                            QCoreApplication::translate("Progress", "创建中") + state.spinner
+                                + QLatin1Char(' ') + shown + QLatin1Char('%')}};
 }

@@ -37,19 +37,19 @@ QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
 frmSuggest::frmSuggest(QWidget *parent)
     : QDialog(parent)
     , m_endpoint(defaultEndpoint())
-    , m_label1(makeLabel("Label1", QStringLiteral("姓名："), this))
-    , m_txtName(makeBox("txtName", 50, QStringLiteral("Your Name"), this))
-    , m_label2(makeLabel("Label2", QStringLiteral("EMAIL："), this))
-    , m_txtEMail(makeBox("txtEMail", 100, QStringLiteral("Email"), this))
-    , m_label3(makeLabel("Label3", QStringLiteral("留言："), this))
+    , m_label1(makeLabel("Label1", tr("姓名："), this))
+    , m_txtName(makeBox("txtName", 50, tr("Your Name"), this))
+    , m_label2(makeLabel("Label2", tr("EMAIL："), this))
+    , m_txtEMail(makeBox("txtEMail", 100, tr("Email"), this))
+    , m_label3(makeLabel("Label3", tr("留言："), this))
     , m_txtComment(makeBox("txtComment", 256, QString(), this))
     , m_lblSending(makeLabel("lblSending", QString(), this))
-    , m_command3(new QPushButton(QStringLiteral("发送"), this))
-    , m_command4(new QPushButton(QStringLiteral("返回"), this))
+    , m_command3(new QPushButton(tr("发送"), this))
+    , m_command4(new QPushButton(tr("返回"), this))
     , m_network(new QNetworkAccessManager(this))
 {
     setObjectName(QStringLiteral("frmSuggest"));
-    setWindowTitle(QStringLiteral("建议和意见"));
+    setWindowTitle(tr("建议和意见"));
     setModal(true);
     setFont(QFont(QStringLiteral("Tahoma"), 9));
     m_command3->setObjectName(QStringLiteral("Command3"));
@@ -135,24 +135,24 @@ void frmSuggest::Command3_Click()
 {
     // Blanks count as filled: only a box without any character is missing.
     if (m_txtName->text().isEmpty()) {
-        showStatus(QStringLiteral("您的姓名？"));
+        showStatus(tr("您的姓名？"));
         m_txtName->setFocus();
         return;
     }
     if (m_txtEMail->text().isEmpty()) {
-        showStatus(QStringLiteral("您的Email？"));
+        showStatus(tr("您的Email？"));
         m_txtEMail->setFocus();
         return;
     }
     if (m_txtComment->text().isEmpty()) {
-        showStatus(QStringLiteral("您的意见？"));
+        showStatus(tr("您的意见？"));
         m_txtComment->setFocus();
         return;
     }
 
     // A new send replaces one still under way.
     abandonRequest();
-    showStatus(QStringLiteral("正在发送..."));
+    showStatus(tr("正在发送..."));
     QNetworkRequest request(
         requestUrl(m_endpoint, m_txtName->text(), m_txtEMail->text(), m_txtComment->text()));
     // A server that accepts and never answers must not leave "正在发送..." standing for ever.
@@ -166,7 +166,7 @@ void frmSuggest::Command3_Click()
         m_reply = nullptr;
         // Any answer counts, an error page, a refused connection or a timeout as much as a
         // success.
-        showStatus(QStringLiteral("完毕."));
+        showStatus(tr("完毕."));
         emit replyFinished();
     });
 }

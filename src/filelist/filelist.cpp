@@ -104,5 +104,5 @@ QVariant FileList::headerData(int section, Qt::Orientation orientation, int role
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return section == 0 ? QStringLiteral("文件名") : QStringLiteral("格式");
+    return section == 0 ? tr("文件名") : tr("格式");
 }

@@ -15,16 +15,16 @@ frmOptions::frmOptions(AppOptions &options, const QString &optionsPath, QWidget 
     : QDialog(parent)
     , m_options(options)
     , m_optionsPath(optionsPath)
-    , m_label1(new QLabel(QStringLiteral("转换完毕声音提示"), this))
+    , m_label1(new QLabel(tr("转换完毕声音提示"), this))
     , m_cmbSR(new QComboBox(this))
-    , m_lblJobs(new QLabel(QStringLiteral("同时转换的文件数"), this))
+    , m_lblJobs(new QLabel(tr("同时转换的文件数"), this))
     , m_spnJobs(new QSpinBox(this))
-    , m_chkOnePass(new QCheckBox(QStringLiteral("一次转换完成（不生成中间文件）"), this))
-    , m_command1(new QPushButton(QStringLiteral("确定"), this))
-    , m_command2(new QPushButton(QStringLiteral("返回"), this))
+    , m_chkOnePass(new QCheckBox(tr("一次转换完成（不生成中间文件）"), this))
+    , m_command1(new QPushButton(tr("确定"), this))
+    , m_command2(new QPushButton(tr("返回"), this))
 {
     setObjectName(QStringLiteral("frmOptions"));
-    setWindowTitle(QStringLiteral("选项设置"));
+    setWindowTitle(tr("选项设置"));
     setModal(true);
     setFont(QFont(QStringLiteral("Tahoma"), 9));
 
@@ -42,7 +42,7 @@ frmOptions::frmOptions(AppOptions &options, const QString &optionsPath, QWidget 
     m_chkOnePass->setChecked(batch.onePass);
 
     m_cmbSR->setEditable(false);
-    m_cmbSR->addItems({QStringLiteral("ON"), QStringLiteral("OFF")});
+    m_cmbSR->addItems({tr("ON"), tr("OFF")});
     QFont listFont = font();
     listFont.setPointSizeF(7.5);
     m_cmbSR->setFont(listFont);

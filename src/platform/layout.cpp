@@ -4,7 +4,9 @@
 
 QString Layout::toolPath(const QString &tool) const
 {
-    return programFolder + separator + QStringLiteral("data") + separator + toolImageName(tool);
+    const QString folder
+        = toolFolder.isEmpty() ? programFolder + separator + QStringLiteral("data") : toolFolder;
+    return folder + separator + toolImageName(tool);
 }
 
 Layout Layout::windows(const QString &programFolder)

@@ -10,14 +10,37 @@ struct Layout {
     QChar separator;
     QString workFolder; // the intermediate file and the temporary files live here
     QString executableSuffix;
+    // An installed program keeps these apart from its program folder; empty means inside it, as
+    // in a portable program folder: the adapters (else program folder + "data"), sound.wav and
+    // the help page, setup.ini and options.ini, and the default output folder (else program
+    // folder + "output").
+    QString toolFolder = {};
+    QString sharedFolder = {};
+    QString settingsFolder = {};
+    QString outputFolder = {};
 
-    // Program folder + separator + "data" + separator + tool + suffix, joined as they stand, so a
-    // root program folder gives a doubled separator.
+    // The tool folder (program folder + separator + "data") + separator + tool + suffix, joined as
+    // they stand, so a root program folder gives a doubled separator.
     QString toolPath(const QString &tool) const;
     QString toolImageName(const QString &tool) const { return tool + executableSuffix; }
     QString intermediatePath() const { return workFolder + separator + QStringLiteral("tmp.mp4"); }
     QString inProgramFolder(const QString &name) const { return programFolder + separator + name; }
-    QString defaultOutputFolder() const { return inProgramFolder(QStringLiteral("output")); }
+    QString settingsHome() const
+    {
+        return settingsFolder.isEmpty() ? programFolder : settingsFolder;
+    }
+    QString inSettingsFolder(const QString &name) const
+    {
+        return settingsHome() + separator + name;
+    }
+    QString inSharedFolder(const QString &name) const
+    {
+        return (sharedFolder.isEmpty() ? programFolder : sharedFolder) + separator + name;
+    }
+    QString defaultOutputFolder() const
+    {
+        return outputFolder.isEmpty() ? inProgramFolder(QStringLiteral("output")) : outputFolder;
+    }
 
     static Layout windows(const QString &programFolder);
     static Layout posix(const QString &programFolder, const QString &workFolder);

@@ -9,6 +9,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,11 +44,36 @@ QStringList CCommonDialogs::NameFilters(const QString &filter)
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString pattern = parts.at(i + 1);
-        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << parts.at(i) + QStringLiteral(" (") + pattern + QLatin1Char(')');
+        QStringList patterns = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+#ifndef Q_OS_WIN
+        // "*.*" is every file on Windows; elsewhere it would hide the names without a dot.
+        std::replace(patterns.begin(), patterns.end(), QStringLiteral("*.*"), QStringLiteral("*"));
+#endif
+        filters << parts.at(i) + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
+                + QLatin1Char(')');
     }
     return filters;
+}
+
+bool CCommonDialogs::DescriptionsShowPatterns(const QString &filter)
+{
+    static const QRegularExpression shown(QStringLiteral("\\([^()]*\\)\\s*$"));
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    bool all = parts.size() >= 2;
+    for (qsizetype i = 0; all && i + 1 < parts.size(); i += 2)
+        all = shown.match(parts.at(i)).hasMatch();
+    return all;
+}
+
+void CCommonDialogs::applyFilter(QFileDialog &dialog, const QString &filter)
+{
+    const QStringList filters = NameFilters(filter);
+    if (filters.isEmpty())
+        return;
+    // A description that shows its pattern already ("所有格式文件(*.*)") is shown once, as
+    // written, not followed by the pattern a second time.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, DescriptionsShowPatterns(filter));
+    dialog.setNameFilters(filters);
 }
 
 void CCommonDialogs::takeChosenFile(const QFileDialog &dialog)
@@ -68,9 +96,7 @@ bool CCommonDialogs::ShowOpen()
     useOwnDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    const QStringList filters = NameFilters(m_filter);
-    if (!filters.isEmpty())
-        dialog.setNameFilters(filters);
+    applyFilter(dialog, m_filter);
     dialog.setDefaultSuffix(m_defExt);
     if (!fileName.isEmpty())
         dialog.selectFile(fileName);
@@ -95,12 +121,12 @@ bool CCommonDialogs::ShowSave()
     }
     const QString filter = m_filter.trimmed().isEmpty() ? QStringLiteral("*.*|*.*") : m_filter;
 
-    QFileDialog dialog(m_owner, QStringLiteral("Save"), m_path);
+    QFileDialog dialog(m_owner, tr("Save"), m_path);
     useOwnDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters(NameFilters(filter));
+    applyFilter(dialog, filter);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     takeChosenFile(dialog);

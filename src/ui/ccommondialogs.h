@@ -61,8 +61,11 @@ public:
     // A folder browser that touches no property: the chosen folder, or nothing on cancel.
     static std::optional<QString> BrowseForFolder(QWidget *owner, const QString &title);
 
-    // "desc|pattern|desc|pattern" as Qt name filters "desc (pattern)".
+    // "desc|pattern|desc|pattern" as Qt name filters "desc (pattern)"; off Windows "*.*" becomes
+    // "*", so that names without an extension are listed too.
     static QStringList NameFilters(const QString &filter);
+    // True when every description ends in its pattern in parentheses, as "所有格式文件(*.*)" does.
+    static bool DescriptionsShowPatterns(const QString &filter);
 
     // A file name longer than this makes ShowOpen fail before any dialog is shown.
     static constexpr int MaxFileNameLength = 260;
@@ -70,6 +73,7 @@ public:
 private:
     static QString upToNul(const QString &text) { return text.left(text.indexOf(QChar(0))); }
     void takeChosenFile(const QFileDialog &dialog);
+    static void applyFilter(QFileDialog &dialog, const QString &filter);
 
     QString m_programFolder;
     QChar m_separator;

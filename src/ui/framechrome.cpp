@@ -17,9 +17,9 @@ struct FrameImageNames {
 };
 
 const FrameImageNames frameImages[] = {
-    {"imgHelp", "imgHelpLight", "Help & Tutorial"},
-    {"imgMin", "imgMinLight", "Minimize Window"},
-    {"imgExit", "imgExitLight", "Exit"},
+    {"imgHelp", "imgHelpLight", QT_TRANSLATE_NOOP("FrameChrome", "Help & Tutorial")},
+    {"imgMin", "imgMinLight", QT_TRANSLATE_NOOP("FrameChrome", "Minimize Window")},
+    {"imgExit", "imgExitLight", QT_TRANSLATE_NOOP("FrameChrome", "Exit")},
 };
 
 } // namespace
@@ -43,14 +43,14 @@ FrameChrome::FrameChrome(QWidget *window)
         }
         if (m_images[i]) {
             m_images[i]->setAlignment(Qt::AlignCenter);
-            m_images[i]->setToolTip(QString::fromLatin1(frameImages[i].tooltip));
+            m_images[i]->setToolTip(tr(frameImages[i].tooltip));
             m_images[i]->setCursor(LinkCursor());
             m_images[i]->clear();
         }
     }
     m_feed = window->findChild<QLabel *>(QStringLiteral("lblFeed"));
     if (m_feed) {
-        m_feed->setToolTip(QStringLiteral("Send us your suggestion or question"));
+        m_feed->setToolTip(tr("Send us your suggestion or question"));
         m_feed->setCursor(LinkCursor());
     }
     if (auto *web = window->findChild<QLabel *>(QStringLiteral("lblWeb")))

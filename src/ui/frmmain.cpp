@@ -1,5 +1,6 @@
 #include "frmmain.h"
 
+#include "app/programlayout.h"
 #include "app/setupfile.h"
 #include "convert/batchengine.h"
 #include "feedback/frmsuggest.h"
@@ -45,8 +46,9 @@ namespace {
 
 const QString ProgramName = QStringLiteral("VelkarinV9.8");
 const QString ProgramTitle = QStringLiteral("Velkarin");
-const QString HintText = QStringLiteral("拖拽文件到这里开始转换");
-const QString SearchingText = QStringLiteral("搜索文件...");
+// Texts kept as constants are marked for translation here and translated where shown.
+const char HintText[] = QT_TRANSLATE_NOOP("frmMain", "拖拽文件到这里开始转换");
+const char SearchingText[] = QT_TRANSLATE_NOOP("frmMain", "搜索文件...");
 
 struct ToolButtonRow {
     int index;
@@ -57,11 +59,13 @@ struct ToolButtonRow {
 };
 
 const ToolButtonRow toolButtonRows[] = {
-    {0, 0, "添加文件", "Add a File", 0},
-    {1, 1410, "添加文件夹", "Add Files from a Folder", 6},
-    {2, 2820, "移除文件", "Remove File(s) from List", 1},
-    {4, 4230, "提示设置", nullptr, 2},
-    {5, 5640, "退出程序", "Exit", 4},
+    {0, 0, QT_TRANSLATE_NOOP("frmMain", "添加文件"), QT_TRANSLATE_NOOP("frmMain", "Add a File"), 0},
+    {1, 1410, QT_TRANSLATE_NOOP("frmMain", "添加文件夹"),
+     QT_TRANSLATE_NOOP("frmMain", "Add Files from a Folder"), 6},
+    {2, 2820, QT_TRANSLATE_NOOP("frmMain", "移除文件"),
+     QT_TRANSLATE_NOOP("frmMain", "Remove File(s) from List"), 1},
+    {4, 4230, QT_TRANSLATE_NOOP("frmMain", "提示设置"), nullptr, 2},
+    {5, 5640, QT_TRANSLATE_NOOP("frmMain", "退出程序"), QT_TRANSLATE_NOOP("frmMain", "Exit"), 4},
 };
 
 int pixels(int twips)
@@ -86,10 +90,13 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, con
 } // namespace
 
 frmMain::frmMain(const QString &programFolder, QWidget *parent)
+    : frmMain(programFolder, programFolder, parent)
+{ }
+
+frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *parent)
     : QWidget(parent)
-    , m_programFolder(programFolder)
     , m_workFolder(std::make_unique<WorkFolder>(UserWorkRoot()))
-    , m_layout(Layout::native(programFolder, m_workFolder->path()))
+    , m_layout(ProgramLayout(home, executableFolder, m_workFolder->path()))
     , m_fileList(new FileList(this))
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -117,7 +124,7 @@ frmMain::frmMain(const QString &programFolder, QWidget *parent)
         txtPath->setText(m_layout.defaultOutputFolder());
     setWindowTitle(ProgramName);
     lblWeb->setText(ProgramName);
-    LoadOptions(m_options, OptionsFilePath(m_layout.programFolder, m_layout.separator));
+    LoadOptions(m_options, OptionsFilePath(m_layout.settingsHome(), m_layout.separator));
 }
 
 frmMain::~frmMain() = default;
@@ -127,9 +134,9 @@ void frmMain::setupToolBar()
     for (const ToolButtonRow &row : toolButtonRows) {
         auto *button = new QToolButton(this);
         button->setObjectName(QStringLiteral("CmdToolsBar%1").arg(row.index));
-        button->setText(QString::fromUtf8(row.caption));
+        button->setText(tr(row.caption));
         if (row.tooltip)
-            button->setToolTip(QString::fromLatin1(row.tooltip));
+            button->setToolTip(tr(row.tooltip));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIcon(ToolBarIcon(row.index));
         button->setIconSize(QSize(32, 32));
@@ -167,7 +174,7 @@ void frmMain::setupFileList()
     picText = new QFrame(this);
     picText->setObjectName(QStringLiteral("picText"));
     picText->setGeometry(pixels(2280), pixels(3120), pixels(2445), pixels(315));
-    lblText = makeLabel(picText, QStringLiteral("lblText"), HintText, picText->rect());
+    lblText = makeLabel(picText, QStringLiteral("lblText"), tr(HintText), picText->rect());
     lblText->setAlignment(Qt::AlignCenter);
     // Clicks and drops go through to the list beneath.
     picText->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -192,40 +199,35 @@ QComboBox *frmMain::addParameterBox(const QString &name, const QString &label,
 
 void frmMain::setupParameterBoxes()
 {
-    makeLabel(this, QStringLiteral("cmbOFLabel"), QStringLiteral("输出格式"),
-              QRect(470, 90, 222, 20));
+    makeLabel(this, QStringLiteral("cmbOFLabel"), tr("输出格式"), QRect(470, 90, 222, 20));
     cmbOF = new QComboBox(this);
     cmbOF->setObjectName(QStringLiteral("cmbOF"));
     cmbOF->addItems(FormatItems());
     cmbOF->setGeometry(470, 112, 222, 24);
     connect(cmbOF, &QComboBox::currentIndexChanged, this, &frmMain::cmbOF_Click);
 
-    cmbS = addParameterBox(QStringLiteral("cmbS"), QStringLiteral("画面大小"), FrameSizeItems(), 0);
-    cmbVB = addParameterBox(QStringLiteral("cmbVB"), QStringLiteral("视频码率"),
-                            VideoBitrateItems(), 1);
-    cmbF = addParameterBox(QStringLiteral("cmbF"), QStringLiteral("帧率"), FrameRateItems(), 2);
-    cmbR = addParameterBox(QStringLiteral("cmbR"), QStringLiteral("采样率"), SampleRateItems(), 3);
-    cmbBR = addParameterBox(QStringLiteral("cmbBR"), QStringLiteral("音频码率"),
-                            AudioBitrateItems(), 4);
-    cmbChannel
-        = addParameterBox(QStringLiteral("cmbChannel"), QStringLiteral("声道"), ChannelItems(), 5);
+    cmbS = addParameterBox(QStringLiteral("cmbS"), tr("画面大小"), FrameSizeItems(), 0);
+    cmbVB = addParameterBox(QStringLiteral("cmbVB"), tr("视频码率"), VideoBitrateItems(), 1);
+    cmbF = addParameterBox(QStringLiteral("cmbF"), tr("帧率"), FrameRateItems(), 2);
+    cmbR = addParameterBox(QStringLiteral("cmbR"), tr("采样率"), SampleRateItems(), 3);
+    cmbBR = addParameterBox(QStringLiteral("cmbBR"), tr("音频码率"), AudioBitrateItems(), 4);
+    cmbChannel = addParameterBox(QStringLiteral("cmbChannel"), tr("声道"), ChannelItems(), 5);
 }
 
 void frmMain::setupOutputArea()
 {
-    makeLabel(this, QStringLiteral("txtPathLabel"), QStringLiteral("输出目录"),
-              QRect(4, 372, 60, 24));
+    makeLabel(this, QStringLiteral("txtPathLabel"), tr("输出目录"), QRect(4, 372, 60, 24));
     txtPath = new QLineEdit(this);
     txtPath->setObjectName(QStringLiteral("txtPath"));
     txtPath->setGeometry(66, 372, 318, 24);
 
-    cmdBrowse = new QPushButton(QStringLiteral("浏览"), this);
+    cmdBrowse = new QPushButton(tr("浏览"), this);
     cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
-    cmdBrowse->setToolTip(QStringLiteral("Select an Output Folder"));
+    cmdBrowse->setToolTip(tr("Select an Output Folder"));
     cmdBrowse->setGeometry(390, 371, 69, 26);
     connect(cmdBrowse, &QPushButton::clicked, this, &frmMain::ChooseOutputFolder);
 
-    Command3 = new QPushButton(QStringLiteral("立刻开始转换！"), this);
+    Command3 = new QPushButton(tr("立刻开始转换！"), this);
     Command3->setObjectName(QStringLiteral("Command3"));
     Command3->setGeometry(470, 362, 222, 40);
     connect(Command3, &QPushButton::clicked, this, &frmMain::imgStart_Click);
@@ -284,25 +286,27 @@ void frmMain::setupFrame()
         FrameButton button;
         int left;
     } frameImages[] = {
-        {imgHelp, imgHelpLight, "imgHelp", "Help & Tutorial", FrameButton::Help, 620},
-        {imgMin, imgMinLight, "imgMin", "Minimize Window", FrameButton::Minimise, 646},
-        {imgExit, imgExitLight, "imgExit", "Exit", FrameButton::Exit, 672},
+        {imgHelp, imgHelpLight, "imgHelp", QT_TRANSLATE_NOOP("frmMain", "Help & Tutorial"),
+         FrameButton::Help, 620},
+        {imgMin, imgMinLight, "imgMin", QT_TRANSLATE_NOOP("frmMain", "Minimize Window"),
+         FrameButton::Minimise, 646},
+        {imgExit, imgExitLight, "imgExit", QT_TRANSLATE_NOOP("frmMain", "Exit"), FrameButton::Exit,
+         672},
     };
     for (const auto &frame : frameImages) {
         const QString name = QString::fromLatin1(frame.name);
         const QRect geometry(frame.left, 4, 22, 22);
         // Blank at rest; the hidden twin holds the lit picture.
         frame.image = makeLabel(this, name, QString(), geometry);
-        frame.image->setToolTip(QString::fromLatin1(frame.tooltip));
+        frame.image->setToolTip(tr(frame.tooltip));
         frame.image->installEventFilter(this);
         frame.twin = makeLabel(this, name + QStringLiteral("Light"), QString(), geometry);
         frame.twin->setPixmap(FrameImage(frame.button, true, geometry.size()));
         frame.twin->hide();
     }
 
-    lblFeed = makeLabel(this, QStringLiteral("lblFeed"), QStringLiteral("意见反馈"),
-                        QRect(4, 436, 80, 16));
-    lblFeed->setToolTip(QStringLiteral("Send us your suggestion or question"));
+    lblFeed = makeLabel(this, QStringLiteral("lblFeed"), tr("意见反馈"), QRect(4, 436, 80, 16));
+    lblFeed->setToolTip(tr("Send us your suggestion or question"));
     lblFeed->installEventFilter(this);
     lblWeb = makeLabel(this, QStringLiteral("lblWeb"), QString(), QRect(560, 436, 132, 16));
     lblWeb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -340,7 +344,7 @@ void frmMain::setupRunners()
     connect(m_engine, &BatchEngine::finished, this, &frmMain::onBatchFinished);
     connect(Timer1, &QTimer::timeout, this, [this] {
         const BatchOptions batch = LoadBatchOptions(
-            BatchOptionsFilePath(OptionsFilePath(m_layout.programFolder, m_layout.separator)));
+            BatchOptionsFilePath(OptionsFilePath(m_layout.settingsHome(), m_layout.separator)));
         m_engine->setJobCount(batch.jobs);
         m_engine->setOnePass(batch.onePass);
         m_status.start();
@@ -495,7 +499,7 @@ void frmMain::removeSelected()
 void frmMain::ShowAbout()
 {
     showMessage(ProgramTitle,
-                QStringLiteral("Velkarin Team\r\n版权所有 (C) Velkarin Team，保留所有权利。\r\n")
+                tr("Velkarin Team\r\n版权所有 (C) Velkarin Team，保留所有权利。\r\n")
                     + webAddress(),
                 QMessageBox::NoIcon);
 }
@@ -508,9 +512,9 @@ QString frmMain::webAddress()
 QString frmMain::helpPath() const
 {
 #ifdef Q_OS_WIN
-    return m_layout.inProgramFolder(QStringLiteral("help.chm"));
+    return m_layout.inSharedFolder(QStringLiteral("help.chm"));
 #else
-    return m_layout.inProgramFolder(QStringLiteral("help/index.html"));
+    return m_layout.inSharedFolder(QStringLiteral("help/index.html"));
 #endif
 }
 
@@ -523,7 +527,7 @@ void frmMain::OpenHelp()
 
 void frmMain::openOptionsDialog()
 {
-    frmOptions::showModal(m_options, OptionsFilePath(m_layout.programFolder, m_layout.separator),
+    frmOptions::showModal(m_options, OptionsFilePath(m_layout.settingsHome(), m_layout.separator),
                           this);
 }
 
@@ -543,10 +547,10 @@ QString frmMain::ParsePath(const QString &path, QChar separator)
 
 void frmMain::AddFileCommand()
 {
-    m_dialogs->setTitle(QStringLiteral("Open Files"));
+    m_dialogs->setTitle(tr("Open Files"));
     if (!m_lastOpenFolder.isEmpty())
         m_dialogs->setPath(m_lastOpenFolder);
-    m_dialogs->setFilter(QStringLiteral("所有格式文件(*.*)|*.*"));
+    m_dialogs->setFilter(tr("所有格式文件(*.*)|*.*"));
     if (!m_dialogs->ShowOpen())
         return;
     const QString path = m_dialogs->FileName();
@@ -557,12 +561,24 @@ void frmMain::AddFileCommand()
     m_fileList->UpdateHint();
 }
 
+void frmMain::OpenFiles(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (QFileInfo(path).isDir())
+            AddFolder(QDir::toNativeSeparators(path));
+        else
+            m_fileList->AddPath(QDir::toNativeSeparators(path));
+    }
+    if (!isSearching())
+        m_fileList->UpdateHint();
+}
+
 void frmMain::AddFolderCommand()
 {
     const std::optional<QString> folder
-        = CCommonDialogs::BrowseForFolder(this, QStringLiteral("选择一个文件夹:"));
+        = CCommonDialogs::BrowseForFolder(this, tr("选择一个文件夹:"));
     if (!folder) {
-        lblText->setText(HintText);
+        lblText->setText(tr(HintText));
         m_fileList->UpdateHint();
         return;
     }
@@ -573,12 +589,12 @@ void frmMain::AddFolder(const QString &folder)
 {
     ++m_searches;
     m_fileList->setHintVisible(true);
-    lblText->setText(SearchingText);
+    lblText->setText(tr(SearchingText));
     auto *search = new FileSearch(folder, m_layout.separator, this);
     connect(search, &FileSearch::finished, this, [this, search](const QStringList &paths) {
         m_fileList->AddPaths(paths);
         if (--m_searches == 0)
-            lblText->setText(HintText);
+            lblText->setText(tr(HintText));
         m_fileList->UpdateHint();
         search->deleteLater();
         emit folderAdded(search->folder(), int(paths.size()));
@@ -589,7 +605,7 @@ void frmMain::AddFolder(const QString &folder)
 void frmMain::ChooseOutputFolder()
 {
     const std::optional<QString> folder
-        = CCommonDialogs::BrowseForFolder(this, QStringLiteral("请选择一个文件夹:"));
+        = CCommonDialogs::BrowseForFolder(this, tr("请选择一个文件夹:"));
     txtPath->setText(folder ? *folder : m_layout.defaultOutputFolder());
 }
 
@@ -617,8 +633,7 @@ void frmMain::setControlsEnabled(bool enabled)
 void frmMain::imgStart_Click()
 {
     if (m_fileList->Count() == 0) {
-        showMessage(QStringLiteral("添加"), QStringLiteral("请先添加一个文件"),
-                    QMessageBox::Warning);
+        showMessage(tr("添加"), tr("请先添加一个文件"), QMessageBox::Warning);
         return;
     }
     setControlsEnabled(false);
@@ -666,7 +681,7 @@ void frmMain::onBatchFinished(const QList<FailedFile> &failures, bool stopped)
     m_statusTimer->stop();
     setControlsEnabled(true);
     imgPB->resize(0, imgPB->height());
-    lblPB->setText(stopped ? tr("已停止") : QStringLiteral("Done."));
+    lblPB->setText(stopped ? tr("已停止") : tr("Done."));
     lblStatus->clear();
     if (engineRan) {
         const int converted = m_engine->filesFinished() - int(failures.size());
@@ -694,7 +709,7 @@ void frmMain::showMessage(const QString &title, const QString &text, int icon)
 
 void frmMain::playSound()
 {
-    const QString path = m_layout.inProgramFolder(QStringLiteral("sound.wav"));
+    const QString path = m_layout.inSharedFolder(QStringLiteral("sound.wav"));
     if (!QFileInfo::exists(path)) {
         QApplication::beep();
         return;

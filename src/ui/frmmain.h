@@ -43,6 +43,9 @@ class frmMain : public QWidget {
 
 public:
     explicit frmMain(const QString &programFolder, QWidget *parent = nullptr);
+    // The program folder given by --home (when not empty) or the executable's folder, portable
+    // or installed (see ProgramLayout).
+    frmMain(const QString &home, const QString &executableFolder, QWidget *parent = nullptr);
     ~frmMain() override;
 
     static constexpr int ClientWidth = 698;
@@ -57,6 +60,9 @@ public:
     void DispatchCommand();
 
     void AddFileCommand();
+    // Queues the files named on the command line or handed over by a second start, as a drop
+    // does (also during a batch); a folder is searched as the folder command searches it.
+    void OpenFiles(const QStringList &paths);
     void AddFolderCommand();
     // The search half of AddFolderCommand, for a folder already chosen.
     void AddFolder(const QString &folder);
@@ -162,7 +168,6 @@ private:
     DOSOutputs *objDOS = nullptr;
     DOSOutputs *objffmpeg = nullptr;
 
-    QString m_programFolder;
     std::unique_ptr<WorkFolder> m_workFolder; // before m_layout, which names it
     Layout m_layout;
     AppOptions m_options;

@@ -12,29 +12,27 @@ frmMenu::frmMenu(QLineEdit &txtAction, FileList &fileList, QWidget *parent)
     setObjectName(QStringLiteral("frmMenu"));
     setWindowTitle(QStringLiteral("Form1"));
 
-    m_menuFile = addMenu(QStringLiteral("menuFile"), QStringLiteral("File"));
-    addItem(m_menuFile, QStringLiteral("menuAddaFile"), QStringLiteral("添加文件(&A)"),
+    m_menuFile = addMenu(QStringLiteral("menuFile"), tr("File"));
+    addItem(m_menuFile, QStringLiteral("menuAddaFile"), tr("添加文件(&A)"),
             QStringLiteral("AddaFile"));
-    addItem(m_menuFile, QStringLiteral("menuAddaFolder"), QStringLiteral("添加目录(&F)"),
+    addItem(m_menuFile, QStringLiteral("menuAddaFolder"), tr("添加目录(&F)"),
             QStringLiteral("menuAddaFolder"));
     m_menuFile->addSeparator()->setObjectName(QStringLiteral("menuS"));
-    addItem(m_menuFile, QStringLiteral("menuExit"), QStringLiteral("退出(&E)"),
-            QStringLiteral("menuExit"));
+    addItem(m_menuFile, QStringLiteral("menuExit"), tr("退出(&E)"), QStringLiteral("menuExit"));
 
-    m_menuOptions = addMenu(QStringLiteral("menuOptions"), QStringLiteral("Options"));
-    addItem(m_menuOptions, QStringLiteral("menuOption"), QStringLiteral("设置(&O)"),
+    m_menuOptions = addMenu(QStringLiteral("menuOptions"), tr("Options"));
+    addItem(m_menuOptions, QStringLiteral("menuOption"), tr("设置(&O)"),
             QStringLiteral("menuOption"));
 
-    m_menuAbout = addMenu(QStringLiteral("menuAbout"), QStringLiteral("About"));
-    addItem(m_menuAbout, QStringLiteral("menuHelp"), QStringLiteral("帮助(&H)"),
-            QStringLiteral("menuHelp"));
-    addItem(m_menuAbout, QStringLiteral("menuA"), QStringLiteral("关于(&A)"), QStringLiteral("A"));
+    m_menuAbout = addMenu(QStringLiteral("menuAbout"), tr("About"));
+    addItem(m_menuAbout, QStringLiteral("menuHelp"), tr("帮助(&H)"), QStringLiteral("menuHelp"));
+    addItem(m_menuAbout, QStringLiteral("menuA"), tr("关于(&A)"), QStringLiteral("A"));
 
-    m_menuRemove = addMenu(QStringLiteral("menuRemove"), QStringLiteral("Remove"));
-    addItem(m_menuRemove, QStringLiteral("menuRemoveSelected"), QStringLiteral("移除选择项"),
+    m_menuRemove = addMenu(QStringLiteral("menuRemove"), tr("Remove"));
+    addItem(m_menuRemove, QStringLiteral("menuRemoveSelected"), tr("移除选择项"),
             QStringLiteral("RemoveSelected"));
     // Remove-all has no command word: it empties the list directly.
-    QAction *removeAll = m_menuRemove->addAction(QStringLiteral("移除全部"));
+    QAction *removeAll = m_menuRemove->addAction(tr("移除全部"));
     removeAll->setObjectName(QStringLiteral("menuRemoveAll"));
     connect(removeAll, &QAction::triggered, &fileList, &FileList::RemoveAll);
 }

@@ -66,3 +66,36 @@ inline void chooseInFileDialog(QWidget *modal, const QString &path, bool folder 
         name->setText(folder ? QString() : info.fileName());
     static_cast<QDialog *>(dialog)->accept();
 }
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QListView>
+#include <QTest>
+
+// The file-type entries as the dialog shows them.
+inline QStringList shownFilters(const QFileDialog &dialog)
+{
+    QStringList shown;
+    if (auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+        for (int i = 0; i < types->count(); ++i)
+            shown << types->itemText(i);
+    }
+    return shown;
+}
+
+// The names the dialog lists in its folder, once it lists at least `expected` (the folder is
+// read in the background), sorted.
+inline QStringList listedNames(const QFileDialog &dialog, int expected)
+{
+    auto *view = dialog.findChild<QListView *>(QStringLiteral("listView"));
+    if (!view)
+        return {};
+    const QDeadlineTimer deadline(10000);
+    while (view->model()->rowCount(view->rootIndex()) < expected && !deadline.hasExpired())
+        QTest::qWait(10);
+    QStringList names;
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+        names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+    names.sort();
+    return names;
+}

@@ -60,22 +60,30 @@ void tst_CCommonDialogs::textPropertiesReadUpToNul()
 
 void tst_CCommonDialogs::nameFilters_data()
 {
+    // "*.*" matches every file here, also one without a dot in its name.
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("shownOnce"); // the descriptions show their patterns already
     QTest::newRow("one pair") << QStringLiteral("所有格式文件(*.*)|*.*")
-                              << QStringList{QStringLiteral("所有格式文件(*.*) (*.*)")};
+                              << QStringList{QStringLiteral("所有格式文件(*.*) (*)")} << true;
     QTest::newRow("two pairs, patterns joined by ;")
         << QStringLiteral("Video|*.avi;*.flv|All|*.*")
-        << QStringList{QStringLiteral("Video (*.avi *.flv)"), QStringLiteral("All (*.*)")};
-    QTest::newRow("empty") << QString() << QStringList{};
-    QTest::newRow("description without pattern") << QStringLiteral("Video") << QStringList{};
+        << QStringList{QStringLiteral("Video (*.avi *.flv)"), QStringLiteral("All (*)")} << false;
+    QTest::newRow("one of two descriptions without its pattern")
+        << QStringLiteral("Video (*.avi)|*.avi|All|*.*")
+        << QStringList{QStringLiteral("Video (*.avi) (*.avi)"), QStringLiteral("All (*)")} << false;
+    QTest::newRow("empty") << QString() << QStringList{} << false;
+    QTest::newRow("description without pattern")
+        << QStringLiteral("Video") << QStringList{} << false;
 }
 
 void tst_CCommonDialogs::nameFilters()
 {
     QFETCH(QString, filter);
     QFETCH(QStringList, expected);
+    QFETCH(bool, shownOnce);
     QCOMPARE(CCommonDialogs::NameFilters(filter), expected);
+    QCOMPARE(CCommonDialogs::DescriptionsShowPatterns(filter), shownOnce);
 }
 
 void tst_CCommonDialogs::showOpenConfirmThenCancel()
@@ -83,6 +91,7 @@ void tst_CCommonDialogs::showOpenConfirmThenCancel()
     const QString videos = m_dir->path() + "/video";
     QVERIFY(QDir().mkpath(videos));
     QFile(videos + "/clip.flv").open(QIODevice::WriteOnly);
+    QFile(videos + "/recording").open(QIODevice::WriteOnly); // media without an extension
 
     CCommonDialogs dialogs(m_dir->path(), '/');
     dialogs.Init(m_owner.get());
@@ -93,17 +102,20 @@ void tst_CCommonDialogs::showOpenConfirmThenCancel()
     QString seenTitle;
     QStringList seenFilters;
     QString seenFolder;
+    QStringList listed;
     answerNextDialog([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY(dialog);
         seenTitle = dialog->windowTitle();
-        seenFilters = dialog->nameFilters();
+        seenFilters = shownFilters(*dialog);
         seenFolder = dialog->directory().absolutePath();
+        listed = listedNames(*dialog, 2);
         chooseInFileDialog(dialog, videos + "/clip.flv");
     });
     QVERIFY(dialogs.ShowOpen());
     QCOMPARE(seenTitle, "Open Files");
-    QCOMPARE(seenFilters, QStringList{QStringLiteral("所有格式文件(*.*) (*.*)")});
+    QCOMPARE(seenFilters, QStringList{QStringLiteral("所有格式文件(*.*)")}); // shown once
+    QCOMPARE(listed, QStringList({"clip.flv", "recording"}));
     QCOMPARE(seenFolder, videos);
     QCOMPARE(dialogs.FileName(), videos + "/clip.flv");
     QCOMPARE(dialogs.FileTitle(), "clip.flv");
@@ -171,14 +183,14 @@ void tst_CCommonDialogs::showSaveStartFolder()
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         seenTitle = dialog->windowTitle();
         seenFolder = dialog->directory().absolutePath();
-        seenFilters = dialog->nameFilters();
+        seenFilters = shownFilters(*dialog);
         dialog->reject();
     });
     QVERIFY(!dialogs.ShowSave());
     QCOMPARE(dialogs.Path(), resolve(expectedPath));
     QCOMPARE(seenFolder, QDir::cleanPath(resolve(expectedPath)));
     QCOMPARE(seenTitle, "Save");
-    QCOMPARE(seenFilters, QStringList{"*.* (*.*)"});
+    QCOMPARE(seenFilters, QStringList{"*.* (*)"});
     QCOMPARE(dialogs.FileName(), "keep.txt");
     QCOMPARE(dialogs.FileTitle(), "keep");
 
@@ -277,6 +289,9 @@ void tst_CCommonDialogs::showFontWritesBackOnConfirm()
         auto *dialog = qobject_cast<QFontDialog *>(modal);
         QFont font(family, 14);
         font.setBold(true);
+        // The face as the user picks it in the list: by its name, which a translated dialog
+        // would not find from the weight alone.
+        font.setStyleName("Bold");
         dialog->setCurrentFont(font);
         dialog->accept();
     });

@@ -531,18 +531,23 @@ void tst_frmMain::addFileDialog()
 {
     const QString clips = m_folder->root.path() + "/clips";
     m_folder->write(clips + "/a.mp4", "x");
+    m_folder->write(clips + "/camera", "x"); // no extension: listed all the same
     frmMain window(m_folder->home);
     window.show();
 
     QStringList filters;
+    QStringList listed;
     answerNextDialog([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
-        filters = dialog->nameFilters();
+        filters = shownFilters(*dialog);
+        dialog->setDirectory(clips);
+        listed = listedNames(*dialog, 2);
         chooseInFileDialog(dialog, clips + "/a.mp4");
     });
     QTest::mouseClick(child<QToolButton>(window, "CmdToolsBar0"), Qt::LeftButton);
     QCOMPARE(window.fileList().Paths(), QStringList{clips + "/a.mp4"});
-    QCOMPARE(filters, QStringList{QStringLiteral("所有格式文件(*.*) (*.*)")});
+    QCOMPARE(filters, QStringList{QStringLiteral("所有格式文件(*.*)")});
+    QCOMPARE(listed, QStringList({"a.mp4", "camera"}));
     QCOMPARE(window.LastOpenFolder(), clips + "/");
     QVERIFY(!child<QWidget>(window, "picText")->isVisible());
 

@@ -50,6 +50,7 @@ private slots:
     void valueRanges();
     void setupFileAtStartUp_data();
     void setupFileAtStartUp();
+    void helpAndVersion();
 
 private:
     QTemporaryDir m_home;
@@ -153,7 +154,7 @@ void tst_DryRun::usageErrors_data()
     QTest::newRow("bad channels") << QStringList{"--dry-run", "--channels", "5.1", "a.flv"};
     QTest::newRow("missing value") << QStringList{"--dry-run", "a.flv", "--output"};
     QTest::newRow("no files") << QStringList{"--dry-run"};
-    QTest::newRow("files without mode") << QStringList{"a.flv"};
+    QTest::newRow("conversion options without mode") << QStringList{"--format", "mpg", "a.flv"};
     QTest::newRow("no jobs") << QStringList{"--dry-run", "--jobs", "0", "a.flv"};
     QTest::newRow("too many jobs") << QStringList{"--dry-run", "--jobs", "17", "a.flv"};
     QTest::newRow("jobs not a number") << QStringList{"--dry-run", "--jobs", "two", "a.flv"};
@@ -166,6 +167,21 @@ void tst_DryRun::usageErrors()
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.startsWith("velkarin: "), qPrintable(run.err));
+    QVERIFY2(run.err.contains("\nusage: velkarin "), qPrintable(run.err));
+}
+
+void tst_DryRun::helpAndVersion()
+{
+    Run run = velkarin({"--version"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, "Velkarin 9.8.0\n");
+    QCOMPARE(run.err, QString());
+
+    run = velkarin({"-h"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith("usage: velkarin ") && run.out.contains("  --dry-run "),
+             qPrintable(run.out));
+    QCOMPARE(run.err, QString());
 }
 
 // Values the encoders cannot take are refused, naming the range; the ends of each range pass.

@@ -1,0 +1,291 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <utility>
+
+// The build installed into a temporary DESTDIR and run from there as a user would run it: the
+// installed tree is read-only, and everything the program writes goes to the user's folders.
+class tst_Install : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void installedFiles_data();
+    void installedFiles();
+    void versionFromInstalledTree();
+    void dryRunReadsTheUserSettings();
+    void batchFromInstalledTree();
+    void windowExitSavesIntoConfigurationFolder();
+
+private:
+    QProcessEnvironment userEnvironment() const;
+    QString makeClip(const QString &name);
+
+    QTemporaryDir m_dir;
+    QString m_prefix; // DESTDIR + /usr
+    QString m_program; // the installed bin/velkarin
+    QString m_home; // the user's HOME
+};
+
+namespace {
+
+// Everything below the folder read-only (or writable again), as an installed package is.
+void setTreeWritable(const QString &root, bool writable)
+{
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    QStringList paths{root};
+    while (it.hasNext())
+        paths << it.next();
+    for (const QString &path : paths) {
+        QFileDevice::Permissions permissions = QFile::permissions(path);
+        if (writable)
+            permissions |= QFileDevice::WriteOwner;
+        else
+            permissions &= ~(QFileDevice::WriteOwner | QFileDevice::WriteGroup
+                             | QFileDevice::WriteOther | QFileDevice::WriteUser);
+        QFile::setPermissions(path, permissions);
+    }
+}
+
+QStringList filesBelow(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(root.size() + 1);
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+void tst_Install::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    const QString destdir = m_dir.filePath("dest");
+    QProcess install;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DESTDIR", destdir);
+    install.setProcessEnvironment(env);
+    install.start(VELKARIN_CMAKE, {"--install", VELKARIN_BUILD_DIR, "--prefix", "/usr"});
+    QVERIFY(install.waitForFinished(120000));
+    QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+
+    m_prefix = destdir + "/usr";
+    m_program = m_prefix + "/bin/velkarin";
+    m_home = m_dir.filePath("home");
+    QVERIFY(QDir().mkpath(m_home));
+    QVERIFY(QDir().mkpath(m_dir.filePath("runtime")));
+    QFile::setPermissions(m_dir.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setTreeWritable(destdir, false);
+}
+
+void tst_Install::cleanupTestCase()
+{
+    setTreeWritable(m_dir.filePath("dest"), true); // so the temporary folder can go
+}
+
+QProcessEnvironment tst_Install::userEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+                             "VELKARIN_WORK_DIR", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(name);
+    env.insert("HOME", m_home);
+    env.insert("XDG_RUNTIME_DIR", m_dir.filePath("runtime"));
+    return env;
+}
+
+QString tst_Install::makeClip(const QString &name)
+{
+    // Detail and motion, as camera footage has; a flat pattern would hide encoder limits.
+    const QString path = m_dir.filePath(name);
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                  "testsrc2=size=640x360:rate=25:duration=1,noise=alls=40:allf=t", "-f", "lavfi",
+                  "-i", "sine=frequency=440:duration=1", "-shortest", path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 ? path : QString();
+}
+
+void tst_Install::installedFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("executable");
+    QTest::newRow("program") << "bin/velkarin" << true;
+    for (const char *tool : {"conv", "coder", "coder2"})
+        QTest::newRow(tool) << QStringLiteral("libexec/velkarin/data/%1").arg(tool) << true;
+    QTest::newRow("sound") << "share/velkarin/sound.wav" << false;
+    QTest::newRow("help page") << "share/velkarin/help/index.html" << false;
+    QTest::newRow("manual page") << "share/man/man1/velkarin.1.gz" << false;
+    QTest::newRow("copyright") << "share/doc/velkarin/copyright" << false;
+    const QString id = QStringLiteral("io.github.velkarin.Velkarin");
+    QTest::newRow("desktop entry") << "share/applications/" + id + ".desktop" << false;
+    QTest::newRow("metainfo") << "share/metainfo/" + id + ".metainfo.xml" << false;
+    QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/" + id + ".svg" << false;
+    QTest::newRow("bitmap icon") << "share/icons/hicolor/256x256/apps/" + id + ".png" << false;
+}
+
+void tst_Install::installedFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, executable);
+    const QFileInfo info(m_prefix + "/" + path);
+    QVERIFY2(info.isFile(), qPrintable(info.filePath()));
+    QCOMPARE(info.isExecutable(), executable);
+    if (path.endsWith(".png")) {
+        // Width and height stand in the PNG header's first chunk.
+        QFile png(info.filePath());
+        QVERIFY(png.open(QIODevice::ReadOnly));
+        const QByteArray head = png.read(24);
+        QCOMPARE(head.mid(12, 4), "IHDR");
+        QCOMPARE(qFromBigEndian<quint32>(head.constData() + 16), 256u);
+        QCOMPARE(qFromBigEndian<quint32>(head.constData() + 20), 256u);
+    }
+    // Nothing of the build tree's program folder comes along.
+    QVERIFY(!QFileInfo::exists(m_prefix + "/bin/data"));
+    QVERIFY(!QFileInfo::exists(m_prefix + "/bin/setup.ini"));
+}
+
+void tst_Install::versionFromInstalledTree()
+{
+    QProcess velkarin;
+    velkarin.setProcessEnvironment(userEnvironment());
+    velkarin.start(m_program, {"--version"});
+    QVERIFY(velkarin.waitForFinished(30000));
+    QCOMPARE(velkarin.exitCode(), 0);
+    QCOMPARE(velkarin.readAllStandardOutput(), "Velkarin 9.8.0\n");
+}
+
+// setup.ini and batch.ini come from the user's configuration folder: format 0 (RMVB, two
+// stages) run in one pass prints one command, with the installed adapter and the default output
+// in the videos folder.
+void tst_Install::dryRunReadsTheUserSettings()
+{
+    const QString config = m_home + "/.config/velkarin";
+    QVERIFY(QDir().mkpath(config));
+    for (const auto &[name, bytes] :
+         {std::pair{"setup.ini", "\"7\"\r\n\"1\"\r\n\"1\"\r\n\"\"\r\n\"0\"\r\n"},
+          std::pair{"batch.ini", "onepass=1\r\n"}}) {
+        QFile file(config + "/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QProcess velkarin;
+    velkarin.setProcessEnvironment(userEnvironment());
+    velkarin.start(m_program, {"--dry-run", "/clips/a.flv"});
+    QVERIFY(velkarin.waitForFinished(30000));
+    QCOMPARE(velkarin.exitCode(), 0);
+    const QStringList lines
+        = QString::fromLocal8Bit(velkarin.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith(m_prefix + "/libexec/velkarin/data/"), qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains("\"" + m_home + "/Videos/Velkarin/a-")
+                 && lines[0].endsWith(".rmvb\""),
+             qPrintable(lines[0]));
+    QVERIFY(QFile::remove(config + "/batch.ini"));
+}
+
+void tst_Install::batchFromInstalledTree()
+{
+    const QString clip = makeClip("street clip.flv");
+    QVERIFY(!clip.isEmpty());
+    // setup.ini in the user's configuration folder picks MPG and leaves the folder to the
+    // default.
+    const QString config = m_home + "/.config/velkarin";
+    QVERIFY(QDir().mkpath(config));
+    QFile setup(config + "/setup.ini");
+    QVERIFY(setup.open(QIODevice::WriteOnly));
+    setup.write("\"7\"\r\n\"1\"\r\n\"1\"\r\n\"\"\r\n\"2\"\r\n");
+    setup.close();
+    const QStringList installed = filesBelow(m_prefix);
+
+    QProcess velkarin;
+    velkarin.setProcessEnvironment(userEnvironment());
+    velkarin.start(m_program, {"--batch", clip});
+    QVERIFY(velkarin.waitForFinished(120000));
+    const QByteArray err = velkarin.readAllStandardError();
+    QVERIFY2(velkarin.exitCode() == 0, err.constData());
+
+    const QString out = m_home + "/Videos/Velkarin";
+    QVERIFY2(err.contains(out.toLocal8Bit()), err.constData());
+    const QStringList made = QDir(out).entryList(QDir::Files);
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(made.first().startsWith("street clip-") && made.first().endsWith(".mpg"),
+             qPrintable(made.first()));
+    QProcess ffprobe;
+    ffprobe.start("ffprobe",
+                  {"-v", "error", "-of", "json", "-show_format", out + "/" + made.first()});
+    QVERIFY(ffprobe.waitForFinished(30000));
+    const QJsonObject format
+        = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object()["format"].toObject();
+    QCOMPARE(format["format_name"].toString(), "mpeg");
+    QVERIFY(qAbs(format["duration"].toString().toDouble() - 1.0) < 0.5);
+    QCOMPARE(filesBelow(m_prefix), installed);
+}
+
+// The real installed window under a private X server: a click on its close image is the exit
+// command, which saves setup.ini into the user's configuration folder.
+void tst_Install::windowExitSavesIntoConfigurationFolder()
+{
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xvfb.isEmpty() || xdotool.isEmpty())
+        QSKIP("needs Xvfb and xdotool");
+    const QString setupPath = m_home + "/.config/velkarin/setup.ini";
+    QFile::remove(setupPath);
+
+    QProcess server;
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    QVERIFY(server.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 20000);
+    const QString display = ":" + QString::fromLatin1(server.readLine()).trimmed();
+
+    QProcessEnvironment env = userEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcess window;
+    window.setProcessEnvironment(env);
+    window.start(m_program, {});
+    QVERIFY(window.waitForStarted());
+
+    QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
+    xEnv.insert("DISPLAY", display);
+    QProcess search;
+    search.setProcessEnvironment(xEnv);
+    search.start(xdotool, {"search", "--sync", "--onlyvisible", "--name", "^VelkarinV9\\.8$"});
+    QVERIFY(search.waitForFinished(30000));
+    const QString id = QString::fromLatin1(search.readAllStandardOutput()).section('\n', 0, 0);
+    QVERIFY2(!id.isEmpty(), window.readAllStandardError().constData());
+    QVERIFY(!QFile::exists(setupPath));
+
+    QProcess click;
+    click.setProcessEnvironment(xEnv);
+    click.start(xdotool, {"mousemove", "--sync", "--window", id, "683", "15", "click", "1"});
+    QVERIFY(click.waitForFinished(10000));
+    QVERIFY(window.waitForFinished(20000));
+    QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+    server.terminate();
+    server.waitForFinished();
+
+    QFile setup(setupPath);
+    QVERIFY(setup.open(QIODevice::ReadOnly));
+    const QList<QByteArray> records = setup.readAll().split('\n');
+    QCOMPARE(records.size(), 6); // five records, each ending in CR LF
+    QCOMPARE(records[3], "\"" + (m_home + "/Videos/Velkarin").toLocal8Bit() + "\"\r");
+}
+
+QTEST_GUILESS_MAIN(tst_Install)
+#include "tst_install.moc"

@@ -1,0 +1,187 @@
+#include "app/commandline.h"
+#include "app/handoff.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+// The command line as the program reads it: modes, values, the usage errors in their words, the
+// help and the manual that must name every option; and the message a second start hands over.
+class tst_CommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void usageErrors_data();
+    void usageErrors();
+    void helpAndManualNameEveryOption();
+    void handOffMessage_data();
+    void handOffMessage();
+};
+
+using Mode = CommandLineRequest::Mode;
+
+void tst_CommandLine::parse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("files"); // relative ones are made absolute
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("language");
+
+    QTest::newRow("window") << QStringList{} << int(Mode::Window) << QStringList{} << ""
+                            << "";
+    QTest::newRow("window with files and a folder")
+        << QStringList{"/v/a.mp4", "clips", "/v/no extension"} << int(Mode::Window)
+        << QStringList{"/v/a.mp4", "clips", "/v/no extension"} << ""
+        << "";
+    QTest::newRow("home and language, options after files")
+        << QStringList{"/v/a.mp4", "--home", "/opt/v/", "--lang", "en"} << int(Mode::Window)
+        << QStringList{"/v/a.mp4"} << "/opt/v"
+        << "en";
+    QTest::newRow("-- takes a dash name as a file")
+        << QStringList{"--", "-odd.flv", "--batch"} << int(Mode::Window)
+        << QStringList{"-odd.flv", "--batch"} << ""
+        << "";
+    QTest::newRow("-h") << QStringList{"-h"} << int(Mode::Help) << QStringList{} << ""
+                        << "";
+    QTest::newRow("--help beats everything else")
+        << QStringList{"--batch", "a.flv", "--help"} << int(Mode::Help) << QStringList{} << ""
+        << "";
+    QTest::newRow("-v") << QStringList{"-v"} << int(Mode::Version) << QStringList{} << ""
+                        << "";
+    QTest::newRow("--version") << QStringList{"--version"} << int(Mode::Version) << QStringList{}
+                               << ""
+                               << "";
+    QTest::newRow("batch") << QStringList{"--batch", "a.flv", "--lang", "zh"} << int(Mode::Batch)
+                           << QStringList{"a.flv"} << ""
+                           << "zh";
+    QTest::newRow("dry run with --option=value")
+        << QStringList{"--dry-run", "--home=/h", "a.flv"} << int(Mode::DryRun)
+        << QStringList{"a.flv"} << "/h"
+        << "";
+}
+
+void tst_CommandLine::parse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, mode);
+    QFETCH(QStringList, files);
+    QFETCH(QString, home);
+    QFETCH(QString, language);
+
+    const CommandLineRequest request = ParseCommandLine(arguments);
+    QVERIFY2(request.error.isEmpty(), qPrintable(request.error));
+    QCOMPARE(int(request.mode), mode);
+    QStringList absolute;
+    for (const QString &file : files)
+        absolute << QDir::current().absoluteFilePath(file);
+    QCOMPARE(request.files, absolute);
+    QCOMPARE(request.home, home);
+    QCOMPARE(request.language, language);
+}
+
+void tst_CommandLine::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("unknown long option")
+        << QStringList{"--dry-run", "--speed", "2", "a.flv"} << "unknown option --speed";
+    QTest::newRow("unknown short option") << QStringList{"-x", "a.flv"} << "unknown option -x";
+    QTest::newRow("a switch with a value")
+        << QStringList{"--batch=1", "a.flv"} << "unknown option --batch=1";
+    QTest::newRow("missing value")
+        << QStringList{"--dry-run", "a.flv", "--output"} << "--output needs a value";
+    QTest::newRow("unknown format")
+        << QStringList{"--dry-run", "--format", "wmv", "a.flv"} << "unknown format wmv";
+    QTest::newRow("format out of range")
+        << QStringList{"--dry-run", "--format", "9", "a.flv"} << "unknown format 9";
+    QTest::newRow("bad size") << QStringList{"--dry-run", "--size", "big", "a.flv"}
+                              << "bad value for --size: big";
+    QTest::newRow("first bad value is the one named")
+        << QStringList{"--dry-run", "--fps", "x", "--rate", "y", "a.flv"}
+        << "bad value for --fps: x";
+    QTest::newRow("bad channels") << QStringList{"--dry-run", "--channels", "5.1", "a.flv"}
+                                  << "bad value for --channels: 5.1";
+    QTest::newRow("empty home") << QStringList{"--home", ""} << "bad value for --home: ";
+    QTest::newRow("bad language") << QStringList{"--lang", "fr"} << "bad value for --lang: fr";
+    QTest::newRow("both modes") << QStringList{"--batch", "--dry-run", "a.flv"}
+                                << "--batch and --dry-run exclude each other";
+    QTest::newRow("no files") << QStringList{"--dry-run"} << "no input files";
+    QTest::newRow("empty file name") << QStringList{"--batch", ""} << "an empty file name";
+    QTest::newRow("conversion options without a mode")
+        << QStringList{"a.flv", "--size", "320x240"}
+        << "conversion options need --batch or --dry-run";
+}
+
+void tst_CommandLine::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    const CommandLineRequest request = ParseCommandLine(arguments);
+    QCOMPARE(int(request.mode), int(Mode::UsageError));
+    QCOMPARE(request.error, error);
+}
+
+void tst_CommandLine::helpAndManualNameEveryOption()
+{
+    QFile manual(VELKARIN_SOURCE_DIR "/docs/velkarin.1");
+    QVERIFY(manual.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(manual.readAll()).replace("\\-", "-");
+    const QString help = HelpText();
+    QVERIFY(help.startsWith(UsageText().section("options:", 0, 0)));
+
+    QStringList options;
+    const QRegularExpression option("(?<![\\w-])(--[a-z][a-z-]*|-[hv])\\b");
+    for (auto it = option.globalMatch(help); it.hasNext();)
+        options << it.next().captured(1);
+    options.removeDuplicates();
+    QVERIFY2(options.size() >= 14, qPrintable(options.join(' ')));
+    for (const QString &name : options) {
+        QVERIFY2(page.contains(name), qPrintable(name + " is not in the manual"));
+        if (name != "--batch" && name != "--dry-run")
+            QVERIFY2(UsageText().contains(name), qPrintable(name + " is not in the usage"));
+        // Every option the help names is one the parser takes.
+        const CommandLineRequest request = ParseCommandLine({name});
+        QVERIFY2(!request.error.startsWith("unknown option"), qPrintable(request.error));
+    }
+    QCOMPARE(VersionText(), "Velkarin 9.8.0\n");
+}
+
+void tst_CommandLine::handOffMessage_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QStringList>("files");
+
+    using State = HandOffServer::Parsed::State;
+    const QStringList files{"/v/a b.mp4", QStringLiteral("/视频/片段.flv"), "/v/line\nbreak"};
+    const QByteArray whole = HandOffServer::Message(files);
+    QTest::newRow("whole") << whole << int(State::Done) << files;
+    QTest::newRow("no files") << HandOffServer::Message({}) << int(State::Done) << QStringList{};
+    QTest::newRow("cut in the header") << whole.left(5) << int(State::More) << QStringList{};
+    QTest::newRow("cut in a path")
+        << whole.left(whole.size() - 4) << int(State::More) << QStringList{};
+    QTest::newRow("before the end mark") << whole.chopped(1) << int(State::More) << QStringList{};
+    QTest::newRow("another header")
+        << QByteArray("GET / HTTP/1.1\r\n") << int(State::Bad) << QStringList{};
+    QTest::newRow("bytes after the end") << whole + "x" << int(State::Bad) << QStringList{};
+    QTest::newRow("too large") << whole.left(16) + QByteArray(HandOffServer::MaxMessageBytes, 'a')
+                               << int(State::Bad) << QStringList{};
+}
+
+void tst_CommandLine::handOffMessage()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(int, state);
+    QFETCH(QStringList, files);
+    const HandOffServer::Parsed parsed = HandOffServer::Parse(message);
+    QCOMPARE(int(parsed.state), state);
+    QCOMPARE(parsed.files, files);
+}
+
+QTEST_APPLESS_MAIN(tst_CommandLine)
+#include "tst_commandline.moc"

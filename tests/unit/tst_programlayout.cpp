@@ -1,0 +1,103 @@
+#include "app/programlayout.h"
+#include "app/setupfile.h"
+#include "options/appoptions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Which mode a start runs in, told by the folders around the executable, and where each file
+// then lives.
+class tst_ProgramLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void modeByLayout_data();
+    void modeByLayout();
+    void configurationFolderFollowsXdg();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+    QString m_user;
+};
+
+void tst_ProgramLayout::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    m_user = m_root->filePath("user");
+    QDir().mkpath(m_user);
+    qputenv("HOME", m_user.toLocal8Bit());
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qunsetenv(name);
+}
+
+void tst_ProgramLayout::modeByLayout_data()
+{
+    // Folders made below the temporary root; the executable runs from prefix/bin.
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<bool>("giveHome");
+    QTest::addColumn<bool>("installed");
+
+    const QStringList installTree{"prefix/bin", "prefix/libexec/velkarin/data"};
+    QTest::newRow("install layout") << installTree << false << true;
+    QTest::newRow("data/ beside the executable, as in the build tree")
+        << QStringList{"prefix/bin/data"} << false << false;
+    QTest::newRow("data/ beside wins over an install layout around it")
+        << installTree + QStringList{"prefix/bin/data"} << false << false;
+    QTest::newRow("--home wins over the install layout") << installTree << true << false;
+    QTest::newRow("neither: portable, the missing adapters show at the first batch")
+        << QStringList{"prefix/bin"} << false << false;
+}
+
+void tst_ProgramLayout::modeByLayout()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(bool, giveHome);
+    QFETCH(bool, installed);
+    for (const QString &folder : folders)
+        QVERIFY(QDir().mkpath(m_root->filePath(folder)));
+    const QString prefix = m_root->filePath("prefix");
+    const QString bin = prefix + "/bin";
+    const QString home = giveHome ? m_root->filePath("portable") : QString();
+
+    QCOMPARE(ModeFor(home, bin) == ProgramMode::Installed, installed);
+    const Layout layout = ProgramLayout(home, bin, m_root->filePath("work"));
+    if (!installed) {
+        const QString folder = giveHome ? home : bin;
+        QCOMPARE(layout.programFolder, folder);
+        QCOMPARE(layout.workFolder, m_root->filePath("work"));
+        QCOMPARE(layout.toolPath("conv"), folder + "/data/conv");
+        QCOMPARE(SetupFile::PathIn(layout), folder + "/setup.ini");
+        QCOMPARE(OptionsFilePath(layout.settingsHome(), layout.separator), folder + "/options.ini");
+        QCOMPARE(layout.inSharedFolder("sound.wav"), folder + "/sound.wav");
+        QCOMPARE(layout.defaultOutputFolder(), folder + "/output");
+        QVERIFY(!QFileInfo::exists(m_user + "/.config/velkarin"));
+        return;
+    }
+    QCOMPARE(layout.programFolder, bin);
+    QCOMPARE(layout.toolPath("coder2"), prefix + "/libexec/velkarin/data/coder2");
+    QCOMPARE(layout.inSharedFolder("help/index.html"), prefix + "/share/velkarin/help/index.html");
+    QCOMPARE(SetupFile::PathIn(layout), m_user + "/.config/velkarin/setup.ini");
+    QCOMPARE(OptionsFilePath(layout.settingsHome(), layout.separator),
+             m_user + "/.config/velkarin/options.ini");
+    QVERIFY(QFileInfo(m_user + "/.config/velkarin").isDir()); // ready for the exit to save
+    QCOMPARE(layout.defaultOutputFolder(), m_user + "/Videos/Velkarin");
+    QCOMPARE(DefaultSettings(layout).outputFolder, m_user + "/Videos/Velkarin");
+}
+
+void tst_ProgramLayout::configurationFolderFollowsXdg()
+{
+    QVERIFY(QDir().mkpath(m_root->filePath("prefix/bin")));
+    QVERIFY(QDir().mkpath(m_root->filePath("prefix/libexec/velkarin/data")));
+    const QString config = m_root->filePath("elsewhere/config");
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    const Layout layout = ProgramLayout({}, m_root->filePath("prefix/bin"), m_root->filePath("work"));
+    qunsetenv("XDG_CONFIG_HOME");
+    QCOMPARE(layout.settingsHome(), config + "/velkarin");
+    QVERIFY(QFileInfo(config + "/velkarin").isDir());
+}
+
+QTEST_GUILESS_MAIN(tst_ProgramLayout)
+#include "tst_programlayout.moc"
