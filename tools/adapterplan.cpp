@@ -22,12 +22,11 @@ QString canonicalCodec(const QString &codec)
     return c;
 }
 
-struct AudioLimits
-{
-    QList<int> sampleRates = {};  // empty: any
+struct AudioLimits {
+    QList<int> sampleRates = {}; // empty: any
     QList<int> bitratesKbps = {}; // empty: any within minKbps..maxKbps
     int minKbps = 0;
-    int maxKbps = 0;     // 0: no limit
+    int maxKbps = 0; // 0: no limit
     int maxChannels = 0; // 0: no limit
 };
 
@@ -116,7 +115,7 @@ constexpr qint64 RealVideoMaxBitrate = 8000000;
 // H.264 for MOV: the preset and quality measured by bench/bench_mov.sh on 1080p footage (the
 // MOV costs at most three times the MP4 (HD) format; FFmpeg's default preset cost 5-15 times).
 const QString H264Preset = QStringLiteral("veryfast");
-const QString H264Quality = QStringLiteral("23");
+const QString H264Quality = QStringLiteral("22");
 
 // Scales a frame that RealVideo cannot take (too many macroblocks, or non-square pixels, which
 // RealMedia has no field for) to the largest size of its display aspect that it takes; a frame
@@ -128,9 +127,9 @@ QString realVideoFitFilter()
     const QString aspect = QStringLiteral("(iw*sar/ih)");
     const QString width = QStringLiteral("if(%1,iw,16*max(1,round(min(iw*sar/16,sqrt(%2*%3)))))")
                               .arg(fits, m, aspect);
-    const QString height =
-        QStringLiteral("if(%1,ih,16*max(1,min(round(min(ih/16,sqrt(%2/%3))),floor(%2/(ow/16)))))")
-            .arg(fits, m, aspect);
+    const QString height
+        = QStringLiteral("if(%1,ih,16*max(1,min(round(min(ih/16,sqrt(%2/%3))),floor(%2/(ow/16)))))")
+              .arg(fits, m, aspect);
     return QStringLiteral("scale=w='%1':h='%2'").arg(width, height);
 }
 
@@ -158,8 +157,7 @@ QList<Repair> realVideoRepairs()
 }
 
 // What both syntaxes describe once parsed: the streams to write and their parameters, as given.
-struct Request
-{
+struct Request {
     QString input;
     QString output;
     QString muxer;
@@ -185,14 +183,15 @@ void fitRequest(const Request &r, AdapterPlan &plan)
     } else {
         const QString codec = r.videoCodec.isEmpty() ? defaultVideoCodecOf(r.muxer) : r.videoCodec;
         const QString canonical = canonicalCodec(codec);
-        const bool realVideo = canonical == QLatin1String("rv10") || canonical == QLatin1String("rv20");
+        const bool realVideo
+            = canonical == QLatin1String("rv10") || canonical == QLatin1String("rv20");
         if (!r.videoCodec.isEmpty())
             o << "-c:v" << r.videoCodec;
         if (realVideo) {
             const qint64 asked = r.videoBitrate.value_or(200000); // FFmpeg's default
             const qint64 bitrate = std::min(asked, RealVideoMaxBitrate);
             if (bitrate != asked)
-                plan.warnings << QStringLiteral("video bitrate %1 changed to %2 for %3")
+                plan.warnings << QStringLiteral("video bitrate %1 bit/s changed to %2 bit/s for %3")
                                      .arg(asked)
                                      .arg(bitrate)
                                      .arg(codec);
@@ -206,7 +205,8 @@ void fitRequest(const Request &r, AdapterPlan &plan)
         }
         if (canonical == QLatin1String("h264"))
             // 8-bit 4:2:0 whatever the source: what every player of these files decodes.
-            o << "-preset" << H264Preset << "-crf" << H264Quality << "-pix_fmt" << "yuv420p";
+            o << "-preset" << H264Preset << "-crf" << H264Quality << "-pix_fmt"
+              << "yuv420p";
         const int alignment = frameAlignmentOf(codec);
         if (r.frameSize) {
             const FrameSize size = realVideo ? realVideoFrameSize(*r.frameSize)
@@ -398,8 +398,9 @@ FrameSize realVideoFrameSize(FrameSize size)
     const double aspect = double(size.width) / size.height;
     const int fitColumns = std::clamp(int(std::lround(std::sqrt(RealVideoMaxMacroblocks * aspect))),
                                       1, std::min(columns, RealVideoMaxMacroblocks));
-    const int fitRows = std::clamp(int(std::lround(std::sqrt(RealVideoMaxMacroblocks / aspect))), 1,
-                                   std::max(1, std::min(rows, RealVideoMaxMacroblocks / fitColumns)));
+    const int fitRows
+        = std::clamp(int(std::lround(std::sqrt(RealVideoMaxMacroblocks / aspect))), 1,
+                     std::max(1, std::min(rows, RealVideoMaxMacroblocks / fitColumns)));
     return {fitColumns * 16, fitRows * 16};
 }
 
@@ -547,14 +548,14 @@ AdapterPlan planConv(const QStringList &args)
         }
     }
     const bool mpegVideo = r.videoCodec.startsWith(QLatin1String("mpeg1"))
-                           || r.videoCodec.startsWith(QLatin1String("mpeg2"));
+        || r.videoCodec.startsWith(QLatin1String("mpeg2"));
     if (ofpsText) {
         r.frameRate = parsePositiveNumber(*ofpsText);
         if (!r.frameRate)
             plan.warnings << QStringLiteral("frame rate \"%1\" not understood, %2")
-                                 .arg(*ofpsText, mpegVideo
-                                                     ? QStringLiteral("using 25 fps")
-                                                     : QStringLiteral("keeping the source's"));
+                                 .arg(*ofpsText,
+                                      mpegVideo ? QStringLiteral("using 25 fps")
+                                                : QStringLiteral("keeping the source's"));
     }
     if (!r.frameRate && mpegVideo)
         r.frameRate = 25; // the source's rate may be one MPEG-1 cannot store
@@ -719,7 +720,8 @@ QStringList ffmpegArguments(const AdapterPlan &plan, const QString &writePath)
         args << "-vf" << plan.videoFilters.join(QLatin1Char(','));
     // None of the formats carries subtitles or data streams, and an encoder for them is no sure
     // thing (a bitmap subtitle into MOV fails).
-    args << "-sn" << "-dn";
+    args << "-sn"
+         << "-dn";
     if (!plan.muxer.isEmpty())
         args << "-f" << plan.muxer;
     args << QStringLiteral("file:") + writePath;

@@ -8,8 +8,7 @@
 
 // A change to a plan for a run that FFmpeg refused: when a line of its output holds the trigger,
 // the run is made once more with these filters and options added.
-struct Repair
-{
+struct Repair {
     QByteArray trigger;
     QStringList videoFilters;
     QStringList outputOptions;
@@ -19,16 +18,15 @@ struct Repair
 // One FFmpeg run worked out from an adapter's command line: what to read, what to write, and the
 // options in between. Everything here is a pure function of the arguments, so it can be checked
 // without running anything.
-struct AdapterPlan
-{
+struct AdapterPlan {
     QString inputPath;
     QString outputPath;
-    QString muxer;             // FFmpeg's -f value; empty lets FFmpeg go by the file extension
+    QString muxer; // FFmpeg's -f value; empty lets FFmpeg go by the file extension
     QStringList outputOptions; // codecs and rates, between the input and the output
-    QStringList videoFilters;  // joined into one -vf chain
-    QList<Repair> repairs;     // in the order they are tried, each at most once
-    QStringList warnings;      // values that were replaced by a sane default
-    QString error;             // set when the command line cannot be run at all
+    QStringList videoFilters; // joined into one -vf chain
+    QList<Repair> repairs; // in the order they are tried, each at most once
+    QStringList warnings; // values that were replaced by a sane default
+    QString error; // set when the command line cannot be run at all
 
     bool isValid() const { return error.isEmpty(); }
 };
@@ -56,8 +54,7 @@ std::optional<double> parsePositiveNumber(const QString &text);
 // The member of the list closest to value (the first one on a tie).
 int nearestOf(double value, const QList<int> &choices);
 
-struct FrameSize
-{
+struct FrameSize {
     int width = 0;
     int height = 0;
     friend bool operator==(const FrameSize &, const FrameSize &) = default;

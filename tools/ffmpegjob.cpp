@@ -139,8 +139,8 @@ void FfmpegJob::start()
 bool FfmpegJob::createPartial(QString *why)
 {
     for (int variant = 1; variant <= maxPartialVariants; ++variant) {
-        const QString path = PartialPathFor(m_plan.outputPath,
-                                            QCoreApplication::applicationPid(), variant);
+        const QString path
+            = PartialPathFor(m_plan.outputPath, QCoreApplication::applicationPid(), variant);
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             m_partialPath = path;
@@ -263,8 +263,9 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
             return runFfmpeg();
         }
         const QString cause = failureCause(m_lastLines, m_partialPath, m_plan.outputPath);
-        return fail(cause.isEmpty() ? QStringLiteral("ffmpeg failed with exit code %1").arg(exitCode)
-                                    : cause);
+        return fail(cause.isEmpty()
+                        ? QStringLiteral("ffmpeg failed with exit code %1").arg(exitCode)
+                        : cause);
     }
     // An input whose data ends before its index says (a cut-off download) converts without an
     // error from FFmpeg; only the length written tells.

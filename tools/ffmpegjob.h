@@ -19,13 +19,12 @@ class QTimer;
 // a stop request or a reader that went away removes the partial file. Ends with finished(exit
 // code): 0 done, 1 FFmpeg failed or ended short, 2 bad input or output, 3 no FFmpeg, 4 the output
 // name is taken, 128 + signal when stopped.
-class FfmpegJob : public QObject
-{
+class FfmpegJob : public QObject {
     Q_OBJECT
 public:
     enum class ProgressStyle {
         MEncoder, // "Pos: ... ( 5%) ..." lines only
-        Ffmpeg    // FFmpeg's own text, with time= in seconds
+        Ffmpeg // FFmpeg's own text, with time= in seconds
     };
 
     FfmpegJob(QString toolName, AdapterPlan plan, ProgressStyle style, QObject *parent = nullptr);

@@ -134,8 +134,7 @@ void readInputLength(InputLength &length, const QByteArray &line)
     if (length.container <= 0)
         if (const auto duration = durationOfLine(line))
             length.container = *duration;
-    static const QRegularExpression stream(
-        QStringLiteral(R"(^\s+Stream #\d+:\d+\S*: (\w+):)"));
+    static const QRegularExpression stream(QStringLiteral(R"(^\s+Stream #\d+:\d+\S*: (\w+):)"));
     static const QRegularExpression tag(QStringLiteral(R"(^\s+DURATION\s*: (\S+))"));
     const QString text = QString::fromLatin1(line);
     if (const QRegularExpressionMatch m = stream.match(text); m.hasMatch()) {

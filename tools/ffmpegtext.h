@@ -20,10 +20,9 @@ std::optional<double> parseClockTime(const QByteArray &text);
 // The length from an input header line "  Duration: 00:03:25.30, start: ...".
 std::optional<double> durationOfLine(const QByteArray &line);
 
-struct FfmpegStats
-{
+struct FfmpegStats {
     double seconds = 0; // the time= field
-    qint64 frame = 0;   // 0 for audio-only runs
+    qint64 frame = 0; // 0 for audio-only runs
     double fps = 0;
 };
 // A status line "frame=  250 fps= 30 ... time=00:00:10.00 bitrate=..." or
@@ -40,11 +39,10 @@ int percentOf(double seconds, double duration);
 QByteArray mencoderProgressLine(double seconds, qint64 frames, int percent, double fps);
 
 // What FFmpeg's description of its input says about the input's length, read line by line.
-struct InputLength
-{
-    double container = 0;  // the input's "Duration: "
-    double audio = 0;      // the longest DURATION tag of an audio stream (Matroska writes them)
-    double video = 0;      // the same for video streams
+struct InputLength {
+    double container = 0; // the input's "Duration: "
+    double audio = 0; // the longest DURATION tag of an audio stream (Matroska writes them)
+    double video = 0; // the same for video streams
     bool estimated = false; // FFmpeg guessed the duration from the bitrate (no index)
     QByteArray streamKind; // "Video", "Audio", ... of the stream being described
     bool described = false; // the input's description is over

@@ -18,8 +18,7 @@
 
 namespace {
 
-struct Identity
-{
+struct Identity {
     bool exists = false;
     bool emptyFile = false; // a regular file of no bytes, not a link
     quint64 device = 0;

@@ -7,8 +7,7 @@
 // program claims every output name it hands out, so that two batches never pick the same one).
 // That claim is recognised by its identity when the adapter starts, and it is replaced only while
 // it is still that same, empty file.
-class OutputTarget
-{
+class OutputTarget {
 public:
     enum class Outcome {
         Moved,

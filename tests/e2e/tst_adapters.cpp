@@ -29,8 +29,7 @@ namespace {
 
 const double clipSeconds = 3.0;
 
-struct Run
-{
+struct Run {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
@@ -70,10 +69,13 @@ bool ffmpegMake(const QStringList &inputs, const QString &output, const QStringL
 
 QStringList lavfiClip(const QString &size, double seconds, bool audio)
 {
-    QStringList inputs{"-f", "lavfi", "-i",
-                       QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(size).arg(seconds)};
+    QStringList inputs{
+        "-f", "lavfi", "-i",
+        QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(size).arg(seconds)};
     if (audio)
-        inputs << "-f" << "lavfi" << "-i"
+        inputs << "-f"
+               << "lavfi"
+               << "-i"
                << QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds);
     return inputs;
 }
@@ -155,9 +157,9 @@ bool rotateFirstTrack(const QString &path)
 
 QJsonObject probe(const QString &path, const QStringList &extra = {})
 {
-    const Run r = run("ffprobe", QStringList{"-v", "error", "-of", "json", "-show_format",
-                                             "-show_streams"}
-                                     + extra + QStringList{path});
+    const Run r = run("ffprobe",
+                      QStringList{"-v", "error", "-of", "json", "-show_format", "-show_streams"}
+                          + extra + QStringList{path});
     return QJsonDocument::fromJson(r.out).object();
 }
 
@@ -197,8 +199,8 @@ QString tool(const QString &name)
 
 QString lastLine(const QByteArray &output)
 {
-    const QStringList lines =
-        QString::fromLocal8Bit(output).split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts);
+    const QStringList lines
+        = QString::fromLocal8Bit(output).split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts);
     return lines.isEmpty() ? QString() : lines.last();
 }
 
@@ -209,8 +211,7 @@ bool processGone(qint64 pid)
 
 } // namespace
 
-class tst_Adapters : public QObject
-{
+class tst_Adapters : public QObject {
     Q_OBJECT
 
 private slots:
@@ -353,13 +354,13 @@ QString tst_Adapters::convert(OutputFormat format, const QString &input, const Q
 void tst_Adapters::formats_data()
 {
     QTest::addColumn<OutputFormat>("format");
-    QTest::addColumn<QString>("source");     // a name source() knows
-    QTest::addColumn<QString>("frameSize");  // empty: the format's preset
+    QTest::addColumn<QString>("source"); // a name source() knows
+    QTest::addColumn<QString>("frameSize"); // empty: the format's preset
     QTest::addColumn<QString>("container");
     QTest::addColumn<QString>("videoCodec"); // empty: no video stream
     QTest::addColumn<QString>("audioCodec"); // empty: no audio stream
-    QTest::addColumn<QSize>("size");         // invalid: not checked
-    QTest::addColumn<double>("aspect");      // display aspect, within 2 %; 0: not checked
+    QTest::addColumn<QSize>("size"); // invalid: not checked
+    QTest::addColumn<double>("aspect"); // display aspect, within 2 %; 0: not checked
     QTest::addColumn<int>("sampleRate");
     QTest::addColumn<int>("channels");
 
@@ -502,8 +503,9 @@ void tst_Adapters::realMediaSoftensWhatNoPacketHolds()
     const QString input = source("cellauto");
     QVERIFY(!input.isEmpty());
     const QString output = m_out + "cells.rm";
-    const Run r = run(tool("coder"), {"-i", input, "-y", "-vcodec", "rv10", "-b", "1200k", "-f",
-                                      "rm", "-ab", "128k", "-ac", "2", output});
+    const Run r = run(tool("coder"),
+                      {"-i", input, "-y", "-vcodec", "rv10", "-b", "1200k", "-f", "rm", "-ab",
+                       "128k", "-ac", "2", output});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.contains("warning: a frame holds more detail"), r.err.constData());
     QVERIFY(r.out.contains("Muxing packets larger than 64 kB"));
@@ -549,26 +551,41 @@ void tst_Adapters::errors_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments"); // OUT stands for a file in the output folder
-    QTest::addColumn<QString>("ffmpeg");        // VELKARIN_FFMPEG; empty: unset
-    QTest::addColumn<QString>("message");       // part of the one stderr line
+    QTest::addColumn<QString>("ffmpeg"); // VELKARIN_FFMPEG; empty: unset
+    QTest::addColumn<QString>("message"); // part of the one stderr line
 
-    const QStringList mp4hd{"-oac", "mp3lame", "-lameopts", "preset=320", "-ovc", "lavc",
-                            "-lavcopts", "vcodec=mpeg4:vbitrate=1200", "-of", "avi", "-o", "OUT.mp4"};
+    const QStringList mp4hd{"-oac", "mp3lame", "-lameopts", "preset=320",
+                            "-ovc", "lavc",    "-lavcopts", "vcodec=mpeg4:vbitrate=1200",
+                            "-of",  "avi",     "-o",        "OUT.mp4"};
     const QString missing = m_dir.filePath("nowhere.flv");
     // A corrupt input is named with FFmpeg's reason, never with "Conversion failed!".
     const QString corrupt = m_corrupt + ": could not find codec parameters";
     QTest::newRow("conv-corrupt") << "conv" << (QStringList{m_corrupt} + mp4hd) << "" << corrupt;
-    QTest::newRow("conv-missing") << "conv" << (QStringList{missing} + mp4hd) << "" << "not found";
-    QTest::newRow("conv-unknown") << "conv" << (QStringList{m_clip, "-vf", "scale"} + mp4hd) << "" << "unknown option -vf";
-    QTest::newRow("conv-no-ffmpeg") << "conv" << (QStringList{m_clip} + mp4hd) << "/nonexistent/ffmpeg" << "ffmpeg not found";
-    QTest::newRow("conv-no-output") << "conv" << QStringList{m_clip, "-of", "avi"} << "" << "no output";
+    QTest::newRow("conv-missing") << "conv" << (QStringList{missing} + mp4hd) << ""
+                                  << "not found";
+    QTest::newRow("conv-unknown") << "conv" << (QStringList{m_clip, "-vf", "scale"} + mp4hd) << ""
+                                  << "unknown option -vf";
+    QTest::newRow("conv-no-ffmpeg")
+        << "conv" << (QStringList{m_clip} + mp4hd) << "/nonexistent/ffmpeg"
+        << "ffmpeg not found";
+    QTest::newRow("conv-no-output") << "conv" << QStringList{m_clip, "-of", "avi"} << ""
+                                    << "no output";
     const QStringList mp3{"-y", "-vn", "-ar", "48000", "-ab", "320k", "-ac", "2", "OUT.mp3"};
-    QTest::newRow("coder-corrupt") << "coder" << (QStringList{"-i", m_corrupt} + mp3) << "" << corrupt;
-    QTest::newRow("coder-missing") << "coder" << (QStringList{"-i", missing} + mp3) << "" << "not found";
-    QTest::newRow("coder-unknown") << "coder" << (QStringList{"-i", m_clip, "-filter_complex", "x"} + mp3) << "" << "unknown option -filter_complex";
-    QTest::newRow("coder-no-ffmpeg") << "coder" << (QStringList{"-i", m_clip} + mp3) << "/nonexistent/ffmpeg" << "ffmpeg not found";
-    QTest::newRow("coder-mp3-of-silence") << "coder" << (QStringList{"-i", m_silent} + mp3) << "" << "no audio";
-    QTest::newRow("coder2-missing-value") << "coder2" << QStringList{"-i", m_clip, "OUT.3gp", "-s"} << "" << "needs a value";
+    QTest::newRow("coder-corrupt")
+        << "coder" << (QStringList{"-i", m_corrupt} + mp3) << "" << corrupt;
+    QTest::newRow("coder-missing") << "coder" << (QStringList{"-i", missing} + mp3) << ""
+                                   << "not found";
+    QTest::newRow("coder-unknown")
+        << "coder" << (QStringList{"-i", m_clip, "-filter_complex", "x"} + mp3) << ""
+        << "unknown option -filter_complex";
+    QTest::newRow("coder-no-ffmpeg")
+        << "coder" << (QStringList{"-i", m_clip} + mp3) << "/nonexistent/ffmpeg"
+        << "ffmpeg not found";
+    QTest::newRow("coder-mp3-of-silence") << "coder" << (QStringList{"-i", m_silent} + mp3) << ""
+                                          << "no audio";
+    QTest::newRow("coder2-missing-value")
+        << "coder2" << QStringList{"-i", m_clip, "OUT.3gp", "-s"} << ""
+        << "needs a value";
 }
 
 void tst_Adapters::errors()
@@ -624,8 +641,9 @@ void tst_Adapters::reasonIsTheLastLine()
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setProcessEnvironment(fakeFfmpeg(actions));
-    process.start(tool("coder"), {"-i", m_clip, "-y", "-vcodec", "rv10", "-b", "1200k", "-f", "rm",
-                                  "-ab", "128k", "-ac", "2", m_out + "clip.rmvb"});
+    process.start(tool("coder"),
+                  {"-i", m_clip, "-y", "-vcodec", "rv10", "-b", "1200k", "-f", "rm", "-ab", "128k",
+                   "-ac", "2", m_out + "clip.rmvb"});
     QVERIFY(process.waitForFinished(30000));
     const QByteArray output = process.readAll();
     QCOMPARE(process.exitCode(), 1);
@@ -650,9 +668,9 @@ void tst_Adapters::fullDisk()
     const QString output = folder + "/clip.mp4";
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(tool("conv"), {input, "-oac", "mp3lame", "-lameopts", "preset=320", "-ovc",
-                                 "lavc", "-lavcopts", "vcodec=mpeg4:vbitrate=8000", "-of", "avi",
-                                 "-o", output});
+    process.start(tool("conv"),
+                  {input, "-oac", "mp3lame", "-lameopts", "preset=320", "-ovc", "lavc", "-lavcopts",
+                   "vcodec=mpeg4:vbitrate=8000", "-of", "avi", "-o", output});
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 1);
     QCOMPARE(lastLine(process.readAll()),
@@ -719,7 +737,8 @@ void tst_Adapters::awkwardNames()
 // shortened to fit, whole characters at a time.
 void tst_Adapters::longName()
 {
-    const QString base = QString(207, 'a') + QString::fromUtf8("视频片段视频片段视频片段"); // 243 bytes
+    const QString base
+        = QString(207, 'a') + QString::fromUtf8("视频片段视频片段视频片段"); // 243 bytes
     QCOMPARE(QFile::encodeName(base).size(), 243);
     const QString input = m_dir.filePath(base + ".flv");
     QVERIFY(QFile::exists(input) || QFile::copy(m_clip, input));
@@ -739,7 +758,7 @@ void tst_Adapters::longName()
 // for it; a name taken meanwhile fails the run (exit 4) and keeps the other file.
 void tst_Adapters::nameNeverReplaced_data()
 {
-    QTest::addColumn<bool>("claim");        // an empty file holds the name at the start
+    QTest::addColumn<bool>("claim"); // an empty file holds the name at the start
     QTest::addColumn<QString>("meanwhile"); // what happens to the name while FFmpeg runs
     QTest::addColumn<int>("exitCode");
 
@@ -821,9 +840,9 @@ void tst_Adapters::stopping()
                                  || process.state() == QProcess::NotRunning,
                              30000);
     QCOMPARE(process.state(), QProcess::Running);
-    QCOMPARE(entriesOf(m_out), QStringList{QFileInfo(PartialPathFor(command.outputPath,
-                                                                    process.processId()))
-                                               .fileName()});
+    QCOMPARE(
+        entriesOf(m_out),
+        QStringList{QFileInfo(PartialPathFor(command.outputPath, process.processId())).fileName()});
     process.terminate();
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -855,7 +874,8 @@ void tst_Adapters::stopIsBounded()
                 << QString("size=%1kB time=00:00:%2.00 bitrate= 8.0kbits/s\\r")
                        .arg(second)
                        .arg(second, 2, 10, QChar('0'))
-                << "--sleep" << "50";
+                << "--sleep"
+                << "50";
     actions << "--hang";
     const QString target = m_out + "song.mp3";
 

@@ -22,8 +22,9 @@
 // name (conv, coder, ...) it stands in for an encoder: it ignores what it does not understand,
 // takes further actions from the environment variable VELKARIN_FAKE_ARGS (one argument per
 // line), and creates its output file at the end when the exit code is 0: the argument after
-// "-o", or else the last argument when it is not an option (less a "file:" prefix). When one of its own arguments holds
-// the text of VELKARIN_FAKE_FAIL_ON, it prints "error: cannot read <that argument>" and exits 1.
+// "-o", or else the last argument when it is not an option (less a "file:" prefix). When one of its
+// own arguments holds the text of VELKARIN_FAKE_FAIL_ON, it prints "error: cannot read <that
+// argument>" and exits 1.
 
 #include <cerrno>
 #include <csignal>

@@ -13,9 +13,12 @@ namespace {
 QStringList conv(const QString &lavc, const QString &ofps, const QString &output,
                  const QString &format = "yuv4mpeg")
 {
-    return {"/in/a.flv", "-oac",  "lavc", "-lavcopts", lavc,      "-ovc",    "lavc",
-            "-lavcopts", "vcodec=mpeg1video:vbitrate=600:vpass=1", "-ofps", ofps, "-of",
-            "lavf",      "-lavfopts", "format=" + format, "-o", output};
+    return {"/in/a.flv", "-oac",      "lavc",
+            "-lavcopts", lavc,        "-ovc",
+            "lavc",      "-lavcopts", "vcodec=mpeg1video:vbitrate=600:vpass=1",
+            "-ofps",     ofps,        "-of",
+            "lavf",      "-lavfopts", "format=" + format,
+            "-o",        output};
 }
 
 // True when the option is followed by the value somewhere in the list; a value written "~text"
@@ -38,8 +41,7 @@ QList<QByteArray> lines(const char *text)
 
 } // namespace
 
-class tst_AdapterOptions : public QObject
-{
+class tst_AdapterOptions : public QObject {
     Q_OBJECT
 
 private slots:
@@ -65,10 +67,10 @@ void tst_AdapterOptions::plans_data()
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("muxer");
-    QTest::addColumn<QStringList>("pairs");   // option, value, option, value...
-    QTest::addColumn<QStringList>("absent");  // options that must not be passed
+    QTest::addColumn<QStringList>("pairs"); // option, value, option, value...
+    QTest::addColumn<QStringList>("absent"); // options that must not be passed
     QTest::addColumn<int>("warnings");
-    QTest::addColumn<QString>("error");       // part of the error; empty: valid
+    QTest::addColumn<QString>("error"); // part of the error; empty: valid
 
     const QStringList none;
     // clang-format off
@@ -128,7 +130,7 @@ void tst_AdapterOptions::plans_data()
         << "rm" << QStringList{"-vf", "scale=320:240", "-ar", "32000", "-b:a", "32k", "-ac", "1"} << none << 2 << "";
     QTest::newRow("mov: h264 needs even sides")
         << "coder" << QStringList{"-i", "/w/tmp.mp4", "-y", "-s", "321x241", "-ac", "2", "-ar", "48000", "-ab", "128k", "/o/a.mov"}
-        << "mov" << QStringList{"-vf", "scale=322:242", "-ar", "48000", "-b:a", "128k", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p"} << none << 1 << "";
+        << "mov" << QStringList{"-vf", "scale=322:242", "-ar", "48000", "-b:a", "128k", "-preset", "veryfast", "-crf", "22", "-pix_fmt", "yuv420p"} << none << 1 << "";
     QTest::newRow("mov unsized: h264 padded to even, 8-bit")
         << "coder" << QStringList{"-i", "/w/tmp.mp4", "-y", "-ac", "2", "-ar", "48000", "-ab", "128k", "/o/a.mov"}
         << "mov" << QStringList{"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2:(ow-iw)/2:(oh-ih)/2", "-pix_fmt", "yuv420p"} << QStringList{"-maxrate"} << 0 << "";
@@ -191,7 +193,8 @@ void tst_AdapterOptions::ffmpegArgumentsKeepPathsWhole()
 // one filter chain.
 void tst_AdapterOptions::realVideoRepairs()
 {
-    AdapterPlan plan = planCoder({"-i", "/w/tmp.mp4", "-s", "320x240", "-vcodec", "rv10", "/o/a.rm"});
+    AdapterPlan plan
+        = planCoder({"-i", "/w/tmp.mp4", "-s", "320x240", "-vcodec", "rv10", "/o/a.rm"});
     QCOMPARE(plan.repairs.size(), 3);
     QCOMPARE(plan.repairs[0].trigger, QByteArray("VBV buffer too small for bitrate"));
     QCOMPARE(plan.repairs[1].trigger, QByteArray("Muxing packets larger than"));
@@ -217,7 +220,8 @@ void tst_AdapterOptions::realVideoSizes_data()
     QTest::newRow("4K") << QSize(3840, 2160) << QSize(1360, 768);
     QTest::newRow("portrait 1080x1920") << QSize(1080, 1920) << QSize(768, 1360);
     QTest::newRow("cinemascope") << QSize(1920, 800) << QSize(1584, 656);
-    QTest::newRow("just over: 1272x824 is 4160 macroblocks") << QSize(1272, 824) << QSize(1280, 816);
+    QTest::newRow("just over: 1272x824 is 4160 macroblocks")
+        << QSize(1272, 824) << QSize(1280, 816);
     QTest::newRow("a strip is never made wider") << QSize(8192, 16) << QSize(8192, 16);
 }
 
@@ -312,7 +316,8 @@ void tst_AdapterOptions::mencoderLines()
              QByteArray("Pos:1234.6s  30864f (45%)  30fps"));
     QCOMPARE(mencoderProgressLine(3, 75, 100, 0), QByteArray("Pos:   3.0s     75f (100%)   0fps"));
     // Values no real run has still make a line, and no undefined conversion.
-    QCOMPARE(mencoderProgressLine(-5, 0, 250, qInf()), QByteArray("Pos:   0.0s      0f (100%)   0fps"));
+    QCOMPARE(mencoderProgressLine(-5, 0, 250, qInf()),
+             QByteArray("Pos:   0.0s      0f (100%)   0fps"));
     QCOMPARE(mencoderProgressLine(qQNaN(), 1, -3, 1e300),
              QByteArray("Pos:   0.0s      1f ( 0%) 1000000000fps"));
     QCOMPARE(percentOf(MaxClockSeconds, 1e-300), 100);
@@ -394,10 +399,11 @@ void tst_AdapterOptions::inputLength_data()
     QTest::addColumn<double>("written");
     QTest::addColumn<bool>("endsShort");
 
-    const QByteArray mp4 = "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'file:/in/a.mp4':\n"
-                           "  Duration: 00:00:40.00, start: 0.000000, bitrate: 1085 kb/s\n"
-                           "  Stream #0:0[0x1](und): Video: h264 (avc1 / 0x31637661), yuv420p, 160x120\n"
-                           "Stream mapping:\n";
+    const QByteArray mp4
+        = "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'file:/in/a.mp4':\n"
+          "  Duration: 00:00:40.00, start: 0.000000, bitrate: 1085 kb/s\n"
+          "  Stream #0:0[0x1](und): Video: h264 (avc1 / 0x31637661), yuv420p, 160x120\n"
+          "Stream mapping:\n";
     const QByteArray mkv = "Input #0, matroska,webm, from 'file:/in/a.mkv':\n"
                            "  Duration: 00:01:00.00, start: 0.000000, bitrate: 2537 kb/s\n"
                            "  Stream #0:0: Video: h264 (Constrained Baseline), yuv420p, 640x360\n"
@@ -411,9 +417,10 @@ void tst_AdapterOptions::inputLength_data()
                            "      DURATION        : 00:01:00.000000000\n"
                            "Output #0, rm, to 'file:/o/.a.1.part.rm':\n"
                            "  Duration: 00:09:00.00\n";
-    const QByteArray estimated = "[mp3 @ 0x55] Estimating duration from bitrate, this may be inaccurate\n"
-                                 "Input #0, mp3, from 'file:/in/a.mp3':\n"
-                                 "  Duration: 00:00:40.00, start: 0.000000, bitrate: 128 kb/s\n";
+    const QByteArray estimated
+        = "[mp3 @ 0x55] Estimating duration from bitrate, this may be inaccurate\n"
+          "Input #0, mp3, from 'file:/in/a.mp3':\n"
+          "  Duration: 00:00:40.00, start: 0.000000, bitrate: 128 kb/s\n";
     // clang-format off
     QTest::newRow("cut off at 16 s of 40") << QByteArray(mp4).split('\n') << true << 40.0 << 16.0 << true;
     QTest::newRow("complete") << QByteArray(mp4).split('\n') << true << 40.0 << 39.96 << false;
@@ -480,9 +487,10 @@ void tst_AdapterOptions::partialNames()
     QCOMPARE(QString::fromUtf8(name.toUtf8()), name);
     QVERIFY(!name.contains(QChar(QChar::ReplacementCharacter)));
     QVERIFY(name.startsWith('.'));
-    QVERIFY(name.endsWith(".part" + (output.contains('.') && output.lastIndexOf('.') > slash
-                                         ? output.mid(output.lastIndexOf('.'))
-                                         : QString())));
+    QVERIFY(name.endsWith(".part"
+                          + (output.contains('.') && output.lastIndexOf('.') > slash
+                                 ? output.mid(output.lastIndexOf('.'))
+                                 : QString())));
     QVERIFY(name.contains(variant > 1 ? QString(".4242-%1.part").arg(variant) : ".4242.part"));
 }
 
