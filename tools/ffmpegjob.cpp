@@ -27,7 +27,6 @@ constexpr int keptLines = 32;
 constexpr int killDelayMs = 2000;
 constexpr int maxPartialVariants = 100;
 
-constexpr int exitFailed = 1;
 constexpr int exitBadFile = 2;
 constexpr int exitNoFfmpeg = 3;
 constexpr int exitNameTaken = 4;

@@ -205,7 +205,10 @@ OutputTarget::Outcome OutputTarget::replaceClaim(const QString &partialPath, QSt
             ::unlink(from.constData());
             return Outcome::Moved;
         }
-        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE);
+        // Should the swap back fail (a name moved in this very moment), the other file goes
+        // back over this run's result all the same.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0)
+            ::rename(from.constData(), to.constData());
         return Outcome::NameTaken;
     }
     if (errno == ENOENT)
