@@ -239,7 +239,7 @@ private slots:
 private:
     // Runs the one or two stages the builders make for the format; the final output path.
     QString convert(OutputFormat format, const QString &input, const QString &frameSize = {},
-                    QByteArray *errors = nullptr);
+                    QByteArray *errors = nullptr, bool onePass = false);
     // A generated source by name, made on first use and kept for the run.
     QString source(const QString &name);
     QProcessEnvironment fakeFfmpeg(const QStringList &actions) const;
@@ -320,7 +320,7 @@ QProcessEnvironment tst_Adapters::fakeFfmpeg(const QStringList &actions) const
 }
 
 QString tst_Adapters::convert(OutputFormat format, const QString &input, const QString &frameSize,
-                              QByteArray *errors)
+                              QByteArray *errors, bool onePass)
 {
     ConversionSettings settings;
     settings.selectFormat(format);
@@ -330,7 +330,8 @@ QString tst_Adapters::convert(OutputFormat format, const QString &input, const Q
     const QTime clock(10, 20, 30);
     // As the program does: the adapters never replace a file, so no intermediate is left over.
     QFile::remove(m_layout.intermediatePath());
-    const Command one = BuildStageOneCommand(settings, input, clock, m_layout);
+    const Command one = onePass ? BuildOnePassCommand(settings, input, clock, m_layout)
+                                : BuildStageOneCommand(settings, input, clock, m_layout);
     const Run first = run(one.program, one.arguments);
     if (errors)
         *errors += first.err;
@@ -339,7 +340,7 @@ QString tst_Adapters::convert(OutputFormat format, const QString &input, const Q
         return {};
     }
     const Command two = BuildStageTwoCommand(settings, input, clock, m_layout);
-    if (two.isEmpty())
+    if (onePass || two.isEmpty())
         return one.outputPath;
     const Run second = run(two.program, two.arguments);
     if (errors)
@@ -363,75 +364,83 @@ void tst_Adapters::formats_data()
     QTest::addColumn<double>("aspect"); // display aspect, within 2 %; 0: not checked
     QTest::addColumn<int>("sampleRate");
     QTest::addColumn<int>("channels");
+    QTest::addColumn<bool>("onePass"); // straight from the source, no intermediate
 
     const QString iso = "mov,mp4,m4a,3gp,3g2,mj2";
     const double wide = 16.0 / 9;
     using F = OutputFormat;
     // clang-format off
-    QTest::newRow("rmvb")       << F::Rmvb << "clip" << "" << "rm" << "rv10" << "ac3" << QSize() << 0.0 << 44100 << 2;
-    QTest::newRow("rmvb-sized") << F::Rmvb << "clip" << "176x144" << "rm" << "rv10" << "ac3" << QSize(176, 144) << 0.0 << 44100 << 2;
-    QTest::newRow("rm")         << F::Rm << "clip" << "" << "rm" << "rv10" << "ac3" << QSize(320, 240) << 0.0 << 44100 << 2;
-    QTest::newRow("mpg")        << F::Mpg << "clip" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(320, 240) << 0.0 << 44100 << 2;
-    QTest::newRow("avi")        << F::Avi << "clip" << "" << "avi" << "mpeg1video" << "mp2" << QSize(320, 240) << 0.0 << 44100 << 2;
-    QTest::newRow("mp4hd")      << F::Mp4Hd << "clip" << "" << "avi" << "mpeg4" << "mp3" << QSize(320, 240) << 0.0 << 44100 << 2;
-    QTest::newRow("mov")        << F::Mov << "clip" << "" << iso << "h264" << "aac" << QSize(320, 240) << 0.0 << 48000 << 2;
-    QTest::newRow("mp4phone")   << F::Mp4Phone << "clip" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1;
-    QTest::newRow("3gp")        << F::Phone3gp << "clip" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1;
-    QTest::newRow("mp3")        << F::Mp3 << "clip" << "" << "mp3" << "" << "mp3" << QSize() << 0.0 << 48000 << 2;
+    QTest::newRow("rmvb")       << F::Rmvb << "clip" << "" << "rm" << "rv10" << "ac3" << QSize() << 0.0 << 44100 << 2 << false;
+    QTest::newRow("rmvb-sized") << F::Rmvb << "clip" << "176x144" << "rm" << "rv10" << "ac3" << QSize(176, 144) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("rm")         << F::Rm << "clip" << "" << "rm" << "rv10" << "ac3" << QSize(320, 240) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("mpg")        << F::Mpg << "clip" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(320, 240) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("avi")        << F::Avi << "clip" << "" << "avi" << "mpeg1video" << "mp2" << QSize(320, 240) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("mp4hd")      << F::Mp4Hd << "clip" << "" << "avi" << "mpeg4" << "mp3" << QSize(320, 240) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("mov")        << F::Mov << "clip" << "" << iso << "h264" << "aac" << QSize(320, 240) << 0.0 << 48000 << 2 << false;
+    QTest::newRow("mp4phone")   << F::Mp4Phone << "clip" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1 << false;
+    QTest::newRow("3gp")        << F::Phone3gp << "clip" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1 << false;
+    QTest::newRow("mp3")        << F::Mp3 << "clip" << "" << "mp3" << "" << "mp3" << QSize() << 0.0 << 48000 << 2 << false;
     // A size no encoder likes as it stands: rv10 wants multiples of 16, H.264 even sides.
-    QTest::newRow("awkward-rmvb") << F::Rmvb << "awkward" << "" << "rm" << "rv10" << "ac3" << QSize(720, 416) << 0.0 << 44100 << 2;
-    QTest::newRow("awkward-rm-sized") << F::Rm << "awkward" << "718x404" << "rm" << "rv10" << "ac3" << QSize(720, 400) << 0.0 << 44100 << 2;
-    QTest::newRow("awkward-mpg")  << F::Mpg << "awkward" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(718, 404) << 0.0 << 44100 << 2;
-    QTest::newRow("awkward-mov")  << F::Mov << "awkward" << "359x203" << iso << "h264" << "aac" << QSize(360, 204) << 0.0 << 48000 << 2;
-    QTest::newRow("awkward-3gp")  << F::Phone3gp << "awkward" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1;
+    QTest::newRow("awkward-rmvb") << F::Rmvb << "awkward" << "" << "rm" << "rv10" << "ac3" << QSize(720, 416) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("awkward-rm-sized") << F::Rm << "awkward" << "718x404" << "rm" << "rv10" << "ac3" << QSize(720, 400) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("awkward-mpg")  << F::Mpg << "awkward" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(718, 404) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("awkward-mov")  << F::Mov << "awkward" << "359x203" << iso << "h264" << "aac" << QSize(360, 204) << 0.0 << 48000 << 2 << false;
+    QTest::newRow("awkward-3gp")  << F::Phone3gp << "awkward" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1 << false;
     // No audio track: the video alone where the format can hold it.
-    QTest::newRow("silent-rmvb")  << F::Rmvb << "silent" << "" << "rm" << "rv10" << "" << QSize(320, 240) << 0.0 << 0 << 0;
-    QTest::newRow("silent-avi")   << F::Avi << "silent" << "" << "avi" << "mpeg1video" << "" << QSize(320, 240) << 0.0 << 0 << 0;
-    QTest::newRow("silent-mp4hd") << F::Mp4Hd << "silent" << "" << "avi" << "mpeg4" << "" << QSize(320, 240) << 0.0 << 0 << 0;
-    QTest::newRow("silent-mp4phone") << F::Mp4Phone << "silent" << "" << iso << "mpeg4" << "" << QSize(320, 240) << 0.0 << 0 << 0;
+    QTest::newRow("silent-rmvb")  << F::Rmvb << "silent" << "" << "rm" << "rv10" << "" << QSize(320, 240) << 0.0 << 0 << 0 << false;
+    QTest::newRow("silent-avi")   << F::Avi << "silent" << "" << "avi" << "mpeg1video" << "" << QSize(320, 240) << 0.0 << 0 << 0 << false;
+    QTest::newRow("silent-mp4hd") << F::Mp4Hd << "silent" << "" << "avi" << "mpeg4" << "" << QSize(320, 240) << 0.0 << 0 << 0 << false;
+    QTest::newRow("silent-mp4phone") << F::Mp4Phone << "silent" << "" << iso << "mpeg4" << "" << QSize(320, 240) << 0.0 << 0 << 0 << false;
 
     // RealVideo 1 takes fewer than 4096 macroblocks: larger frames are scaled down to fit, the
     // display aspect kept. Footage at 1200 kbit/s makes key frames over the RealMedia muxer's
     // 64 kB packet limit unless the rate control caps them.
-    QTest::newRow("1080p-rmvb")      << F::Rmvb << "hd" << "" << "rm" << "rv10" << "ac3" << QSize(1360, 768) << wide << 48000 << 2;
-    QTest::newRow("720p-rm")         << F::Rm << "hd720" << "" << "rm" << "rv10" << "ac3" << QSize(1280, 720) << wide << 48000 << 2;
-    QTest::newRow("4k-rmvb")         << F::Rmvb << "uhd" << "" << "rm" << "rv10" << "ac3" << QSize(1360, 768) << wide << 48000 << 2;
-    QTest::newRow("portrait-rm")     << F::Rm << "portrait" << "" << "rm" << "rv10" << "ac3" << QSize(768, 1360) << 9.0 / 16 << 48000 << 2;
-    QTest::newRow("odd-street-rmvb") << F::Rmvb << "odd" << "" << "rm" << "rv10" << "ac3" << QSize(720, 416) << 0.0 << 48000 << 2;
+    QTest::newRow("1080p-rmvb")      << F::Rmvb << "hd" << "" << "rm" << "rv10" << "ac3" << QSize(1360, 768) << wide << 48000 << 2 << false;
+    QTest::newRow("720p-rm")         << F::Rm << "hd720" << "" << "rm" << "rv10" << "ac3" << QSize(1280, 720) << wide << 48000 << 2 << false;
+    QTest::newRow("4k-rmvb")         << F::Rmvb << "uhd" << "" << "rm" << "rv10" << "ac3" << QSize(1360, 768) << wide << 48000 << 2 << false;
+    QTest::newRow("portrait-rm")     << F::Rm << "portrait" << "" << "rm" << "rv10" << "ac3" << QSize(768, 1360) << 9.0 / 16 << 48000 << 2 << false;
+    QTest::newRow("odd-street-rmvb") << F::Rmvb << "odd" << "" << "rm" << "rv10" << "ac3" << QSize(720, 416) << 0.0 << 48000 << 2 << false;
     // RealMedia stores no pixel aspect: square pixels of the same display aspect.
-    QTest::newRow("anamorphic-rmvb") << F::Rmvb << "anamorphic" << "" << "rm" << "rv10" << "ac3" << QSize(1024, 576) << wide << 48000 << 2;
-    QTest::newRow("60fps-rm")        << F::Rm << "fps60" << "" << "rm" << "rv10" << "ac3" << QSize(640, 368) << 0.0 << 48000 << 2;
-    QTest::newRow("1080p-rm-sized")  << F::Rm << "hd" << "1920x1080" << "rm" << "rv10" << "ac3" << QSize(1360, 768) << wide << 44100 << 2;
-    QTest::newRow("oneframe-rm")     << F::Rm << "oneframe" << "" << "rm" << "rv10" << "" << QSize(640, 368) << 0.0 << 0 << 0;
+    QTest::newRow("anamorphic-rmvb") << F::Rmvb << "anamorphic" << "" << "rm" << "rv10" << "ac3" << QSize(1024, 576) << wide << 48000 << 2 << false;
+    QTest::newRow("60fps-rm")        << F::Rm << "fps60" << "" << "rm" << "rv10" << "ac3" << QSize(640, 368) << 0.0 << 48000 << 2 << false;
+    QTest::newRow("1080p-rm-sized")  << F::Rm << "hd" << "1920x1080" << "rm" << "rv10" << "ac3" << QSize(1360, 768) << wide << 44100 << 2 << false;
+    QTest::newRow("oneframe-rm")     << F::Rm << "oneframe" << "" << "rm" << "rv10" << "" << QSize(640, 368) << 0.0 << 0 << 0 << false;
     // Audio alone into a video format: a file of that container holding the audio.
-    QTest::newRow("surround-rmvb")   << F::Rmvb << "surround" << "" << "rm" << "" << "ac3" << QSize() << 0.0 << 48000 << 2;
-    QTest::newRow("flac-rm")         << F::Rm << "flac" << "" << "rm" << "" << "ac3" << QSize() << 0.0 << 44100 << 2;
-    QTest::newRow("wav-mov")         << F::Mov << "wav" << "" << iso << "" << "aac" << QSize() << 0.0 << 48000 << 2;
-    QTest::newRow("wav-mpg")         << F::Mpg << "wav" << "" << "mpeg" << "" << "mp2" << QSize() << 0.0 << 44100 << 1;
-    QTest::newRow("surround-3gp")    << F::Phone3gp << "surround" << "" << iso << "" << "amr_nb" << QSize() << 0.0 << 8000 << 1;
-    QTest::newRow("surround-mp3")    << F::Mp3 << "surround" << "" << "mp3" << "" << "mp3" << QSize() << 0.0 << 48000 << 2;
+    QTest::newRow("surround-rmvb")   << F::Rmvb << "surround" << "" << "rm" << "" << "ac3" << QSize() << 0.0 << 48000 << 2 << false;
+    QTest::newRow("flac-rm")         << F::Rm << "flac" << "" << "rm" << "" << "ac3" << QSize() << 0.0 << 44100 << 2 << false;
+    QTest::newRow("wav-mov")         << F::Mov << "wav" << "" << iso << "" << "aac" << QSize() << 0.0 << 48000 << 2 << false;
+    QTest::newRow("wav-mpg")         << F::Mpg << "wav" << "" << "mpeg" << "" << "mp2" << QSize() << 0.0 << 44100 << 1 << false;
+    QTest::newRow("surround-3gp")    << F::Phone3gp << "surround" << "" << iso << "" << "amr_nb" << QSize() << 0.0 << 8000 << 1 << false;
+    QTest::newRow("surround-mp3")    << F::Mp3 << "surround" << "" << "mp3" << "" << "mp3" << QSize() << 0.0 << 48000 << 2 << false;
 
     // H.264 for MOV: 8-bit 4:2:0 whatever the source, the rotation applied, the pixel aspect kept.
-    QTest::newRow("10bit-mov")       << F::Mov << "tenbit" << "" << iso << "h264" << "aac" << QSize(640, 360) << wide << 48000 << 2;
-    QTest::newRow("portrait-mov")    << F::Mov << "portrait" << "" << iso << "h264" << "aac" << QSize(1080, 1920) << 9.0 / 16 << 48000 << 2;
-    QTest::newRow("anamorphic-mov")  << F::Mov << "anamorphic" << "" << iso << "h264" << "aac" << QSize(720, 576) << wide << 48000 << 2;
-    QTest::newRow("odd-mov")         << F::Mov << "odd" << "" << iso << "h264" << "aac" << QSize() << 719.0 / 405 << 48000 << 2;
-    QTest::newRow("multi-mov")       << F::Mov << "multi" << "" << iso << "h264" << "aac" << QSize(640, 360) << wide << 48000 << 2;
-    QTest::newRow("vfr-mov")         << F::Mov << "vfr" << "" << iso << "h264" << "aac" << QSize(640, 360) << wide << 48000 << 2;
+    QTest::newRow("10bit-mov")       << F::Mov << "tenbit" << "" << iso << "h264" << "aac" << QSize(640, 360) << wide << 48000 << 2 << false;
+    QTest::newRow("portrait-mov")    << F::Mov << "portrait" << "" << iso << "h264" << "aac" << QSize(1080, 1920) << 9.0 / 16 << 48000 << 2 << false;
+    QTest::newRow("anamorphic-mov")  << F::Mov << "anamorphic" << "" << iso << "h264" << "aac" << QSize(720, 576) << wide << 48000 << 2 << false;
+    QTest::newRow("odd-mov")         << F::Mov << "odd" << "" << iso << "h264" << "aac" << QSize() << 719.0 / 405 << 48000 << 2 << false;
+    QTest::newRow("multi-mov")       << F::Mov << "multi" << "" << iso << "h264" << "aac" << QSize(640, 360) << wide << 48000 << 2 << false;
+    QTest::newRow("vfr-mov")         << F::Mov << "vfr" << "" << iso << "h264" << "aac" << QSize(640, 360) << wide << 48000 << 2 << false;
 
     // MPEG-1 takes only the standard frame rates and sides up to 4095.
-    QTest::newRow("60fps-mpg")       << F::Mpg << "fps60" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(640, 360) << wide << 48000 << 1;
-    QTest::newRow("vfr-mpg")         << F::Mpg << "vfr" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(640, 360) << wide << 48000 << 1;
-    QTest::newRow("4k-mpg")          << F::Mpg << "uhd" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(3840, 2160) << wide << 48000 << 1;
-    QTest::newRow("anamorphic-avi")  << F::Avi << "anamorphic" << "" << "avi" << "mpeg1video" << "mp2" << QSize(720, 576) << wide << 48000 << 1;
-    QTest::newRow("odd-mpg")         << F::Mpg << "odd" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize() << 719.0 / 405 << 48000 << 1;
-    QTest::newRow("flv-h264-avi")    << F::Avi << "flvh264" << "" << "avi" << "mpeg1video" << "mp2" << QSize(640, 360) << wide << 48000 << 1;
+    QTest::newRow("60fps-mpg")       << F::Mpg << "fps60" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(640, 360) << wide << 48000 << 1 << false;
+    QTest::newRow("vfr-mpg")         << F::Mpg << "vfr" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(640, 360) << wide << 48000 << 1 << false;
+    QTest::newRow("4k-mpg")          << F::Mpg << "uhd" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(3840, 2160) << wide << 48000 << 1 << false;
+    QTest::newRow("anamorphic-avi")  << F::Avi << "anamorphic" << "" << "avi" << "mpeg1video" << "mp2" << QSize(720, 576) << wide << 48000 << 1 << false;
+    QTest::newRow("odd-mpg")         << F::Mpg << "odd" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize() << 719.0 / 405 << 48000 << 1 << false;
+    QTest::newRow("flv-h264-avi")    << F::Avi << "flvh264" << "" << "avi" << "mpeg1video" << "mp2" << QSize(640, 360) << wide << 48000 << 1 << false;
 
-    QTest::newRow("hevc-mp4hd")      << F::Mp4Hd << "hevc" << "" << "avi" << "mpeg4" << "mp3" << QSize(640, 360) << wide << 48000 << 1;
-    QTest::newRow("portrait-mp4hd")  << F::Mp4Hd << "portrait" << "" << "avi" << "mpeg4" << "mp3" << QSize(1080, 1920) << 9.0 / 16 << 48000 << 1;
-    QTest::newRow("vp9-opus-3gp")    << F::Phone3gp << "vp9" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1;
-    QTest::newRow("vp9-opus-mp3")    << F::Mp3 << "vp9" << "" << "mp3" << "" << "mp3" << QSize() << 0.0 << 48000 << 2;
-    QTest::newRow("oneframe-mp4phone") << F::Mp4Phone << "oneframe" << "" << iso << "mpeg4" << "" << QSize(320, 240) << 0.0 << 0 << 0;
+    QTest::newRow("hevc-mp4hd")      << F::Mp4Hd << "hevc" << "" << "avi" << "mpeg4" << "mp3" << QSize(640, 360) << wide << 48000 << 1 << false;
+    QTest::newRow("portrait-mp4hd")  << F::Mp4Hd << "portrait" << "" << "avi" << "mpeg4" << "mp3" << QSize(1080, 1920) << 9.0 / 16 << 48000 << 1 << false;
+    QTest::newRow("vp9-opus-3gp")    << F::Phone3gp << "vp9" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1 << false;
+    QTest::newRow("vp9-opus-mp3")    << F::Mp3 << "vp9" << "" << "mp3" << "" << "mp3" << QSize() << 0.0 << 48000 << 2 << false;
+    QTest::newRow("oneframe-mp4phone") << F::Mp4Phone << "oneframe" << "" << iso << "mpeg4" << "" << QSize(320, 240) << 0.0 << 0 << 0 << false;
+
+    // One pass: the coders read the source itself, 10-bit, rotated, with subtitles and all.
+    QTest::newRow("10bit-mov-onepass")    << F::Mov << "tenbit" << "" << iso << "h264" << "aac" << QSize(640, 360) << wide << 48000 << 2 << true;
+    QTest::newRow("multi-mov-onepass")    << F::Mov << "multi" << "" << iso << "h264" << "aac" << QSize(640, 360) << wide << 48000 << 2 << true;
+    QTest::newRow("1080p-rmvb-onepass")   << F::Rmvb << "hd" << "" << "rm" << "rv10" << "ac3" << QSize(1360, 768) << wide << 48000 << 2 << true;
+    QTest::newRow("portrait-rm-onepass")  << F::Rm << "portrait" << "" << "rm" << "rv10" << "ac3" << QSize(768, 1360) << 9.0 / 16 << 48000 << 2 << true;
+    QTest::newRow("vp9-3gp-onepass")      << F::Phone3gp << "vp9" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1 << true;
     // clang-format on
 }
 
@@ -447,10 +456,11 @@ void tst_Adapters::formats()
     QFETCH(double, aspect);
     QFETCH(int, sampleRate);
     QFETCH(int, channels);
+    QFETCH(bool, onePass);
 
     const QString input = this->source(source);
     QVERIFY2(!input.isEmpty(), qPrintable(source));
-    const QString output = convert(format, input, frameSize);
+    const QString output = convert(format, input, frameSize, nullptr, onePass);
     QVERIFY(!output.isEmpty());
     QVERIFY(QFileInfo(output).isFile());
     QCOMPARE(entriesOf(m_out), QStringList{QFileInfo(output).fileName()});
