@@ -1,18 +1,43 @@
 #include "adaptermain.h"
 
-#include "stopsignals.h"
+#include "platform/stopsignals.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <csignal>
 #include <cstdio>
+
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A program killed outright takes its adapters with it: SIGTERM, which runs the usual stop
+// (FFmpeg quits or is killed, the partial file goes).
+void stopWithParent()
+{
+#ifdef Q_OS_LINUX
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent)
+        std::raise(SIGTERM);
+#endif
+}
+
+} // namespace
 
 int runAdapter(int argc, char *argv[], AdapterPlan (*plan)(const QStringList &),
                FfmpegJob::ProgressStyle style)
 {
     QCoreApplication app(argc, argv);
     const QString toolName = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
+    // Write errors on stdout and stderr are handled (the run stops and cleans up) instead.
+    IgnoreBrokenPipes();
     StopSignals signals_;
+    stopWithParent();
 
     const AdapterPlan adapterPlan = plan(app.arguments().mid(1));
     if (!adapterPlan.isValid()) {

@@ -22,12 +22,11 @@ QString canonicalCodec(const QString &codec)
     return c;
 }
 
-struct AudioLimits
-{
-    QList<int> sampleRates = {};  // empty: any
+struct AudioLimits {
+    QList<int> sampleRates = {}; // empty: any
     QList<int> bitratesKbps = {}; // empty: any within minKbps..maxKbps
     int minKbps = 0;
-    int maxKbps = 0;     // 0: no limit
+    int maxKbps = 0; // 0: no limit
     int maxChannels = 0; // 0: no limit
 };
 
@@ -104,9 +103,61 @@ QString kbps(int value)
     return QString::number(value) + QLatin1Char('k');
 }
 
-// What both syntaxes describe once parsed: the streams to write and their parameters, as given.
-struct Request
+// RealVideo 1 numbers a frame's macroblocks in 12 bits.
+constexpr int RealVideoMaxMacroblocks = 4095;
+// The RealMedia muxer refuses packets over 65535 bytes less a 23-byte header, and a video frame
+// is one packet. A rate-control buffer of 60000 bytes keeps every frame below that: the encoder
+// codes a frame again, coarser, until it fits the buffer.
+constexpr qint64 RealVideoBufferBits = 480000;
+// Beyond this the buffer could not hold one frame's share of the bitrate at 25 frames a second.
+constexpr qint64 RealVideoMaxBitrate = 8000000;
+
+// H.264 for MOV: the preset and quality measured by bench/bench_mov.sh on 1080p footage (the
+// MOV costs at most three times the MP4 (HD) format; FFmpeg's default preset cost 5-15 times).
+const QString H264Preset = QStringLiteral("veryfast");
+const QString H264Quality = QStringLiteral("22");
+
+// Scales a frame that RealVideo cannot take (too many macroblocks, or non-square pixels, which
+// RealMedia has no field for) to the largest size of its display aspect that it takes; a frame
+// that fits is left as it is. The output side then is a multiple of 16.
+QString realVideoFitFilter()
 {
+    const QString m = QString::number(RealVideoMaxMacroblocks);
+    const QString fits = QStringLiteral("lte(ceil(iw/16)*ceil(ih/16),%1)*eq(sar,1)").arg(m);
+    const QString aspect = QStringLiteral("(iw*sar/ih)");
+    const QString width = QStringLiteral("if(%1,iw,16*max(1,round(min(iw*sar/16,sqrt(%2*%3)))))")
+                              .arg(fits, m, aspect);
+    const QString height
+        = QStringLiteral("if(%1,ih,16*max(1,min(round(min(ih/16,sqrt(%2/%3))),floor(%2/(ow/16)))))")
+              .arg(fits, m, aspect);
+    return QStringLiteral("scale=w='%1':h='%2'").arg(width, height);
+}
+
+QString padFilter(int alignment)
+{
+    return QStringLiteral("pad=ceil(iw/%1)*%1:ceil(ih/%1)*%1:(ow-iw)/2:(oh-ih)/2").arg(alignment);
+}
+
+// What the RealMedia muxer or RealVideo's rate control may still refuse, and the way around it.
+QList<Repair> realVideoRepairs()
+{
+    const QByteArray tooLarge = "Muxing packets larger than";
+    const QString detail = QStringLiteral("a frame holds more detail than a 64 kB RealMedia packet "
+                                          "carries even at the coarsest quantiser; converting "
+                                          "again with the picture ");
+    return {
+        {"VBV buffer too small for bitrate",
+         {},
+         {"-r", "25"},
+         QStringLiteral("the source's frame rate is too low for this bitrate; converting again at "
+                        "25 frames a second")},
+        {tooLarge, {"gblur=sigma=2"}, {}, detail + QStringLiteral("softened")},
+        {tooLarge, {"gblur=sigma=6"}, {}, detail + QStringLiteral("softened more")},
+    };
+}
+
+// What both syntaxes describe once parsed: the streams to write and their parameters, as given.
+struct Request {
     QString input;
     QString output;
     QString muxer;
@@ -131,13 +182,35 @@ void fitRequest(const Request &r, AdapterPlan &plan)
         o << "-vn";
     } else {
         const QString codec = r.videoCodec.isEmpty() ? defaultVideoCodecOf(r.muxer) : r.videoCodec;
+        const QString canonical = canonicalCodec(codec);
+        const bool realVideo
+            = canonical == QLatin1String("rv10") || canonical == QLatin1String("rv20");
         if (!r.videoCodec.isEmpty())
             o << "-c:v" << r.videoCodec;
-        if (r.videoBitrate)
+        if (realVideo) {
+            const qint64 asked = r.videoBitrate.value_or(200000); // FFmpeg's default
+            const qint64 bitrate = std::min(asked, RealVideoMaxBitrate);
+            if (bitrate != asked)
+                plan.warnings << QStringLiteral("video bitrate %1 bit/s changed to %2 bit/s for %3")
+                                     .arg(asked)
+                                     .arg(bitrate)
+                                     .arg(codec);
+            // The asked bitrate stays the average; the cap only bounds single frames.
+            o << "-b:v" << QString::number(bitrate) << "-maxrate"
+              << QString::number(bitrate + bitrate / 100) << "-bufsize"
+              << QString::number(RealVideoBufferBits);
+            plan.repairs = realVideoRepairs();
+        } else if (r.videoBitrate) {
             o << "-b:v" << QString::number(*r.videoBitrate);
+        }
+        if (canonical == QLatin1String("h264"))
+            // 8-bit 4:2:0 whatever the source: what every player of these files decodes.
+            o << "-preset" << H264Preset << "-crf" << H264Quality << "-pix_fmt"
+              << "yuv420p";
         const int alignment = frameAlignmentOf(codec);
         if (r.frameSize) {
-            const FrameSize size = alignedFrameSize(*r.frameSize, alignment);
+            const FrameSize size = realVideo ? realVideoFrameSize(*r.frameSize)
+                                             : alignedFrameSize(*r.frameSize, alignment);
             if (!(size == *r.frameSize))
                 plan.warnings << QStringLiteral("frame size %1x%2 changed to %3x%4 for %5")
                                      .arg(r.frameSize->width)
@@ -145,13 +218,14 @@ void fitRequest(const Request &r, AdapterPlan &plan)
                                      .arg(size.width)
                                      .arg(size.height)
                                      .arg(codec);
-            o << "-vf" << QStringLiteral("scale=%1:%2").arg(size.width).arg(size.height);
+            plan.videoFilters << QStringLiteral("scale=%1:%2").arg(size.width).arg(size.height);
+        } else if (realVideo) {
+            plan.videoFilters << realVideoFitFilter() << padFilter(alignment)
+                              << QStringLiteral("setsar=1");
         } else if (alignment > 1) {
             // The source's size is unknown here: pad it up to the next fit, centred, which
             // keeps the picture's aspect and is a no-op for a source that fits already.
-            o << "-vf"
-              << QStringLiteral("pad=ceil(iw/%1)*%1:ceil(ih/%1)*%1:(ow-iw)/2:(oh-ih)/2")
-                     .arg(alignment);
+            plan.videoFilters << padFilter(alignment);
         }
         if (r.frameRate)
             o << "-r" << frameRateFor(codec, *r.frameRate);
@@ -314,6 +388,22 @@ FrameSize alignedFrameSize(FrameSize size, int alignment)
     return {fit(size.width), fit(size.height)};
 }
 
+FrameSize realVideoFrameSize(FrameSize size)
+{
+    const FrameSize aligned = alignedFrameSize(size, 16);
+    const int columns = aligned.width / 16;
+    const int rows = aligned.height / 16;
+    if (columns * rows <= RealVideoMaxMacroblocks)
+        return aligned;
+    const double aspect = double(size.width) / size.height;
+    const int fitColumns = std::clamp(int(std::lround(std::sqrt(RealVideoMaxMacroblocks * aspect))),
+                                      1, std::min(columns, RealVideoMaxMacroblocks));
+    const int fitRows
+        = std::clamp(int(std::lround(std::sqrt(RealVideoMaxMacroblocks / aspect))), 1,
+                     std::max(1, std::min(rows, RealVideoMaxMacroblocks / fitColumns)));
+    return {fitColumns * 16, fitRows * 16};
+}
+
 int frameAlignmentOf(const QString &videoCodec)
 {
     const QString c = canonicalCodec(videoCodec);
@@ -458,14 +548,14 @@ AdapterPlan planConv(const QStringList &args)
         }
     }
     const bool mpegVideo = r.videoCodec.startsWith(QLatin1String("mpeg1"))
-                           || r.videoCodec.startsWith(QLatin1String("mpeg2"));
+        || r.videoCodec.startsWith(QLatin1String("mpeg2"));
     if (ofpsText) {
         r.frameRate = parsePositiveNumber(*ofpsText);
         if (!r.frameRate)
             plan.warnings << QStringLiteral("frame rate \"%1\" not understood, %2")
-                                 .arg(*ofpsText, mpegVideo
-                                                     ? QStringLiteral("using 25 fps")
-                                                     : QStringLiteral("keeping the source's"));
+                                 .arg(*ofpsText,
+                                      mpegVideo ? QStringLiteral("using 25 fps")
+                                                : QStringLiteral("keeping the source's"));
     }
     if (!r.frameRate && mpegVideo)
         r.frameRate = 25; // the source's rate may be one MPEG-1 cannot store
@@ -608,6 +698,13 @@ AdapterPlan planCoder(const QStringList &args)
     return plan;
 }
 
+AdapterPlan withRepair(AdapterPlan plan, const Repair &repair)
+{
+    plan.videoFilters << repair.videoFilters;
+    plan.outputOptions << repair.outputOptions;
+    return plan;
+}
+
 QStringList ffmpegArguments(const AdapterPlan &plan, const QString &writePath)
 {
     // "file:" keeps a name such as "-a.flv" or "x:y.avi" from reading as an option or protocol.
@@ -619,6 +716,12 @@ QStringList ffmpegArguments(const AdapterPlan &plan, const QString &writePath)
                      "-i",
                      QStringLiteral("file:") + plan.inputPath};
     args << plan.outputOptions;
+    if (!plan.videoFilters.isEmpty())
+        args << "-vf" << plan.videoFilters.join(QLatin1Char(','));
+    // None of the formats carries subtitles or data streams, and an encoder for them is no sure
+    // thing (a bitmap subtitle into MOV fails).
+    args << "-sn"
+         << "-dn";
     if (!plan.muxer.isEmpty())
         args << "-f" << plan.muxer;
     args << QStringLiteral("file:") + writePath;

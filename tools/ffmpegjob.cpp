@@ -1,51 +1,57 @@
 #include "ffmpegjob.h"
 
 #include "ffmpegtext.h"
+#include "platform/partialname.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QTimer>
 
-#include <cmath>
+#include <csignal>
 #include <cstdio>
-#include <filesystem>
 
 #ifdef Q_OS_UNIX
-#include <sys/stat.h>
+#include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
-#include <csignal>
 #include <sys/prctl.h>
 #endif
 
 namespace {
 
-constexpr int keptLines = 8;
-constexpr int killDelayMs = 5000;
+constexpr int keptLines = 32;
+// FFmpeg gets this long to quit after SIGINT; the program waits longer than this for an adapter.
+constexpr int killDelayMs = 2000;
+constexpr int maxPartialVariants = 100;
 
-std::filesystem::path fsPath(const QString &path)
+constexpr int exitBadFile = 2;
+constexpr int exitNoFfmpeg = 3;
+constexpr int exitNameTaken = 4;
+
+QString signalName(int number)
 {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    switch (number) {
+    case SIGTERM:
+        return QStringLiteral("SIGTERM");
+    case SIGINT:
+        return QStringLiteral("SIGINT");
+#ifdef Q_OS_UNIX
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
+    case SIGPIPE:
+        return QStringLiteral("a closed output pipe");
 #endif
+    default:
+        return QStringLiteral("signal %1").arg(number);
+    }
 }
 
-void writeOut(const QByteArray &line)
+QString secondsText(double seconds)
 {
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-bool isStatusLine(const QByteArray &line)
-{
-    return line.startsWith("frame=") || line.startsWith("size=");
+    return QString::number(seconds, 'f', seconds < 10 ? 1 : 0);
 }
 
 } // namespace
@@ -55,14 +61,21 @@ FfmpegJob::FfmpegJob(QString toolName, AdapterPlan plan, ProgressStyle style, QO
     , m_toolName(std::move(toolName))
     , m_plan(std::move(plan))
     , m_style(style)
+    , m_target(m_plan.outputPath)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     connect(&m_process, &QProcess::readyRead, this, &FfmpegJob::readOutput);
     connect(&m_process, &QProcess::finished, this, &FfmpegJob::onFinished);
     connect(&m_process, &QProcess::errorOccurred, this, &FfmpegJob::onError);
 #ifdef Q_OS_LINUX
-    // Should the adapter itself be killed outright, FFmpeg must not go on writing unseen.
-    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // Should the adapter be killed outright, FFmpeg goes with it: SIGKILL, since FFmpeg takes
+    // SIGTERM as "finish the file". Whoever killed the adapter removes the partial file.
+    const pid_t adapter = ::getpid();
+    m_process.setChildProcessModifier([adapter] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != adapter)
+            ::_exit(127);
+    });
 #endif
 }
 
@@ -96,39 +109,63 @@ void FfmpegJob::start()
 {
     const QFileInfo input(m_plan.inputPath);
     if (!input.exists())
-        return fail(QStringLiteral("input file not found: %1").arg(m_plan.inputPath), 2);
+        return fail(QStringLiteral("input file not found: %1").arg(m_plan.inputPath), exitBadFile);
     if (!input.isFile())
-        return fail(QStringLiteral("input is not a file: %1").arg(m_plan.inputPath), 2);
+        return fail(QStringLiteral("input is not a file: %1").arg(m_plan.inputPath), exitBadFile);
 
     QString why;
-    const QString ffmpeg = locateFfmpeg(&why);
-    if (ffmpeg.isEmpty())
-        return fail(why, 3);
+    m_ffmpeg = locateFfmpeg(&why);
+    if (m_ffmpeg.isEmpty())
+        return fail(why, exitNoFfmpeg);
 
     // Absolute paths, so that FFmpeg's own working folder does not matter.
     m_plan.inputPath = input.absoluteFilePath();
     const QFileInfo target(m_plan.outputPath);
     m_plan.outputPath = target.absoluteFilePath();
     if (target.isDir())
-        return fail(QStringLiteral("output is a folder: %1").arg(m_plan.outputPath), 2);
-    const QString suffix = target.suffix();
-    // Hidden and with the target's extension, so that FFmpeg picks the same muxer either way.
-    m_partial = std::make_unique<QTemporaryFile>(
-        target.absolutePath() + QStringLiteral("/.") + target.completeBaseName()
-        + QStringLiteral(".XXXXXX.part") + (suffix.isEmpty() ? QString() : "." + suffix));
-    if (!m_partial->open())
-        return fail(
-            QStringLiteral("cannot write in %1: %2")
-                .arg(QDir::toNativeSeparators(target.absolutePath()), m_partial->errorString()),
-            2);
-    m_partial->close();
+        return fail(QStringLiteral("output is a folder: %1").arg(m_plan.outputPath), exitBadFile);
+    m_target = OutputTarget(m_plan.outputPath);
+    if (!m_target.inspect(&why))
+        return fail(why, exitNameTaken);
+    if (!createPartial(&why))
+        return fail(why, exitBadFile);
 
     for (const QString &warning : std::as_const(m_plan.warnings))
-        std::fprintf(stderr, "%s: warning: %s\n", qPrintable(m_toolName),
-                     warning.toLocal8Bit().constData());
-    std::fflush(stderr);
+        warn(warning);
+    runFfmpeg();
+}
 
-    m_process.start(ffmpeg, ffmpegArguments(m_plan, m_partial->fileName()));
+bool FfmpegJob::createPartial(QString *why)
+{
+    for (int variant = 1; variant <= maxPartialVariants; ++variant) {
+        const QString path
+            = PartialPathFor(m_plan.outputPath, QCoreApplication::applicationPid(), variant);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            m_partialPath = path;
+            return true;
+        }
+        if (!QFileInfo::exists(path)) {
+            *why = QStringLiteral("cannot write in %1: %2")
+                       .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
+                            file.errorString());
+            return false;
+        }
+    }
+    *why = QStringLiteral("cannot write in %1: every partial file name is taken")
+               .arg(QDir::toNativeSeparators(QFileInfo(m_plan.outputPath).absolutePath()));
+    return false;
+}
+
+void FfmpegJob::runFfmpeg()
+{
+    m_pending.clear();
+    m_lastLines.clear();
+    m_repairsTriggered.clear();
+    m_lastSeconds = 0;
+    m_lastFrame = 0;
+    m_lastFps = 0;
+    m_process.start(m_ffmpeg, ffmpegArguments(m_plan, m_partialPath));
 }
 
 void FfmpegJob::stop(int signalNumber)
@@ -137,11 +174,15 @@ void FfmpegJob::stop(int signalNumber)
         return;
     m_stopSignal = signalNumber;
     if (m_process.state() == QProcess::NotRunning) {
-        fail(QStringLiteral("stopped"), 128 + signalNumber);
+        fail(QStringLiteral("stopped by %1").arg(signalName(signalNumber)), 128 + signalNumber);
         return;
     }
-    // FFmpeg takes SIGTERM as "quit now"; one that does not answer is killed.
-    m_process.terminate();
+#ifdef Q_OS_UNIX
+    // SIGINT is FFmpeg's "q": it stops reading and finishes the file it writes.
+    ::kill(pid_t(m_process.processId()), SIGINT);
+#else
+    m_process.kill();
+#endif
     m_killTimer = new QTimer(this);
     m_killTimer->setSingleShot(true);
     connect(m_killTimer, &QTimer::timeout, &m_process, &QProcess::kill);
@@ -165,9 +206,7 @@ void FfmpegJob::readOutput()
 
 void FfmpegJob::handleLine(const QByteArray &line)
 {
-    if (m_duration <= 0)
-        if (const auto duration = durationOfLine(line))
-            m_duration = *duration;
+    readInputLength(m_input, line);
 
     const std::optional<FfmpegStats> stats = parseStatsLine(line);
     if (stats) {
@@ -175,54 +214,29 @@ void FfmpegJob::handleLine(const QByteArray &line)
         m_lastFrame = stats->frame;
         m_lastFps = stats->fps;
     } else if (!line.trimmed().isEmpty()) {
-        if (line.contains("does not contain any stream"))
-            m_sawNoStream = true;
-        m_lastLines.append(line.trimmed());
+        for (qsizetype i = 0; i < m_plan.repairs.size(); ++i)
+            if (line.contains(m_plan.repairs[i].trigger))
+                m_repairsTriggered.insert(i);
+        m_lastLines.append(line);
         if (m_lastLines.size() > keptLines)
             m_lastLines.removeFirst();
     }
 
-    if (m_style == ProgressStyle::Ffmpeg) {
+    if (m_style == ProgressStyle::Ffmpeg)
         writeOut(withTimeInSeconds(line));
-    } else if (stats) {
+    else if (stats)
         // Never 100 before FFmpeg has finished and the file is in place.
-        const int percent = m_duration > 0
-                                ? std::min(99, static_cast<int>(stats->seconds / m_duration * 100))
-                                : 0;
-        writeOut(mencoderProgressLine(stats->seconds, stats->frame, percent, stats->fps));
-    }
+        writeOut(mencoderProgressLine(stats->seconds, stats->frame,
+                                      std::min(99, percentOf(stats->seconds, m_input.container)),
+                                      stats->fps));
 }
 
-QString FfmpegJob::failureReason() const
+qsizetype FfmpegJob::nextRepair() const
 {
-    if (m_sawNoStream)
-        return QStringLiteral("the input has no stream this output can hold (no audio for an "
-                              "audio file, or no video and no audio)");
-    for (auto it = m_lastLines.crbegin(); it != m_lastLines.crend(); ++it) {
-        if (*it == "Conversion failed!" || isStatusLine(*it) || it->startsWith("Error closing"))
-            continue;
-        return QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(*it);
-    }
-    return QStringLiteral("ffmpeg failed");
-}
-
-bool FfmpegJob::moveIntoPlace(QString *why)
-{
-    const QString partial = m_partial->fileName();
-#ifdef Q_OS_UNIX
-    // The temporary file is private (0600); the result gets the mode any new file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(QFile::encodeName(partial).constData(), 0666 & ~mask);
-#endif
-    std::error_code error;
-    std::filesystem::rename(fsPath(partial), fsPath(m_plan.outputPath), error);
-    if (error) {
-        *why = QString::fromStdString(error.message());
-        return false;
-    }
-    m_partial->setAutoRemove(false);
-    return true;
+    for (qsizetype i = 0; i < m_plan.repairs.size(); ++i)
+        if (m_repairsTriggered.contains(i) && !m_repairsApplied.contains(i))
+            return i;
+    return -1;
 }
 
 void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
@@ -236,21 +250,49 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
     if (m_killTimer)
         m_killTimer->stop();
     if (m_stopSignal != 0)
-        return fail(QStringLiteral("stopped"), 128 + m_stopSignal);
+        return fail(QStringLiteral("stopped by %1").arg(signalName(m_stopSignal)),
+                    128 + m_stopSignal);
     if (status != QProcess::NormalExit)
         return fail(QStringLiteral("ffmpeg crashed"));
-    if (exitCode != 0)
-        return fail(failureReason());
+    if (exitCode != 0) {
+        if (const qsizetype repair = nextRepair(); repair >= 0) {
+            warn(m_plan.repairs[repair].note);
+            m_repairsApplied.insert(repair);
+            m_plan = withRepair(m_plan, m_plan.repairs[repair]);
+            return runFfmpeg();
+        }
+        const QString cause = failureCause(m_lastLines, m_partialPath, m_plan.outputPath);
+        return fail(cause.isEmpty()
+                        ? QStringLiteral("ffmpeg failed with exit code %1").arg(exitCode)
+                        : cause);
+    }
+    // An input whose data ends before its index says (a cut-off download) converts without an
+    // error from FFmpeg; only the length written tells.
+    const double expected = expectedLength(m_input, !m_plan.outputOptions.contains("-vn"));
+    if (endedShort(expected, m_lastSeconds))
+        return fail(QStringLiteral("the input ended at %1 s of %2 s")
+                        .arg(secondsText(m_lastSeconds), secondsText(expected)));
+    finishSuccessfully();
+}
 
+void FfmpegJob::finishSuccessfully()
+{
     QString why;
-    if (!moveIntoPlace(&why))
-        return fail(
-            QStringLiteral("cannot rename the result to %1: %2").arg(m_plan.outputPath, why));
+    switch (m_target.takeFrom(m_partialPath, &why)) {
+    case OutputTarget::Outcome::NameTaken:
+        return fail(why, exitNameTaken);
+    case OutputTarget::Outcome::Failed:
+        return fail(QStringLiteral("cannot move the result to %1: %2")
+                        .arg(QDir::toNativeSeparators(m_plan.outputPath), why));
+    case OutputTarget::Outcome::Moved:
+        break;
+    }
+    m_partialPath.clear();
+    m_done = true; // the file is in place whatever happens to the last line
     if (m_style == ProgressStyle::MEncoder) {
-        const double seconds = std::max(m_lastSeconds, m_duration);
+        const double seconds = std::max(m_lastSeconds, m_input.container);
         writeOut(mencoderProgressLine(seconds, m_lastFrame, 100, m_lastFps));
     }
-    m_done = true;
     emit finished(0);
 }
 
@@ -260,7 +302,31 @@ void FfmpegJob::onError(QProcess::ProcessError error)
     if (error == QProcess::FailedToStart)
         fail(QStringLiteral("cannot start ffmpeg %1: %2")
                  .arg(m_process.program(), m_process.errorString()),
-             3);
+             exitNoFfmpeg);
+}
+
+void FfmpegJob::writeOut(const QByteArray &line)
+{
+    if (m_readerGone)
+        return;
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fputc('\n', stdout);
+    // The reader went away (SIGPIPE is ignored, so this is an error): nobody wants the result.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        m_readerGone = true;
+#ifdef Q_OS_UNIX
+        stop(SIGPIPE);
+#else
+        stop(SIGTERM);
+#endif
+    }
+}
+
+void FfmpegJob::warn(const QString &message) const
+{
+    std::fprintf(stderr, "%s: warning: %s\n", qPrintable(m_toolName),
+                 message.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 void FfmpegJob::fail(const QString &message, int exitCode)
@@ -268,7 +334,11 @@ void FfmpegJob::fail(const QString &message, int exitCode)
     if (m_done)
         return;
     m_done = true;
-    m_partial.reset(); // removes the partial file
+    if (!m_partialPath.isEmpty())
+        QFile::remove(m_partialPath);
+    m_partialPath.clear();
+    m_target.releaseClaim();
+    // The very last line: the program reports it as the reason.
     std::fprintf(stderr, "%s: %s\n", qPrintable(m_toolName), message.toLocal8Bit().constData());
     std::fflush(stderr);
     // Queued, so that a failure found in start() reaches a caller that connects afterwards.

@@ -1,33 +1,37 @@
 #pragma once
 
 #include "adapterplan.h"
+#include "ffmpegtext.h"
+#include "outputtarget.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QProcess>
+#include <QSet>
 #include <QStringList>
 
-#include <memory>
-
-class QTemporaryFile;
 class QTimer;
 
-// One FFmpeg run for an adapter: writes into a temporary file beside the target, prints progress
-// in the adapter's style, and renames the file into place only when FFmpeg succeeded. Failure or
-// a stop request removes the partial file. Ends with finished(exit code).
-class FfmpegJob : public QObject
-{
+// One FFmpeg run for an adapter: writes into a partial file beside the target (PartialPathFor),
+// prints progress in the adapter's style, and moves the file to its name only when FFmpeg
+// succeeded, wrote as much as the input said it holds, and nothing took the name meanwhile.
+// A run that FFmpeg refuses in a way the plan knows a repair for is made again with it. Failure,
+// a stop request or a reader that went away removes the partial file. Ends with finished(exit
+// code): 0 done, 1 FFmpeg failed or ended short, 2 bad input or output, 3 no FFmpeg, 4 the output
+// name is taken, 128 + signal when stopped.
+class FfmpegJob : public QObject {
     Q_OBJECT
 public:
     enum class ProgressStyle {
         MEncoder, // "Pos: ... ( 5%) ..." lines only
-        Ffmpeg    // FFmpeg's own text, with time= in seconds
+        Ffmpeg // FFmpeg's own text, with time= in seconds
     };
 
     FfmpegJob(QString toolName, AdapterPlan plan, ProgressStyle style, QObject *parent = nullptr);
     ~FfmpegJob() override;
 
     void start();
+    // Asks FFmpeg to quit, kills it when it has not within a bound, then ends.
     void stop(int signalNumber);
 
     // VELKARIN_FFMPEG when set, then ffmpeg beside the adapter, then PATH; empty with *why set
@@ -38,27 +42,35 @@ signals:
     void finished(int exitCode);
 
 private:
+    bool createPartial(QString *why);
+    void runFfmpeg();
     void readOutput();
     void handleLine(const QByteArray &line);
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onError(QProcess::ProcessError error);
+    qsizetype nextRepair() const;
+    void finishSuccessfully();
     void fail(const QString &message, int exitCode = 1);
-    QString failureReason() const;
-    bool moveIntoPlace(QString *why);
+    void writeOut(const QByteArray &line);
+    void warn(const QString &message) const;
 
     QString m_toolName;
     AdapterPlan m_plan;
     ProgressStyle m_style;
+    QString m_ffmpeg;
     QProcess m_process;
-    std::unique_ptr<QTemporaryFile> m_partial;
+    OutputTarget m_target;
+    QString m_partialPath; // empty while no partial file of ours exists
     QTimer *m_killTimer = nullptr;
     QByteArray m_pending;
     QList<QByteArray> m_lastLines; // FFmpeg's latest messages, for a failure's one line
-    double m_duration = 0;
+    QSet<qsizetype> m_repairsTriggered; // in this run
+    QSet<qsizetype> m_repairsApplied;
+    InputLength m_input;
     double m_lastSeconds = 0;
     qint64 m_lastFrame = 0;
     double m_lastFps = 0;
-    bool m_sawNoStream = false;
     int m_stopSignal = 0;
+    bool m_readerGone = false;
     bool m_done = false;
 };

@@ -1,6 +1,8 @@
 #include "ffmpegtext.h"
 
+#include <QDir>
 #include <QList>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -43,9 +45,11 @@ std::optional<double> parseClockTime(const QByteArray &text)
     const double h = parts[0].toDouble(&okH);
     const double m = parts[1].toDouble(&okM);
     const double s = parts[2].toDouble(&okS);
-    if (!okH || !okM || !okS)
+    if (!okH || !okM || !okS || !std::isfinite(h) || !std::isfinite(m) || !std::isfinite(s))
         return std::nullopt;
-    const double total = h * 3600 + m * 60 + s;
+    const double total = std::clamp(h * 3600 + m * 60 + s, -MaxClockSeconds, MaxClockSeconds);
+    if (!std::isfinite(total))
+        return std::nullopt;
     return negative ? -total : total;
 }
 
@@ -99,10 +103,153 @@ QByteArray withTimeInSeconds(const QByteArray &line)
     return out;
 }
 
+int percentOf(double seconds, double duration)
+{
+    if (!(duration > 0) || !std::isfinite(seconds))
+        return 0;
+    return static_cast<int>(std::clamp(seconds / duration * 100, 0.0, 100.0));
+}
+
 QByteArray mencoderProgressLine(double seconds, qint64 frames, int percent, double fps)
 {
-    return QByteArray("Pos:") + QByteArray::number(seconds, 'f', 1).rightJustified(6, ' ') + "s "
-           + QByteArray::number(frames).rightJustified(6, ' ') + "f ("
-           + QByteArray::number(std::clamp(percent, 0, 100)).rightJustified(2, ' ') + "%) "
-           + QByteArray::number(std::lround(fps)).rightJustified(3, ' ') + "fps";
+    const auto held = [](double value) {
+        return std::isfinite(value) ? std::clamp(value, 0.0, MaxClockSeconds) : 0.0;
+    };
+    return QByteArray("Pos:") + QByteArray::number(held(seconds), 'f', 1).rightJustified(6, ' ')
+        + "s " + QByteArray::number(frames).rightJustified(6, ' ') + "f ("
+        + QByteArray::number(std::clamp(percent, 0, 100)).rightJustified(2, ' ') + "%) "
+        + QByteArray::number(std::llround(held(fps))).rightJustified(3, ' ') + "fps";
+}
+
+void readInputLength(InputLength &length, const QByteArray &line)
+{
+    if (length.described)
+        return;
+    if (line.startsWith("Output #") || line.startsWith("Stream mapping:")) {
+        length.described = true;
+        return;
+    }
+    if (line.contains("Estimating duration from bitrate"))
+        length.estimated = true;
+    if (length.container <= 0)
+        if (const auto duration = durationOfLine(line))
+            length.container = *duration;
+    static const QRegularExpression stream(QStringLiteral(R"(^\s+Stream #\d+:\d+\S*: (\w+):)"));
+    static const QRegularExpression tag(QStringLiteral(R"(^\s+DURATION\s*: (\S+))"));
+    const QString text = QString::fromLatin1(line);
+    if (const QRegularExpressionMatch m = stream.match(text); m.hasMatch()) {
+        length.streamKind = m.captured(1).toLatin1();
+    } else if (const QRegularExpressionMatch m = tag.match(text); m.hasMatch()) {
+        const double seconds = parseClockTime(m.captured(1).toLatin1()).value_or(0);
+        if (length.streamKind == "Audio")
+            length.audio = std::max(length.audio, seconds);
+        else if (length.streamKind == "Video")
+            length.video = std::max(length.video, seconds);
+    }
+}
+
+double expectedLength(const InputLength &length, bool keepsVideo)
+{
+    if (length.estimated)
+        return 0;
+    const double tagged = keepsVideo ? std::max(length.audio, length.video) : length.audio;
+    return tagged > 0 ? tagged : length.container;
+}
+
+bool endedShort(double stated, double written)
+{
+    return stated > 0 && stated - written > std::max(1.0, 0.02 * stated);
+}
+
+namespace {
+
+// The texts of system errors as FFmpeg prints them (strerror).
+const QList<QByteArray> systemErrors{
+    "No space left on device", "Disk quota exceeded",     "File too large",
+    "Permission denied",       "Read-only file system",   "Input/output error",
+    "Too many open files",     "File name too long",      "No such file or directory",
+    "Is a directory",          "Operation not permitted", "Not a directory",
+};
+
+// Lines that only say that something failed, or are not messages at all.
+bool isGeneric(const QByteArray &line)
+{
+    static const QList<QByteArray> generic{
+        "Conversion failed!",
+        "muxing overhead",
+        "Error submitting",
+        "Error initializing output stream",
+        "Error while opening encoder",
+        "Error while filtering",
+        "Error while processing the decoded data",
+        "Error closing file",
+        "Error writing trailer",
+        "Last message repeated",
+        "Task finished with error code",
+        "Terminating thread with return code",
+        "Nothing was written into output file",
+        "Not yet implemented in FFmpeg, patches welcome",
+        "Exiting normally",
+        "Finishing stream",
+        "Press [q]",
+        "Stream mapping:",
+        "stats and -progress period",
+    };
+    if (line.trimmed().isEmpty() || line.startsWith(' ') || line.startsWith("Input #")
+        || line.startsWith("Output #") || line.startsWith("video:") || line.startsWith("frame=")
+        || line.startsWith("size="))
+        return true;
+    return std::any_of(generic.cbegin(), generic.cend(),
+                       [&line](const QByteArray &text) { return line.contains(text); });
+}
+
+bool isAboutWriting(const QByteArray &line, const QByteArray &partial)
+{
+    return line.contains(partial) || line.startsWith("av_interleaved_write_frame")
+        || line.startsWith("Error writing") || line.startsWith("Error closing file");
+}
+
+QString inPlainWords(const QByteArray &line, const QString &partialPath, const QString &outputPath)
+{
+    static const QRegularExpression tag(QStringLiteral(R"(\[([^\]@]+?) @ 0x[0-9a-fA-F]+\] )"));
+    static const QRegularExpression fileProtocol(QStringLiteral(R"((^|[\s'"])file:)"));
+    QString text = QString::fromLocal8Bit(line.trimmed());
+    text.replace(tag, QStringLiteral("\\1: "));
+    text.replace(fileProtocol, QStringLiteral("\\1"));
+    text.replace(partialPath, QDir::toNativeSeparators(outputPath));
+    for (const QLatin1String boilerplate : {QLatin1String(" Update your FFmpeg version"),
+                                            QLatin1String(" If you want to help, upload")}) {
+        const qsizetype at = text.indexOf(boilerplate);
+        if (at > 0)
+            text.truncate(at);
+    }
+    return text;
+}
+
+} // namespace
+
+QString failureCause(const QList<QByteArray> &lines, const QString &partialPath,
+                     const QString &outputPath)
+{
+    const QByteArray partial = partialPath.toLocal8Bit();
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        for (const QByteArray &error : systemErrors) {
+            if (!line->contains(error))
+                continue;
+            if (isAboutWriting(*line, partial))
+                return QStringLiteral("cannot write %1: %2")
+                    .arg(QDir::toNativeSeparators(outputPath), QString::fromLatin1(error));
+            return inPlainWords(*line, partialPath, outputPath);
+        }
+    }
+    for (const QByteArray &line : lines) {
+        if (line.contains("does not contain any stream"))
+            return QStringLiteral("the input has no stream this output can hold (no audio for an "
+                                  "audio file, or no video and no audio)");
+    }
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (!isGeneric(*line))
+            return inPlainWords(*line, partialPath, outputPath);
+    }
+    return {};
 }

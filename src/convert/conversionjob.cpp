@@ -2,6 +2,7 @@
 
 #include "commandbuilder.h"
 #include "outputnaming.h"
+#include "platform/partialname.h"
 #include "process/dosoutputs.h"
 
 #include <QFile>
@@ -159,6 +160,10 @@ void ConversionJob::onOutput(const ProgressUpdate &update)
 
 void ConversionJob::onStageOver(int exitCode, bool crashed)
 {
+    // A tool that had to be killed could not remove its partial file; its name tells it.
+    if (crashed)
+        QFile::remove(PartialPathFor(m_current->CommandLine().outputPath,
+                                     m_current->lastProcessId()));
     if (m_stopping)
         return end(false);
     if (exitCode != 0 || crashed)

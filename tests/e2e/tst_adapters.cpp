@@ -1,18 +1,27 @@
 #include "convert/commandbuilder.h"
+#include "platform/partialname.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
 // The adapters in data/ run for real over FFmpeg, on clips generated here, with the exact
-// commands the builders produce.
+// commands the builders produce. Most sources stand for camera footage (detail and motion at the
+// sizes people have), since flat test patterns compress so well that they hide the encoders' and
+// muxers' limits. Failures that FFmpeg no longer produces on its own are played by the fake
+// encoder standing in for FFmpeg.
 
 Q_DECLARE_METATYPE(OutputFormat)
 
@@ -20,8 +29,7 @@ namespace {
 
 const double clipSeconds = 3.0;
 
-struct Run
-{
+struct Run {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
@@ -45,27 +53,113 @@ Run run(const QString &program, const QStringList &arguments,
     return result;
 }
 
+bool ffmpeg(const QStringList &arguments)
+{
+    const Run r = run("ffmpeg", QStringList{"-nostdin", "-loglevel", "error", "-y"} + arguments);
+    if (r.exitCode != 0)
+        qWarning().noquote() << arguments.join(' ') << "\n" << r.err;
+    return r.exitCode == 0;
+}
+
 bool ffmpegMake(const QStringList &inputs, const QString &output, const QStringList &extra = {})
 {
-    QStringList args{"-nostdin", "-loglevel", "error", "-y"};
-    args << inputs << extra << "-c:v" << "flv1" << "-c:a" << "libmp3lame" << "-ac" << "2" << output;
-    return run("ffmpeg", args).exitCode == 0;
+    return ffmpeg(inputs + extra
+                  + QStringList{"-c:v", "flv1", "-c:a", "libmp3lame", "-ac", "2", output});
 }
 
 QStringList lavfiClip(const QString &size, double seconds, bool audio)
 {
-    QStringList inputs{"-f", "lavfi", "-i",
-                       QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(size).arg(seconds)};
+    QStringList inputs{
+        "-f", "lavfi", "-i",
+        QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(size).arg(seconds)};
     if (audio)
-        inputs << "-f" << "lavfi" << "-i"
+        inputs << "-f"
+               << "lavfi"
+               << "-i"
                << QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds);
     return inputs;
 }
 
-QJsonObject probe(const QString &path)
+// Camera-like picture: a moving pattern under strong grain, which no encoder gets for free.
+QStringList footage(const QString &size, double seconds, int rate = 25)
 {
-    const Run r = run("ffprobe", {"-v", "error", "-of", "json", "-show_format", "-show_streams",
-                                  path});
+    return {"-f", "lavfi", "-i",
+            QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3,noise=alls=40:allf=t+u")
+                .arg(size)
+                .arg(rate)
+                .arg(seconds)};
+}
+
+QStringList tone(double seconds, int sampleRate = 48000, int frequency = 440)
+{
+    return {"-f", "lavfi", "-i",
+            QStringLiteral("sine=frequency=%1:sample_rate=%2:duration=%3")
+                .arg(frequency)
+                .arg(sampleRate)
+                .arg(seconds)};
+}
+
+const QStringList x264{"-c:v", "libx264", "-preset", "ultrafast", "-crf", "26"};
+
+// How each named source is made: FFmpeg's arguments up to the output file's name.
+QHash<QString, std::pair<QString, QStringList>> recipes()
+{
+    const QStringList aac{"-c:a", "aac"};
+    // clang-format off
+    return {
+        {"hd", {"hd.mp4", footage("1920x1080", 0.6) + tone(0.6) + x264 + aac}},
+        {"hd720", {"hd720.mp4", footage("1280x720", 0.6) + tone(0.6) + x264 + aac}},
+        {"uhd", {"uhd.mp4", footage("3840x2160", 0.32) + tone(0.32) + x264 + aac}},
+        // A phone held upright: the frame is stored lying, a rotation tag turns it (patched in).
+        {"portrait", {"portrait.mp4", footage("1920x1080", 0.6) + tone(0.6) + x264 + aac + QStringList{"-movflags", "+faststart"}}},
+        // A street scene of an odd size: a fractal zoom, whose every frame is new detail.
+        {"odd", {"odd.mkv", QStringList{"-f", "lavfi", "-i", "mandelbrot=size=719x405:rate=25,trim=duration=1"} + tone(1) + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p"} + aac}},
+        {"tenbit", {"tenbit.mkv", footage("640x360", 1) + tone(1) + x264 + QStringList{"-pix_fmt", "yuv420p10le"} + aac}},
+        {"vp9", {"vp9.webm", footage("640x360", 1) + tone(1) + QStringList{"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "1M", "-c:a", "libopus"}}},
+        {"hevc", {"hevc.mkv", footage("640x360", 1) + tone(1) + QStringList{"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error"} + aac}},
+        {"oneframe", {"oneframe.mp4", footage("640x360", 1) + x264 + QStringList{"-frames:v", "1"}}},
+        // Every fourth frame dropped with its timestamp kept: a variable frame rate.
+        {"vfr", {"vfr.mkv", footage("640x360", 1, 30) + tone(1) + QStringList{"-vf", "select='mod(n,4)'", "-fps_mode", "vfr"} + x264 + aac}},
+        {"fps60", {"fps60.mp4", footage("640x360", 0.6, 60) + tone(0.6) + x264 + aac}},
+        // A widescreen DVD: 720x576 stored, shown 16:9.
+        {"anamorphic", {"anamorphic.mpg", footage("720x576", 1) + tone(1) + QStringList{"-vf", "setsar=64/45", "-c:v", "mpeg2video", "-b:v", "4M", "-c:a", "mp2"}}},
+        {"multi", {"multi.mkv", footage("640x360", 1) + tone(1) + tone(1, 44100, 880) + QStringList{"-i", "SUBTITLES", "-map", "0", "-map", "1", "-map", "2", "-map", "3", "-t", "1"} + x264 + aac + QStringList{"-c:s", "srt"}}},
+        {"flvh264", {"flvh264.flv", footage("640x360", 1) + tone(1) + x264 + aac}},
+        {"flac", {"tone.flac", tone(1, 44100) + QStringList{"-ac", "2"}}},
+        {"wav", {"tone.wav", tone(1, 44100)}},
+        {"surround", {"surround.flac", tone(1, 96000) + QStringList{"-af", "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0"}}},
+        // Black and white cells a pixel wide: more detail than any camera gives.
+        {"cellauto", {"cellauto.mkv", QStringList{"-f", "lavfi", "-i", "cellauto=size=1280x720:rate=25,trim=duration=0.4", "-c:v", "ffv1"}}},
+        // Its index promises 40 s; "cut" keeps the first 16 s of its data.
+        {"full", {"full.mp4", QStringList{"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=40,noise=alls=10:allf=t"} + tone(40) + x264 + aac + QStringList{"-b:a", "32k", "-movflags", "+faststart"}}},
+    };
+    // clang-format on
+}
+
+// The first track header's matrix turned by 90 degrees, as a phone writes it.
+bool rotateFirstTrack(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const qsizetype box = bytes.indexOf("tkhd");
+    if (box < 0 || bytes.at(box + 4) != 0) // version 0 only
+        return false;
+    // type, version and flags, five 32-bit fields, 8 reserved, layer, group, volume, reserved.
+    const qsizetype matrix = box + 4 + 4 + 20 + 8 + 8;
+    const qint32 values[9] = {0, 0x10000, 0, -0x10000, 0, 0, 0, 0, 0x40000000};
+    for (int i = 0; i < 9; ++i)
+        for (int b = 0; b < 4; ++b)
+            bytes[matrix + i * 4 + b] = char((quint32(values[i]) >> (24 - 8 * b)) & 0xff);
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+QJsonObject probe(const QString &path, const QStringList &extra = {})
+{
+    const Run r = run("ffprobe",
+                      QStringList{"-v", "error", "-of", "json", "-show_format", "-show_streams"}
+                          + extra + QStringList{path});
     return QJsonDocument::fromJson(r.out).object();
 }
 
@@ -75,6 +169,21 @@ QJsonObject streamOf(const QJsonObject &info, const QString &type)
         if (stream.toObject().value("codec_type").toString() == type)
             return stream.toObject();
     return {};
+}
+
+double durationOf(const QJsonObject &info)
+{
+    return info.value("format").toObject().value("duration").toString().toDouble();
+}
+
+// Width over height as shown, the sample aspect ratio applied.
+double displayAspect(const QJsonObject &video)
+{
+    double sar = 1;
+    const QStringList parts = video.value("sample_aspect_ratio").toString().split(':');
+    if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0)
+        sar = parts[0].toDouble() / parts[1].toDouble();
+    return video.value("width").toInt() * sar / video.value("height").toInt();
 }
 
 // Every entry of a folder, hidden ones included, so a left-over temporary file shows.
@@ -88,10 +197,21 @@ QString tool(const QString &name)
     return QStringLiteral(VELKARIN_BUILD_DIR "/data/") + name;
 }
 
+QString lastLine(const QByteArray &output)
+{
+    const QStringList lines
+        = QString::fromLocal8Bit(output).split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last();
+}
+
+bool processGone(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
 } // namespace
 
-class tst_Adapters : public QObject
-{
+class tst_Adapters : public QObject {
     Q_OBJECT
 
 private slots:
@@ -99,20 +219,36 @@ private slots:
     void init();
     void formats_data();
     void formats();
+    void realMediaSoftensWhatNoPacketHolds();
     void progress();
     void errors_data();
     void errors();
+    void reasonIsTheLastLine_data();
+    void reasonIsTheLastLine();
+    void fullDisk();
+    void cutOffInput_data();
+    void cutOffInput();
     void awkwardNames();
+    void longName();
+    void nameNeverReplaced_data();
+    void nameNeverReplaced();
     void stopping();
+    void stopIsBounded_data();
+    void stopIsBounded();
 
 private:
     // Runs the one or two stages the builders make for the format; the final output path.
-    QString convert(OutputFormat format, const QString &input, const QString &frameSize = {});
+    QString convert(OutputFormat format, const QString &input, const QString &frameSize = {},
+                    QByteArray *errors = nullptr, bool onePass = false);
+    // A generated source by name, made on first use and kept for the run.
+    QString source(const QString &name);
+    QProcessEnvironment fakeFfmpeg(const QStringList &actions) const;
 
     QTemporaryDir m_dir;
     QString m_clip, m_awkward, m_silent, m_corrupt;
     QString m_out;
     Layout m_layout;
+    QHash<QString, QString> m_sources;
 };
 
 void tst_Adapters::initTestCase()
@@ -125,6 +261,7 @@ void tst_Adapters::initTestCase()
     QVERIFY(ffmpegMake(lavfiClip("320x240", clipSeconds, true), m_clip, {"-shortest"}));
     QVERIFY(ffmpegMake(lavfiClip("718x404", clipSeconds, true), m_awkward, {"-shortest"}));
     QVERIFY(ffmpegMake(lavfiClip("320x240", clipSeconds, false), m_silent));
+    m_sources = {{"clip", m_clip}, {"awkward", m_awkward}, {"silent", m_silent}};
     // A real FLV header followed by garbage.
     QFile corrupt(m_corrupt);
     QVERIFY(corrupt.open(QIODevice::WriteOnly));
@@ -132,6 +269,8 @@ void tst_Adapters::initTestCase()
     corrupt.close();
     QVERIFY(QDir().mkpath(m_dir.filePath("work")));
     m_layout = Layout::posix(VELKARIN_BUILD_DIR, m_dir.filePath("work"));
+    QVERIFY(QDir().mkpath(m_dir.filePath("fake")));
+    QVERIFY(QFile::link(VELKARIN_FAKE_ENCODER, m_dir.filePath("fake/ffmpeg")));
 }
 
 void tst_Adapters::init()
@@ -141,7 +280,47 @@ void tst_Adapters::init()
     QVERIFY(QDir().mkpath(m_out));
 }
 
-QString tst_Adapters::convert(OutputFormat format, const QString &input, const QString &frameSize)
+QString tst_Adapters::source(const QString &name)
+{
+    if (m_sources.contains(name))
+        return m_sources.value(name);
+    if (name == "cut") {
+        const QString full = source("full");
+        QFile in(full);
+        QFile out(m_dir.filePath("cut.mp4"));
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            return {};
+        out.write(in.read(in.size() * 16 / 40));
+        return m_sources[name] = out.fileName();
+    }
+    const auto recipe = recipes().value(name);
+    if (recipe.first.isEmpty())
+        return {};
+    QStringList arguments = recipe.second;
+    if (name == "multi") {
+        const QString subtitles = m_dir.filePath("subtitles.srt");
+        QFile srt(subtitles);
+        if (!srt.open(QIODevice::WriteOnly))
+            return {};
+        srt.write("1\n00:00:00,000 --> 00:00:00,800\nHello\n\n");
+        arguments.replace(arguments.indexOf("SUBTITLES"), subtitles);
+    }
+    const QString path = m_dir.filePath(recipe.first);
+    if (!ffmpeg(arguments << path) || (name == "portrait" && !rotateFirstTrack(path)))
+        return {};
+    return m_sources[name] = path;
+}
+
+QProcessEnvironment tst_Adapters::fakeFfmpeg(const QStringList &actions) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELKARIN_FFMPEG", m_dir.filePath("fake/ffmpeg"));
+    environment.insert("VELKARIN_FAKE_ARGS", actions.join('\n'));
+    return environment;
+}
+
+QString tst_Adapters::convert(OutputFormat format, const QString &input, const QString &frameSize,
+                              QByteArray *errors, bool onePass)
 {
     ConversionSettings settings;
     settings.selectFormat(format);
@@ -149,16 +328,23 @@ QString tst_Adapters::convert(OutputFormat format, const QString &input, const Q
     if (!frameSize.isEmpty())
         settings.frameSize = frameSize;
     const QTime clock(10, 20, 30);
-    const Command one = BuildStageOneCommand(settings, input, clock, m_layout);
+    // As the program does: the adapters never replace a file, so no intermediate is left over.
+    QFile::remove(m_layout.intermediatePath());
+    const Command one = onePass ? BuildOnePassCommand(settings, input, clock, m_layout)
+                                : BuildStageOneCommand(settings, input, clock, m_layout);
     const Run first = run(one.program, one.arguments);
+    if (errors)
+        *errors += first.err;
     if (first.exitCode != 0) {
         qWarning().noquote() << one.toText() << "\n" << first.err;
         return {};
     }
     const Command two = BuildStageTwoCommand(settings, input, clock, m_layout);
-    if (two.isEmpty())
+    if (onePass || two.isEmpty())
         return one.outputPath;
     const Run second = run(two.program, two.arguments);
+    if (errors)
+        *errors += second.err;
     if (second.exitCode != 0) {
         qWarning().noquote() << two.toText() << "\n" << second.err << second.out.right(800);
         return {};
@@ -169,39 +355,92 @@ QString tst_Adapters::convert(OutputFormat format, const QString &input, const Q
 void tst_Adapters::formats_data()
 {
     QTest::addColumn<OutputFormat>("format");
-    QTest::addColumn<QString>("source"); // clip, awkward or silent
+    QTest::addColumn<QString>("source"); // a name source() knows
     QTest::addColumn<QString>("frameSize"); // empty: the format's preset
     QTest::addColumn<QString>("container");
     QTest::addColumn<QString>("videoCodec"); // empty: no video stream
     QTest::addColumn<QString>("audioCodec"); // empty: no audio stream
-    QTest::addColumn<QSize>("size");         // invalid: not checked
+    QTest::addColumn<QSize>("size"); // invalid: not checked
+    QTest::addColumn<double>("aspect"); // display aspect, within 2 %; 0: not checked
     QTest::addColumn<int>("sampleRate");
     QTest::addColumn<int>("channels");
+    QTest::addColumn<bool>("onePass"); // straight from the source, no intermediate
 
     const QString iso = "mov,mp4,m4a,3gp,3g2,mj2";
+    const double wide = 16.0 / 9;
     using F = OutputFormat;
     // clang-format off
-    QTest::newRow("rmvb")       << F::Rmvb << "clip" << "" << "rm" << "rv10" << "ac3" << QSize() << 44100 << 2;
-    QTest::newRow("rmvb-sized") << F::Rmvb << "clip" << "176x144" << "rm" << "rv10" << "ac3" << QSize(176, 144) << 44100 << 2;
-    QTest::newRow("rm")         << F::Rm << "clip" << "" << "rm" << "rv10" << "ac3" << QSize(320, 240) << 44100 << 2;
-    QTest::newRow("mpg")        << F::Mpg << "clip" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(320, 240) << 44100 << 2;
-    QTest::newRow("avi")        << F::Avi << "clip" << "" << "avi" << "mpeg1video" << "mp2" << QSize(320, 240) << 44100 << 2;
-    QTest::newRow("mp4hd")      << F::Mp4Hd << "clip" << "" << "avi" << "mpeg4" << "mp3" << QSize(320, 240) << 44100 << 2;
-    QTest::newRow("mov")        << F::Mov << "clip" << "" << iso << "h264" << "aac" << QSize(320, 240) << 48000 << 2;
-    QTest::newRow("mp4phone")   << F::Mp4Phone << "clip" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 8000 << 1;
-    QTest::newRow("3gp")        << F::Phone3gp << "clip" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 8000 << 1;
-    QTest::newRow("mp3")        << F::Mp3 << "clip" << "" << "mp3" << "" << "mp3" << QSize() << 48000 << 2;
+    QTest::newRow("rmvb")       << F::Rmvb << "clip" << "" << "rm" << "rv10" << "ac3" << QSize() << 0.0 << 44100 << 2 << false;
+    QTest::newRow("rmvb-sized") << F::Rmvb << "clip" << "176x144" << "rm" << "rv10" << "ac3" << QSize(176, 144) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("rm")         << F::Rm << "clip" << "" << "rm" << "rv10" << "ac3" << QSize(320, 240) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("mpg")        << F::Mpg << "clip" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(320, 240) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("avi")        << F::Avi << "clip" << "" << "avi" << "mpeg1video" << "mp2" << QSize(320, 240) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("mp4hd")      << F::Mp4Hd << "clip" << "" << "avi" << "mpeg4" << "mp3" << QSize(320, 240) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("mov")        << F::Mov << "clip" << "" << iso << "h264" << "aac" << QSize(320, 240) << 0.0 << 48000 << 2 << false;
+    QTest::newRow("mp4phone")   << F::Mp4Phone << "clip" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1 << false;
+    QTest::newRow("3gp")        << F::Phone3gp << "clip" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1 << false;
+    QTest::newRow("mp3")        << F::Mp3 << "clip" << "" << "mp3" << "" << "mp3" << QSize() << 0.0 << 48000 << 2 << false;
     // A size no encoder likes as it stands: rv10 wants multiples of 16, H.264 even sides.
-    QTest::newRow("awkward-rmvb") << F::Rmvb << "awkward" << "" << "rm" << "rv10" << "ac3" << QSize(720, 416) << 44100 << 2;
-    QTest::newRow("awkward-rm-sized") << F::Rm << "awkward" << "718x404" << "rm" << "rv10" << "ac3" << QSize(720, 400) << 44100 << 2;
-    QTest::newRow("awkward-mpg")  << F::Mpg << "awkward" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(718, 404) << 44100 << 2;
-    QTest::newRow("awkward-mov")  << F::Mov << "awkward" << "359x203" << iso << "h264" << "aac" << QSize(360, 204) << 48000 << 2;
-    QTest::newRow("awkward-3gp")  << F::Phone3gp << "awkward" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 8000 << 1;
+    QTest::newRow("awkward-rmvb") << F::Rmvb << "awkward" << "" << "rm" << "rv10" << "ac3" << QSize(720, 416) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("awkward-rm-sized") << F::Rm << "awkward" << "718x404" << "rm" << "rv10" << "ac3" << QSize(720, 400) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("awkward-mpg")  << F::Mpg << "awkward" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(718, 404) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("awkward-mov")  << F::Mov << "awkward" << "359x203" << iso << "h264" << "aac" << QSize(360, 204) << 0.0 << 48000 << 2 << false;
+    QTest::newRow("awkward-3gp")  << F::Phone3gp << "awkward" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1 << false;
     // No audio track: the video alone where the format can hold it.
-    QTest::newRow("silent-rmvb")  << F::Rmvb << "silent" << "" << "rm" << "rv10" << "" << QSize(320, 240) << 0 << 0;
-    QTest::newRow("silent-avi")   << F::Avi << "silent" << "" << "avi" << "mpeg1video" << "" << QSize(320, 240) << 0 << 0;
-    QTest::newRow("silent-mp4hd") << F::Mp4Hd << "silent" << "" << "avi" << "mpeg4" << "" << QSize(320, 240) << 0 << 0;
-    QTest::newRow("silent-mp4phone") << F::Mp4Phone << "silent" << "" << iso << "mpeg4" << "" << QSize(320, 240) << 0 << 0;
+    QTest::newRow("silent-rmvb")  << F::Rmvb << "silent" << "" << "rm" << "rv10" << "" << QSize(320, 240) << 0.0 << 0 << 0 << false;
+    QTest::newRow("silent-avi")   << F::Avi << "silent" << "" << "avi" << "mpeg1video" << "" << QSize(320, 240) << 0.0 << 0 << 0 << false;
+    QTest::newRow("silent-mp4hd") << F::Mp4Hd << "silent" << "" << "avi" << "mpeg4" << "" << QSize(320, 240) << 0.0 << 0 << 0 << false;
+    QTest::newRow("silent-mp4phone") << F::Mp4Phone << "silent" << "" << iso << "mpeg4" << "" << QSize(320, 240) << 0.0 << 0 << 0 << false;
+
+    // RealVideo 1 takes fewer than 4096 macroblocks: larger frames are scaled down to fit, the
+    // display aspect kept. Footage at 1200 kbit/s makes key frames over the RealMedia muxer's
+    // 64 kB packet limit unless the rate control caps them.
+    QTest::newRow("1080p-rmvb")      << F::Rmvb << "hd" << "" << "rm" << "rv10" << "ac3" << QSize(1360, 768) << wide << 48000 << 2 << false;
+    QTest::newRow("720p-rm")         << F::Rm << "hd720" << "" << "rm" << "rv10" << "ac3" << QSize(1280, 720) << wide << 48000 << 2 << false;
+    QTest::newRow("4k-rmvb")         << F::Rmvb << "uhd" << "" << "rm" << "rv10" << "ac3" << QSize(1360, 768) << wide << 48000 << 2 << false;
+    QTest::newRow("portrait-rm")     << F::Rm << "portrait" << "" << "rm" << "rv10" << "ac3" << QSize(768, 1360) << 9.0 / 16 << 48000 << 2 << false;
+    QTest::newRow("odd-street-rmvb") << F::Rmvb << "odd" << "" << "rm" << "rv10" << "ac3" << QSize(720, 416) << 0.0 << 48000 << 2 << false;
+    // RealMedia stores no pixel aspect: square pixels of the same display aspect.
+    QTest::newRow("anamorphic-rmvb") << F::Rmvb << "anamorphic" << "" << "rm" << "rv10" << "ac3" << QSize(1024, 576) << wide << 48000 << 2 << false;
+    QTest::newRow("60fps-rm")        << F::Rm << "fps60" << "" << "rm" << "rv10" << "ac3" << QSize(640, 368) << 0.0 << 48000 << 2 << false;
+    QTest::newRow("1080p-rm-sized")  << F::Rm << "hd" << "1920x1080" << "rm" << "rv10" << "ac3" << QSize(1360, 768) << wide << 44100 << 2 << false;
+    QTest::newRow("oneframe-rm")     << F::Rm << "oneframe" << "" << "rm" << "rv10" << "" << QSize(640, 368) << 0.0 << 0 << 0 << false;
+    // Audio alone into a video format: a file of that container holding the audio.
+    QTest::newRow("surround-rmvb")   << F::Rmvb << "surround" << "" << "rm" << "" << "ac3" << QSize() << 0.0 << 48000 << 2 << false;
+    QTest::newRow("flac-rm")         << F::Rm << "flac" << "" << "rm" << "" << "ac3" << QSize() << 0.0 << 44100 << 2 << false;
+    QTest::newRow("wav-mov")         << F::Mov << "wav" << "" << iso << "" << "aac" << QSize() << 0.0 << 48000 << 2 << false;
+    QTest::newRow("wav-mpg")         << F::Mpg << "wav" << "" << "mpeg" << "" << "mp2" << QSize() << 0.0 << 44100 << 1 << false;
+    QTest::newRow("surround-3gp")    << F::Phone3gp << "surround" << "" << iso << "" << "amr_nb" << QSize() << 0.0 << 8000 << 1 << false;
+    QTest::newRow("surround-mp3")    << F::Mp3 << "surround" << "" << "mp3" << "" << "mp3" << QSize() << 0.0 << 48000 << 2 << false;
+
+    // H.264 for MOV: 8-bit 4:2:0 whatever the source, the rotation applied, the pixel aspect kept.
+    QTest::newRow("10bit-mov")       << F::Mov << "tenbit" << "" << iso << "h264" << "aac" << QSize(640, 360) << wide << 48000 << 2 << false;
+    QTest::newRow("portrait-mov")    << F::Mov << "portrait" << "" << iso << "h264" << "aac" << QSize(1080, 1920) << 9.0 / 16 << 48000 << 2 << false;
+    QTest::newRow("anamorphic-mov")  << F::Mov << "anamorphic" << "" << iso << "h264" << "aac" << QSize(720, 576) << wide << 48000 << 2 << false;
+    QTest::newRow("odd-mov")         << F::Mov << "odd" << "" << iso << "h264" << "aac" << QSize() << 719.0 / 405 << 48000 << 2 << false;
+    QTest::newRow("multi-mov")       << F::Mov << "multi" << "" << iso << "h264" << "aac" << QSize(640, 360) << wide << 48000 << 2 << false;
+    QTest::newRow("vfr-mov")         << F::Mov << "vfr" << "" << iso << "h264" << "aac" << QSize(640, 360) << wide << 48000 << 2 << false;
+
+    // MPEG-1 takes only the standard frame rates and sides up to 4095.
+    QTest::newRow("60fps-mpg")       << F::Mpg << "fps60" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(640, 360) << wide << 48000 << 1 << false;
+    QTest::newRow("vfr-mpg")         << F::Mpg << "vfr" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(640, 360) << wide << 48000 << 1 << false;
+    QTest::newRow("4k-mpg")          << F::Mpg << "uhd" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(3840, 2160) << wide << 48000 << 1 << false;
+    QTest::newRow("anamorphic-avi")  << F::Avi << "anamorphic" << "" << "avi" << "mpeg1video" << "mp2" << QSize(720, 576) << wide << 48000 << 1 << false;
+    QTest::newRow("odd-mpg")         << F::Mpg << "odd" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize() << 719.0 / 405 << 48000 << 1 << false;
+    QTest::newRow("flv-h264-avi")    << F::Avi << "flvh264" << "" << "avi" << "mpeg1video" << "mp2" << QSize(640, 360) << wide << 48000 << 1 << false;
+
+    QTest::newRow("hevc-mp4hd")      << F::Mp4Hd << "hevc" << "" << "avi" << "mpeg4" << "mp3" << QSize(640, 360) << wide << 48000 << 1 << false;
+    QTest::newRow("portrait-mp4hd")  << F::Mp4Hd << "portrait" << "" << "avi" << "mpeg4" << "mp3" << QSize(1080, 1920) << 9.0 / 16 << 48000 << 1 << false;
+    QTest::newRow("vp9-opus-3gp")    << F::Phone3gp << "vp9" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1 << false;
+    QTest::newRow("vp9-opus-mp3")    << F::Mp3 << "vp9" << "" << "mp3" << "" << "mp3" << QSize() << 0.0 << 48000 << 2 << false;
+    QTest::newRow("oneframe-mp4phone") << F::Mp4Phone << "oneframe" << "" << iso << "mpeg4" << "" << QSize(320, 240) << 0.0 << 0 << 0 << false;
+
+    // One pass: the coders read the source itself, 10-bit, rotated, with subtitles and all.
+    QTest::newRow("10bit-mov-onepass")    << F::Mov << "tenbit" << "" << iso << "h264" << "aac" << QSize(640, 360) << wide << 48000 << 2 << true;
+    QTest::newRow("multi-mov-onepass")    << F::Mov << "multi" << "" << iso << "h264" << "aac" << QSize(640, 360) << wide << 48000 << 2 << true;
+    QTest::newRow("1080p-rmvb-onepass")   << F::Rmvb << "hd" << "" << "rm" << "rv10" << "ac3" << QSize(1360, 768) << wide << 48000 << 2 << true;
+    QTest::newRow("portrait-rm-onepass")  << F::Rm << "portrait" << "" << "rm" << "rv10" << "ac3" << QSize(768, 1360) << 9.0 / 16 << 48000 << 2 << true;
+    QTest::newRow("vp9-3gp-onepass")      << F::Phone3gp << "vp9" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1 << true;
     // clang-format on
 }
 
@@ -214,11 +453,14 @@ void tst_Adapters::formats()
     QFETCH(QString, videoCodec);
     QFETCH(QString, audioCodec);
     QFETCH(QSize, size);
+    QFETCH(double, aspect);
     QFETCH(int, sampleRate);
     QFETCH(int, channels);
+    QFETCH(bool, onePass);
 
-    const QString input = source == "awkward" ? m_awkward : source == "silent" ? m_silent : m_clip;
-    const QString output = convert(format, input, frameSize);
+    const QString input = this->source(source);
+    QVERIFY2(!input.isEmpty(), qPrintable(source));
+    const QString output = convert(format, input, frameSize, nullptr, onePass);
     QVERIFY(!output.isEmpty());
     QVERIFY(QFileInfo(output).isFile());
     QCOMPARE(entriesOf(m_out), QStringList{QFileInfo(output).fileName()});
@@ -226,13 +468,21 @@ void tst_Adapters::formats()
     const QJsonObject info = probe(output);
     const QJsonObject fmt = info.value("format").toObject();
     QCOMPARE(fmt.value("format_name").toString(), container);
-    QVERIFY2(qAbs(fmt.value("duration").toString().toDouble() - clipSeconds) <= 0.5,
-             qPrintable(fmt.value("duration").toString()));
+    const double expected = durationOf(probe(input));
+    QVERIFY2(qAbs(durationOf(info) - expected) <= qMax(0.3, expected * 0.1),
+             qPrintable(QString("%1 s of %2 s").arg(durationOf(info)).arg(expected)));
 
     const QJsonObject video = streamOf(info, "video");
     QCOMPARE(video.value("codec_name").toString(), videoCodec);
     if (size.isValid())
         QCOMPARE(QSize(video.value("width").toInt(), video.value("height").toInt()), size);
+    if (aspect > 0)
+        QVERIFY2(qAbs(displayAspect(video) / aspect - 1) <= 0.02,
+                 qPrintable(QString::number(displayAspect(video))));
+    if (videoCodec == "h264") {
+        QCOMPARE(video.value("pix_fmt").toString(), "yuv420p");
+        QVERIFY(!video.value("profile").toString().contains("10"));
+    }
 
     const QJsonObject audio = streamOf(info, "audio");
     QCOMPARE(audio.value("codec_name").toString(), audioCodec);
@@ -240,8 +490,39 @@ void tst_Adapters::formats()
         QCOMPARE(audio.value("sample_rate").toString().toInt(), sampleRate);
         QCOMPARE(audio.value("channels").toInt(), channels);
     }
+    // One audio track and nothing else: a second track or subtitles never go along.
+    const int streams = (videoCodec.isEmpty() ? 0 : 1) + (audioCodec.isEmpty() ? 0 : 1);
+    QCOMPARE(info.value("streams").toArray().size(), streams);
     if (format == OutputFormat::Mp4Phone)
         QVERIFY(fmt.value("tags").toObject().value("major_brand").toString().startsWith("3g"));
+
+    if (container == "rm" && !videoCodec.isEmpty()) {
+        // The RealMedia muxer refuses any packet over 65535 bytes less its header.
+        const QJsonObject packets = probe(output, {"-select_streams", "v", "-show_packets"});
+        int largest = 0;
+        for (const QJsonValue &packet : packets.value("packets").toArray())
+            largest = qMax(largest, packet.toObject().value("size").toString().toInt());
+        QVERIFY2(largest > 0 && largest < 65512, qPrintable(QString::number(largest)));
+    }
+}
+
+// Pixel-wide black and white cells overflow a RealMedia packet even at RealVideo's coarsest
+// quantiser; the adapter converts again with the picture softened.
+void tst_Adapters::realMediaSoftensWhatNoPacketHolds()
+{
+    const QString input = source("cellauto");
+    QVERIFY(!input.isEmpty());
+    const QString output = m_out + "cells.rm";
+    const Run r = run(tool("coder"),
+                      {"-i", input, "-y", "-vcodec", "rv10", "-b", "1200k", "-f", "rm", "-ab",
+                       "128k", "-ac", "2", output});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains("warning: a frame holds more detail"), r.err.constData());
+    QVERIFY(r.out.contains("Muxing packets larger than 64 kB"));
+    const QJsonObject video = streamOf(probe(output), "video");
+    QCOMPARE(video.value("codec_name").toString(), "rv10");
+    QCOMPARE(QSize(video.value("width").toInt(), video.value("height").toInt()), QSize(1280, 720));
+    QCOMPARE(entriesOf(m_out), QStringList{"cells.rm"});
 }
 
 void tst_Adapters::progress()
@@ -280,24 +561,41 @@ void tst_Adapters::errors_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments"); // OUT stands for a file in the output folder
-    QTest::addColumn<QString>("ffmpeg");        // VELKARIN_FFMPEG; empty: unset
-    QTest::addColumn<QString>("message");       // part of the one stderr line
+    QTest::addColumn<QString>("ffmpeg"); // VELKARIN_FFMPEG; empty: unset
+    QTest::addColumn<QString>("message"); // part of the one stderr line
 
-    const QStringList mp4hd{"-oac", "mp3lame", "-lameopts", "preset=320", "-ovc", "lavc",
-                            "-lavcopts", "vcodec=mpeg4:vbitrate=1200", "-of", "avi", "-o", "OUT.mp4"};
+    const QStringList mp4hd{"-oac", "mp3lame", "-lameopts", "preset=320",
+                            "-ovc", "lavc",    "-lavcopts", "vcodec=mpeg4:vbitrate=1200",
+                            "-of",  "avi",     "-o",        "OUT.mp4"};
     const QString missing = m_dir.filePath("nowhere.flv");
-    QTest::newRow("conv-corrupt") << "conv" << (QStringList{m_corrupt} + mp4hd) << "" << "ffmpeg failed";
-    QTest::newRow("conv-missing") << "conv" << (QStringList{missing} + mp4hd) << "" << "not found";
-    QTest::newRow("conv-unknown") << "conv" << (QStringList{m_clip, "-vf", "scale"} + mp4hd) << "" << "unknown option -vf";
-    QTest::newRow("conv-no-ffmpeg") << "conv" << (QStringList{m_clip} + mp4hd) << "/nonexistent/ffmpeg" << "ffmpeg not found";
-    QTest::newRow("conv-no-output") << "conv" << QStringList{m_clip, "-of", "avi"} << "" << "no output";
+    // A corrupt input is named with FFmpeg's reason, never with "Conversion failed!".
+    const QString corrupt = m_corrupt + ": could not find codec parameters";
+    QTest::newRow("conv-corrupt") << "conv" << (QStringList{m_corrupt} + mp4hd) << "" << corrupt;
+    QTest::newRow("conv-missing") << "conv" << (QStringList{missing} + mp4hd) << ""
+                                  << "not found";
+    QTest::newRow("conv-unknown") << "conv" << (QStringList{m_clip, "-vf", "scale"} + mp4hd) << ""
+                                  << "unknown option -vf";
+    QTest::newRow("conv-no-ffmpeg")
+        << "conv" << (QStringList{m_clip} + mp4hd) << "/nonexistent/ffmpeg"
+        << "ffmpeg not found";
+    QTest::newRow("conv-no-output") << "conv" << QStringList{m_clip, "-of", "avi"} << ""
+                                    << "no output";
     const QStringList mp3{"-y", "-vn", "-ar", "48000", "-ab", "320k", "-ac", "2", "OUT.mp3"};
-    QTest::newRow("coder-corrupt") << "coder" << (QStringList{"-i", m_corrupt} + mp3) << "" << "ffmpeg failed";
-    QTest::newRow("coder-missing") << "coder" << (QStringList{"-i", missing} + mp3) << "" << "not found";
-    QTest::newRow("coder-unknown") << "coder" << (QStringList{"-i", m_clip, "-filter_complex", "x"} + mp3) << "" << "unknown option -filter_complex";
-    QTest::newRow("coder-no-ffmpeg") << "coder" << (QStringList{"-i", m_clip} + mp3) << "/nonexistent/ffmpeg" << "ffmpeg not found";
-    QTest::newRow("coder-mp3-of-silence") << "coder" << (QStringList{"-i", m_silent} + mp3) << "" << "no audio";
-    QTest::newRow("coder2-missing-value") << "coder2" << QStringList{"-i", m_clip, "OUT.3gp", "-s"} << "" << "needs a value";
+    QTest::newRow("coder-corrupt")
+        << "coder" << (QStringList{"-i", m_corrupt} + mp3) << "" << corrupt;
+    QTest::newRow("coder-missing") << "coder" << (QStringList{"-i", missing} + mp3) << ""
+                                   << "not found";
+    QTest::newRow("coder-unknown")
+        << "coder" << (QStringList{"-i", m_clip, "-filter_complex", "x"} + mp3) << ""
+        << "unknown option -filter_complex";
+    QTest::newRow("coder-no-ffmpeg")
+        << "coder" << (QStringList{"-i", m_clip} + mp3) << "/nonexistent/ffmpeg"
+        << "ffmpeg not found";
+    QTest::newRow("coder-mp3-of-silence") << "coder" << (QStringList{"-i", m_silent} + mp3) << ""
+                                          << "no audio";
+    QTest::newRow("coder2-missing-value")
+        << "coder2" << QStringList{"-i", m_clip, "OUT.3gp", "-s"} << ""
+        << "needs a value";
 }
 
 void tst_Adapters::errors()
@@ -323,6 +621,108 @@ void tst_Adapters::errors()
     QCOMPARE(entriesOf(m_out), QStringList());
 }
 
+// Whatever FFmpeg prints last, the adapter's output ends with "<tool>: <cause>": the line the
+// program reports. FFmpeg's refusals are played by the fake encoder from recorded output.
+void tst_Adapters::reasonIsTheLastLine_data()
+{
+    QTest::addColumn<QStringList>("actions"); // the fake FFmpeg's, every run alike
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("warnings"); // repairs tried before giving up
+
+    // clang-format off
+    QTest::newRow("muxer refusal, every repair tried")
+        << QStringList{"--print-file", VELKARIN_TEST_DATA "/ffmpeg-rm-refusal.txt", "--exit", "1"}
+        << "coder: rm: Muxing packets larger than 64 kB (311013) is not supported" << 2;
+    QTest::newRow("nothing but generic lines")
+        << QStringList{"--print", "Error submitting video frame to the encoder\\nConversion failed!\\n", "--exit", "1"}
+        << "coder: ffmpeg failed with exit code 1" << 0;
+    QTest::newRow("crash")
+        << QStringList{"--print", "frame=    1 fps=0.0 q=5.7 size=       1kB time=00:00:00.09 bitrate=  76.4kbits/s\\r", "--crash"}
+        << "coder: ffmpeg crashed" << 0;
+    // clang-format on
+}
+
+void tst_Adapters::reasonIsTheLastLine()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(QString, reason);
+    QFETCH(int, warnings);
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(fakeFfmpeg(actions));
+    process.start(tool("coder"),
+                  {"-i", m_clip, "-y", "-vcodec", "rv10", "-b", "1200k", "-f", "rm", "-ab", "128k",
+                   "-ac", "2", m_out + "clip.rmvb"});
+    QVERIFY(process.waitForFinished(30000));
+    const QByteArray output = process.readAll();
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(lastLine(output), reason);
+    QCOMPARE(output.count("coder: warning: "), warnings);
+    QCOMPARE(entriesOf(m_out), QStringList());
+}
+
+// A full disk is named as such; what was written is removed. Needs a small tmpfs, hence root.
+void tst_Adapters::fullDisk()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    const QString folder = m_out + "tiny";
+    QVERIFY(QDir().mkpath(folder));
+    if (run("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", folder}).exitCode != 0)
+        QSKIP("cannot mount a tmpfs here");
+    const auto unmount = qScopeGuard([&folder] { run("umount", {folder}); });
+
+    const QString input = source("hd720");
+    QVERIFY(!input.isEmpty());
+    const QString output = folder + "/clip.mp4";
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(tool("conv"),
+                  {input, "-oac", "mp3lame", "-lameopts", "preset=320", "-ovc", "lavc", "-lavcopts",
+                   "vcodec=mpeg4:vbitrate=8000", "-of", "avi", "-o", output});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(lastLine(process.readAll()),
+             "conv: cannot write " + output + ": No space left on device");
+    QCOMPARE(entriesOf(folder), QStringList());
+}
+
+// An input whose data stops before its index says (a cut-off download) is a failure, with the
+// lengths in the reason; the complete file converts.
+void tst_Adapters::cutOffInput_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<OutputFormat>("format");
+    QTest::addColumn<QString>("reason"); // empty: converts
+
+    const QString cut = "the input ended at 1[5-6] s of 40 s";
+    QTest::newRow("cut-mp3") << "cut" << OutputFormat::Mp3 << "coder: " + cut;
+    QTest::newRow("cut-mp4hd") << "cut" << OutputFormat::Mp4Hd << "conv: " + cut;
+    QTest::newRow("complete-mp3") << "full" << OutputFormat::Mp3 << "";
+}
+
+void tst_Adapters::cutOffInput()
+{
+    QFETCH(QString, source);
+    QFETCH(OutputFormat, format);
+    QFETCH(QString, reason);
+
+    const QString input = this->source(source);
+    QVERIFY(!input.isEmpty());
+    QByteArray errors;
+    const QString output = convert(format, input, {}, &errors);
+    if (reason.isEmpty()) {
+        QVERIFY(!output.isEmpty());
+        QVERIFY(qAbs(durationOf(probe(output)) - 40) < 0.5);
+        return;
+    }
+    QVERIFY(output.isEmpty());
+    QVERIFY2(QRegularExpression("^" + reason + "$").match(lastLine(errors)).hasMatch(),
+             errors.constData());
+    QCOMPARE(entriesOf(m_out), QStringList());
+}
+
 // Names that a shell or FFmpeg's own option parser would take apart.
 void tst_Adapters::awkwardNames()
 {
@@ -343,6 +743,95 @@ void tst_Adapters::awkwardNames()
     QCOMPARE(entriesOf(m_out).size(), 3);
 }
 
+// An output name near the 255-byte limit converts: the hidden partial name beside it is
+// shortened to fit, whole characters at a time.
+void tst_Adapters::longName()
+{
+    const QString base
+        = QString(207, 'a') + QString::fromUtf8("视频片段视频片段视频片段"); // 243 bytes
+    QCOMPARE(QFile::encodeName(base).size(), 243);
+    const QString input = m_dir.filePath(base + ".flv");
+    QVERIFY(QFile::exists(input) || QFile::copy(m_clip, input));
+
+    for (const OutputFormat format : {OutputFormat::Mp3, OutputFormat::Mp4Phone}) {
+        const QString output = convert(format, input);
+        QVERIFY(!output.isEmpty());
+        QCOMPARE(QFileInfo(output).fileName(),
+                 base + "-102030" + (format == OutputFormat::Mp3 ? ".mp3" : ".mp4"));
+        QVERIFY(QFile::encodeName(QFileInfo(output).fileName()).size() > 250);
+        QVERIFY(!streamOf(probe(output), "audio").isEmpty());
+    }
+    QCOMPARE(entriesOf(m_out).size(), 2);
+}
+
+// The finished file never replaces one under its name, bar the empty claim the program made
+// for it; a name taken meanwhile fails the run (exit 4) and keeps the other file.
+void tst_Adapters::nameNeverReplaced_data()
+{
+    QTest::addColumn<bool>("claim"); // an empty file holds the name at the start
+    QTest::addColumn<QString>("meanwhile"); // what happens to the name while FFmpeg runs
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("claimed, untouched") << true << "" << 0;
+    QTest::newRow("appears") << false << "create" << 4;
+    QTest::newRow("claimed, then written to") << true << "write" << 4;
+    QTest::newRow("claimed, then replaced") << true << "replace" << 4;
+    QTest::newRow("taken before the start") << false << "before" << 4;
+}
+
+void tst_Adapters::nameNeverReplaced()
+{
+    QFETCH(bool, claim);
+    QFETCH(QString, meanwhile);
+    QFETCH(int, exitCode);
+
+    const QString target = m_out + "song.mp3";
+    const QString go = m_out + "../go-" + QTest::currentDataTag();
+    QFile::remove(go);
+    const QByteArray stranger = "a stranger's file\n";
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    if (claim)
+        QVERIFY(put(target, {}));
+    if (meanwhile == "before")
+        QVERIFY(put(target, stranger));
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(fakeFfmpeg(
+        {"--print", "  Duration: 00:00:01.00, start: 0.000000, bitrate: 8 kb/s\\n", "--print",
+         "size=       1kB time=00:00:01.00 bitrate=   8.0kbits/s\\n", "--wait-for", go}));
+    process.start(tool("coder"), {"-i", m_clip, "-y", "-vn", "-ab", "128k", target});
+    QVERIFY(process.waitForStarted());
+    if (meanwhile != "before") {
+        // The partial file carries the adapter's process id.
+        const QString partial = PartialPathFor(target, process.processId());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(partial), 10000);
+        if (meanwhile == "create" || meanwhile == "write")
+            QVERIFY(put(target, stranger));
+        if (meanwhile == "replace") {
+            QVERIFY(put(target + ".new", stranger));
+            QVERIFY(::rename(QFile::encodeName(target + ".new"), QFile::encodeName(target)) == 0);
+        }
+        QVERIFY(put(go, {}));
+    }
+    QVERIFY(process.waitForFinished(10000));
+    const QByteArray output = process.readAll();
+    QCOMPARE(process.exitCode(), exitCode);
+    QFile result(target);
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    if (exitCode == 0) {
+        QCOMPARE(result.readAll(), QByteArray("fake output\n"));
+    } else {
+        QCOMPARE(result.readAll(), stranger);
+        QVERIFY2(lastLine(output).startsWith("coder: ") && lastLine(output).contains(target),
+                 output.constData());
+    }
+    QCOMPARE(entriesOf(m_out), QStringList{"song.mp3"});
+}
+
 void tst_Adapters::stopping()
 {
     const QString longClip = m_dir.filePath("long.flv");
@@ -361,12 +850,74 @@ void tst_Adapters::stopping()
                                  || process.state() == QProcess::NotRunning,
                              30000);
     QCOMPARE(process.state(), QProcess::Running);
-    QCOMPARE(entriesOf(m_out).size(), 1);
+    QCOMPARE(
+        entriesOf(m_out),
+        QStringList{QFileInfo(PartialPathFor(command.outputPath, process.processId())).fileName()});
     process.terminate();
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QVERIFY(process.exitCode() != 0);
-    QVERIFY(process.readAllStandardError().contains("stopped"));
+    QCOMPARE(process.exitCode(), 128 + SIGTERM);
+    QVERIFY(process.readAllStandardError().contains("stopped by SIGTERM"));
+    QCOMPARE(entriesOf(m_out), QStringList());
+}
+
+// Asked to stop, an adapter whose FFmpeg ignores the request kills it after its bound and
+// leaves nothing behind; a reader that goes away stops it the same way.
+void tst_Adapters::stopIsBounded_data()
+{
+    QTest::addColumn<int>("signalNumber"); // 0: the reader closes the output pipe
+
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("reader gone") << 0;
+}
+
+void tst_Adapters::stopIsBounded()
+{
+    QFETCH(int, signalNumber);
+
+    QStringList actions{"--ignore-term", "--print-pid", "--print",
+                        "  Duration: 00:01:00.00, start: 0.000000, bitrate: 8 kb/s\\n"};
+    for (int second = 1; second < 60; ++second)
+        actions << "--print"
+                << QString("size=%1kB time=00:00:%2.00 bitrate= 8.0kbits/s\\r")
+                       .arg(second)
+                       .arg(second, 2, 10, QChar('0'))
+                << "--sleep"
+                << "50";
+    actions << "--hang";
+    const QString target = m_out + "song.mp3";
+
+    // The adapter's output goes through "head -n 1", which takes the pid line and goes away.
+    QProcess head;
+    QProcess process;
+    if (signalNumber == 0) {
+        process.setStandardOutputProcess(&head);
+        head.start("head", {"-n", "1"});
+    }
+    process.setProcessEnvironment(fakeFfmpeg(actions));
+    process.start(tool("coder"), {"-i", m_clip, "-y", "-vn", target});
+    QByteArray seen;
+    QElapsedTimer clock;
+    if (signalNumber == 0) {
+        QVERIFY(head.waitForFinished(10000));
+        clock.start();
+        seen = head.readAllStandardOutput();
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT((seen += process.readAllStandardOutput()).contains("time="),
+                                 10000);
+        QVERIFY(QFile::exists(PartialPathFor(target, process.processId())));
+        clock.start();
+        ::kill(pid_t(process.processId()), signalNumber);
+    }
+    const QRegularExpressionMatch pid = QRegularExpression("pid=(\\d+)").match(seen);
+    QVERIFY2(pid.hasMatch(), seen.constData());
+    QVERIFY(process.waitForFinished(10000));
+    qInfo("the adapter ended %lld ms after the stop", clock.elapsed());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + (signalNumber == 0 ? SIGPIPE : signalNumber));
+    QVERIFY(processGone(pid.captured(1).toLongLong()));
     QCOMPARE(entriesOf(m_out), QStringList());
 }
 

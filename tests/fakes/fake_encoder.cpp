@@ -7,6 +7,7 @@
 //   --flood-lines N     write N progress-like lines (a "( 5%)" part and a "time=" field)
 //   --split-utf8        write "<", half of U+4E2D, pause 200 ms, the rest, ">"
 //   --sleep MS          pause
+//   --wait-for PATH     pause until PATH exists (looked for every 10 ms)
 //   --exit CODE         exit code at the end (default 0)
 //   --crash             die by SIGSEGV (no core file)
 //   --ignore-term       ignore SIGTERM and SIGINT (every polite quit request) from now on
@@ -22,9 +23,9 @@
 // name (conv, coder, ...) it stands in for an encoder: it ignores what it does not understand,
 // takes further actions from the environment variable VELKARIN_FAKE_ARGS (one argument per
 // line), and creates its output file at the end when the exit code is 0: the argument after
-// "-o", or else the last argument when it is not an option. When one of its own arguments holds
-// the text of VELKARIN_FAKE_FAIL_ON, it carries out its actions, then prints "error: cannot read
-// <that argument>" and exits 1.
+// "-o", or else the last argument when it is not an option (less a "file:" prefix). When one of its
+// own arguments holds the text of VELKARIN_FAKE_FAIL_ON, it carries out its actions, then prints
+// "error: cannot read <that argument>" and exits 1.
 
 #include <cerrno>
 #include <csignal>
@@ -177,6 +178,8 @@ int main(int argc, char **argv)
         }
         if (touchPath.empty() && !arguments.empty() && !arguments.back().starts_with('-'))
             touchPath = arguments.back();
+        if (touchPath.starts_with("file:"))
+            touchPath.erase(0, 5);
         const std::vector<std::string> extra = environmentArguments();
         arguments.insert(arguments.end(), extra.begin(), extra.end());
     }
@@ -208,6 +211,10 @@ int main(int argc, char **argv)
             writeAll("\xad>");
         } else if (option == "--sleep" && hasValue) {
             sleepMs(std::atol(arguments[++i].c_str()));
+        } else if (option == "--wait-for" && hasValue) {
+            const std::string path = arguments[++i];
+            while (access(path.c_str(), F_OK) != 0)
+                sleepMs(10);
         } else if (option == "--exit" && hasValue) {
             exitCode = std::atoi(arguments[++i].c_str());
         } else if (option == "--crash") {

@@ -1,6 +1,8 @@
 #include "adapterplan.h"
 #include "ffmpegtext.h"
+#include "platform/partialname.h"
 
+#include <QFile>
 #include <QTest>
 
 // How the adapters read their command lines and what they hand to FFmpeg, values that FFmpeg 5
@@ -11,33 +13,53 @@ namespace {
 QStringList conv(const QString &lavc, const QString &ofps, const QString &output,
                  const QString &format = "yuv4mpeg")
 {
-    return {"/in/a.flv", "-oac",  "lavc", "-lavcopts", lavc,      "-ovc",    "lavc",
-            "-lavcopts", "vcodec=mpeg1video:vbitrate=600:vpass=1", "-ofps", ofps, "-of",
-            "lavf",      "-lavfopts", "format=" + format, "-o", output};
+    return {"/in/a.flv", "-oac",      "lavc",
+            "-lavcopts", lavc,        "-ovc",
+            "lavc",      "-lavcopts", "vcodec=mpeg1video:vbitrate=600:vpass=1",
+            "-ofps",     ofps,        "-of",
+            "lavf",      "-lavfopts", "format=" + format,
+            "-o",        output};
 }
 
-// True when the option is followed by the value somewhere in the list.
+// True when the option is followed by the value somewhere in the list; a value written "~text"
+// only has to contain the text.
 bool hasPair(const QStringList &options, const QString &option, const QString &value)
 {
-    for (qsizetype i = 0; i + 1 < options.size(); ++i)
-        if (options[i] == option && options[i + 1] == value)
+    for (qsizetype i = 0; i + 1 < options.size(); ++i) {
+        if (options[i] != option)
+            continue;
+        if (value.startsWith('~') ? options[i + 1].contains(value.mid(1)) : options[i + 1] == value)
             return true;
+    }
     return false;
+}
+
+QList<QByteArray> lines(const char *text)
+{
+    return QByteArray(text).split('\n');
 }
 
 } // namespace
 
-class tst_AdapterOptions : public QObject
-{
+class tst_AdapterOptions : public QObject {
     Q_OBJECT
 
 private slots:
     void plans_data();
     void plans();
     void ffmpegArgumentsKeepPathsWhole();
+    void realVideoRepairs();
+    void realVideoSizes_data();
+    void realVideoSizes();
     void progressText_data();
     void progressText();
     void mencoderLines();
+    void failureCauses_data();
+    void failureCauses();
+    void inputLength_data();
+    void inputLength();
+    void partialNames_data();
+    void partialNames();
 };
 
 void tst_AdapterOptions::plans_data()
@@ -45,10 +67,10 @@ void tst_AdapterOptions::plans_data()
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("muxer");
-    QTest::addColumn<QStringList>("pairs");   // option, value, option, value...
-    QTest::addColumn<QStringList>("absent");  // options that must not be passed
+    QTest::addColumn<QStringList>("pairs"); // option, value, option, value...
+    QTest::addColumn<QStringList>("absent"); // options that must not be passed
     QTest::addColumn<int>("warnings");
-    QTest::addColumn<QString>("error");       // part of the error; empty: valid
+    QTest::addColumn<QString>("error"); // part of the error; empty: valid
 
     const QStringList none;
     // clang-format off
@@ -85,22 +107,33 @@ void tst_AdapterOptions::plans_data()
     QTest::newRow("conv -ovc copy") << "conv" << QStringList{"/in/a.flv", "-ovc", "copy", "-o", "/o/a.avi"} << "" << none << none << 0 << "-ovc copy";
     QTest::newRow("conv -of rawvideo") << "conv" << QStringList{"/in/a.flv", "-of", "rawvideo", "-o", "/o/a.avi"} << "" << none << none << 0 << "-of rawvideo";
 
-    QTest::newRow("rmvb fixed: rv10 padded to 16")
+    QTest::newRow("rmvb fixed: rv10 fitted, padded to 16, square pixels, frames capped")
         << "coder" << QStringList{"-i", "/w/tmp.mp4", "-y", "-vcodec", "rv10", "-b", "1200k", "-f", "rm", "-ab", "128k", "-ac", "2", "/o/a.rmvb"}
-        << "rm" << QStringList{"-c:v", "rv10", "-b:v", "1200000", "-vf", "pad=ceil(iw/16)*16:ceil(ih/16)*16:(ow-iw)/2:(oh-ih)/2", "-b:a", "128k", "-ac", "2"}
+        << "rm" << QStringList{"-c:v", "rv10", "-b:v", "1200000", "-maxrate", "1212000", "-bufsize", "480000",
+                               "-vf", "~sqrt(4095*(iw*sar/ih))", "-vf", "~,pad=ceil(iw/16)*16:ceil(ih/16)*16:(ow-iw)/2:(oh-ih)/2,setsar=1",
+                               "-b:a", "128k", "-ac", "2"}
         << QStringList{"-ar"} << 0 << "";
+    QTest::newRow("rm sized too large for rv10: 1920x1080 -> 1360x768")
+        << "coder" << QStringList{"-i", "/w/tmp.mp4", "-s", "1920x1080", "-vcodec", "rv10", "-b", "1200k", "/o/a.rm"}
+        << "rm" << QStringList{"-vf", "scale=1360:768"} << none << 1 << "";
+    QTest::newRow("rv10 bitrate above the frame cap -> 8 Mbit/s")
+        << "coder" << QStringList{"-i", "/w/tmp.mp4", "-vcodec", "rv10", "-b", "20000k", "/o/a.rm"}
+        << "rm" << QStringList{"-b:v", "8000000", "-maxrate", "8080000", "-bufsize", "480000"} << none << 1 << "";
     QTest::newRow("rm sized: 718x404 -> 720x400, ac3 28000 Hz -> 32000")
         << "coder" << QStringList{"-i", "/w/tmp.mp4", "-y", "-s", "718x404", "-vcodec", "rv10", "-b", "1200k", "-f", "rm", "-ar", "28000", "-ab", "320k", "-ac", "2", "/o/a.rm"}
         << "rm" << QStringList{"-vf", "scale=720:400", "-ar", "32000", "-b:a", "320k"} << none << 2 << "";
     QTest::newRow("rm sized: empty boxes fall back")
         << "coder" << QStringList{"-i", "/w/tmp.mp4", "-y", "-s", "", "-vcodec", "rv10", "-b", "k", "-f", "rm", "-ar", "", "-ab", "k", "-ac", "0", "/o/a.rm"}
-        << "rm" << QStringList{"-vf", "pad=ceil(iw/16)*16:ceil(ih/16)*16:(ow-iw)/2:(oh-ih)/2"} << QStringList{"-b:v", "-ar", "-b:a", "-ac"} << 5 << "";
+        << "rm" << QStringList{"-vf", "~pad=ceil(iw/16)*16", "-b:v", "200000", "-bufsize", "480000"} << QStringList{"-ar", "-b:a", "-ac"} << 5 << "";
     QTest::newRow("rm 12.2k audio -> ac3 32k")
         << "coder" << QStringList{"-i", "/w/tmp.mp4", "-s", "320x240", "-vcodec", "rv10", "-f", "rm", "-ar", "12050", "-ab", "12.2k", "-ac", "1", "/o/a.rm"}
         << "rm" << QStringList{"-vf", "scale=320:240", "-ar", "32000", "-b:a", "32k", "-ac", "1"} << none << 2 << "";
     QTest::newRow("mov: h264 needs even sides")
         << "coder" << QStringList{"-i", "/w/tmp.mp4", "-y", "-s", "321x241", "-ac", "2", "-ar", "48000", "-ab", "128k", "/o/a.mov"}
-        << "mov" << QStringList{"-vf", "scale=322:242", "-ar", "48000", "-b:a", "128k"} << none << 1 << "";
+        << "mov" << QStringList{"-vf", "scale=322:242", "-ar", "48000", "-b:a", "128k", "-preset", "veryfast", "-crf", "22", "-pix_fmt", "yuv420p"} << none << 1 << "";
+    QTest::newRow("mov unsized: h264 padded to even, 8-bit")
+        << "coder" << QStringList{"-i", "/w/tmp.mp4", "-y", "-ac", "2", "-ar", "48000", "-ab", "128k", "/o/a.mov"}
+        << "mov" << QStringList{"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2:(ow-iw)/2:(oh-ih)/2", "-pix_fmt", "yuv420p"} << QStringList{"-maxrate"} << 0 << "";
     QTest::newRow("mp4 phone: amr_nb goes through the 3gp muxer")
         << "coder2" << QStringList{"-i", "/w/tmp.mp4", "-y", "-s", "320x240", "-vcodec", "mpeg4", "-acodec", "amr_nb", "-ac", "1", "-ar", "8000", "-ab", "12.2k", "/o/a.mp4"}
         << "3gp" << QStringList{"-c:v", "mpeg4", "-vf", "scale=320:240", "-c:a", "amr_nb", "-ar", "8000", "-b:a", "12200", "-ac", "1"} << none << 0 << "";
@@ -134,11 +167,14 @@ void tst_AdapterOptions::plans()
     }
     QVERIFY2(plan.isValid(), qPrintable(plan.error));
     QCOMPARE(plan.muxer, muxer);
+    const QStringList args = ffmpegArguments(plan, "/o/.a.1.part.x");
     for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
-        QVERIFY2(hasPair(plan.outputOptions, pairs[i], pairs[i + 1]),
-                 qPrintable(pairs[i] + " " + pairs[i + 1] + " not in " + plan.outputOptions.join(' ')));
+        QVERIFY2(hasPair(args, pairs[i], pairs[i + 1]),
+                 qPrintable(pairs[i] + " " + pairs[i + 1] + " not in " + args.join(' ')));
     for (const QString &option : absent)
-        QVERIFY2(!plan.outputOptions.contains(option), qPrintable(plan.outputOptions.join(' ')));
+        QVERIFY2(!args.contains(option), qPrintable(args.join(' ')));
+    // Subtitles and data streams never go along: no format here carries them.
+    QVERIFY(args.contains("-sn") && args.contains("-dn"));
     QCOMPARE(plan.warnings.size(), warnings);
 }
 
@@ -151,6 +187,57 @@ void tst_AdapterOptions::ffmpegArgumentsKeepPathsWhole()
     QCOMPARE(args.at(args.indexOf("-i") + 1), "file:" + input);
     QCOMPARE(args.last(), QString("file:/o/.-x.AbCdEf.part.mp3"));
     QCOMPARE(args.at(args.size() - 2), QString("mp3"));
+}
+
+// What FFmpeg may still refuse for RealMedia is tried again once per repair, each adding to the
+// one filter chain.
+void tst_AdapterOptions::realVideoRepairs()
+{
+    AdapterPlan plan
+        = planCoder({"-i", "/w/tmp.mp4", "-s", "320x240", "-vcodec", "rv10", "/o/a.rm"});
+    QCOMPARE(plan.repairs.size(), 3);
+    QCOMPARE(plan.repairs[0].trigger, QByteArray("VBV buffer too small for bitrate"));
+    QCOMPARE(plan.repairs[1].trigger, QByteArray("Muxing packets larger than"));
+    for (const Repair &repair : std::as_const(plan.repairs))
+        plan = withRepair(plan, repair);
+    const QStringList args = ffmpegArguments(plan, "/o/.a.1.part.rm");
+    QCOMPARE(args.count("-vf"), 1);
+    QVERIFY(hasPair(args, "-vf", "scale=320:240,gblur=sigma=2,gblur=sigma=6"));
+    QVERIFY(hasPair(args, "-r", "25"));
+    QVERIFY(planCoder({"-i", "/w/tmp.mp4", "/o/a.mov"}).repairs.isEmpty());
+}
+
+// RealVideo's own limits for a size given on the command line: sides of 16, fewer than 4096
+// macroblocks, the display aspect kept within 2 %.
+void tst_AdapterOptions::realVideoSizes_data()
+{
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("written");
+
+    QTest::newRow("fits: rounded to 16") << QSize(718, 404) << QSize(720, 400);
+    QTest::newRow("720p fits as it is") << QSize(1280, 720) << QSize(1280, 720);
+    QTest::newRow("1080p") << QSize(1920, 1080) << QSize(1360, 768);
+    QTest::newRow("4K") << QSize(3840, 2160) << QSize(1360, 768);
+    QTest::newRow("portrait 1080x1920") << QSize(1080, 1920) << QSize(768, 1360);
+    QTest::newRow("cinemascope") << QSize(1920, 800) << QSize(1584, 656);
+    QTest::newRow("just over: 1272x824 is 4160 macroblocks")
+        << QSize(1272, 824) << QSize(1280, 816);
+    QTest::newRow("a strip is never made wider") << QSize(8192, 16) << QSize(8192, 16);
+}
+
+void tst_AdapterOptions::realVideoSizes()
+{
+    QFETCH(QSize, asked);
+    QFETCH(QSize, written);
+
+    const FrameSize size = realVideoFrameSize({asked.width(), asked.height()});
+    QCOMPARE(QSize(size.width, size.height), written);
+    QCOMPARE(size.width % 16, 0);
+    QCOMPARE(size.height % 16, 0);
+    QVERIFY((size.width / 16) * (size.height / 16) < 4096);
+    const double aspect = double(asked.width()) / asked.height();
+    QVERIFY2(qAbs(double(size.width) / size.height / aspect - 1) <= 0.02 || asked.height() <= 16,
+             qPrintable(QString("%1x%2").arg(size.width).arg(size.height)));
 }
 
 // FFmpeg's lines as the coders pass them on (time= in seconds) and as conv reads them.
@@ -182,6 +269,21 @@ void tst_AdapterOptions::progressText_data()
         << QByteArray("  Duration: N/A, start: 0.000000") << QByteArray("  Duration: N/A, start: 0.000000") << -1.0 << qint64(0) << -1.0;
     QTest::newRow("metadata is no time")
         << QByteArray("    creation_time   : 2020-01-01T00:00:00.000000Z") << QByteArray("    creation_time   : 2020-01-01T00:00:00.000000Z") << -1.0 << qint64(0) << -1.0;
+    // Hostile values are held within MaxClockSeconds, so no later conversion to an integer
+    // overflows; what is no number at all is no time.
+    QTest::newRow("hours in the millions")
+        << QByteArray("frame=  250 fps= 30 size=  512kB time=9999999:00:00.00 bitrate= 1.0kbits/s")
+        << QByteArray("frame=  250 fps= 30 size=  512kB time=1000000000.00 bitrate= 1.0kbits/s")
+        << MaxClockSeconds << qint64(250) << -1.0;
+    QTest::newRow("huge negative time")
+        << QByteArray("size=  1kB time=-1e300:00:00.00 bitrate=N/A")
+        << QByteArray("size=  1kB time=0.00 bitrate=N/A") << 0.0 << qint64(0) << -1.0;
+    QTest::newRow("infinite seconds")
+        << QByteArray("size=  1kB time=00:00:inf bitrate=N/A")
+        << QByteArray("size=  1kB time=00:00:inf bitrate=N/A") << -1.0 << qint64(0) << -1.0;
+    QTest::newRow("duration of a billion hours")
+        << QByteArray("  Duration: 1000000000:00:00.00, start: 0.000000")
+        << QByteArray("  Duration: 1000000000:00:00.00, start: 0.000000") << -1.0 << qint64(0) << MaxClockSeconds;
     // clang-format on
 }
 
@@ -213,6 +315,183 @@ void tst_AdapterOptions::mencoderLines()
     QCOMPARE(mencoderProgressLine(1234.56, 30864, 45, 29.6),
              QByteArray("Pos:1234.6s  30864f (45%)  30fps"));
     QCOMPARE(mencoderProgressLine(3, 75, 100, 0), QByteArray("Pos:   3.0s     75f (100%)   0fps"));
+    // Values no real run has still make a line, and no undefined conversion.
+    QCOMPARE(mencoderProgressLine(-5, 0, 250, qInf()),
+             QByteArray("Pos:   0.0s      0f (100%)   0fps"));
+    QCOMPARE(mencoderProgressLine(qQNaN(), 1, -3, 1e300),
+             QByteArray("Pos:   0.0s      1f ( 0%) 1000000000fps"));
+    QCOMPARE(percentOf(MaxClockSeconds, 1e-300), 100);
+    QCOMPARE(percentOf(5, 0), 0);
+    QCOMPARE(percentOf(qQNaN(), 10), 0);
+    QCOMPARE(percentOf(2.5, 10), 25);
+}
+
+// The one line that says why FFmpeg failed, from its last messages as recorded.
+void tst_AdapterOptions::failureCauses_data()
+{
+    QTest::addColumn<QList<QByteArray>>("output");
+    QTest::addColumn<QString>("cause");
+
+    const QString out = "/o/clip-1.rmvb";
+    // clang-format off
+    QTest::newRow("muxer refuses a packet")
+        << lines("[rm @ 0x55b0d4a2c540] Muxing packets larger than 64 kB (311013) is not supported\n"
+                 "av_interleaved_write_frame(): Not yet implemented in FFmpeg, patches welcome\n"
+                 "video:304kB audio:2kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: unknown\n"
+                 "Conversion failed!")
+        << "rm: Muxing packets larger than 64 kB (311013) is not supported";
+    QTest::newRow("encoder refuses the frame size")
+        << lines("[rv10 @ 0x5586c22ba000] Encoding frames with 8160 (>= 4096) macroblocks is not implemented. Update your FFmpeg version to the newest one from Git. If the problem still occurs, it means that your file has a feature which has not been implemented.\n"
+                 "Error submitting video frame to the encoder\n"
+                 "Conversion failed!")
+        << "rv10: Encoding frames with 8160 (>= 4096) macroblocks is not implemented.";
+    QTest::newRow("encoder cannot open")
+        << lines("[rv10 @ 0x5586c22ba000] width and height must be a multiple of 16\n"
+                 "Error initializing output stream 0:0 -- Error while opening encoder for output stream #0:0 - maybe incorrect parameters such as bit_rate, rate, width or height\n"
+                 "Conversion failed!")
+        << "rv10: width and height must be a multiple of 16";
+    QTest::newRow("disk full")
+        << lines("av_interleaved_write_frame(): No space left on device\n"
+                 "    Last message repeated 3 times\n"
+                 "Error writing trailer of file:/o/.clip-1.4242.part.rmvb: No space left on device\n"
+                 "video:1239kB audio:1kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: unknown\n"
+                 "Error closing file file:/o/.clip-1.4242.part.rmvb: No space left on device\n"
+                 "Conversion failed!")
+        << "cannot write /o/clip-1.rmvb: No space left on device";
+    QTest::newRow("corrupt input")
+        << lines("[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55cb662ff940] moov atom not found\n"
+                 "file:/in/junk.mp4: Invalid data found when processing input")
+        << "/in/junk.mp4: Invalid data found when processing input";
+    QTest::newRow("input unreadable")
+        << lines("file:/in/locked.mp4: Permission denied")
+        << "/in/locked.mp4: Permission denied";
+    QTest::newRow("no stream for the output")
+        << lines("Output #0, mp3, to 'file:/o/.clip-1.4242.part.mp3':\n"
+                 "Output file #0 does not contain any stream")
+        << "the input has no stream this output can hold (no audio for an audio file, or no video and no audio)";
+    QTest::newRow("a protocol-like file name is kept")
+        << lines("[flv @ 0x55] Read FLV header error\n"
+                 "file:/in/profile:x.flv: could not find codec parameters")
+        << "/in/profile:x.flv: could not find codec parameters";
+    QTest::newRow("nothing but generic lines")
+        << lines("Stream mapping:\n  Stream #0:0 -> #0:0 (mpeg4 (native) -> rv10 (native))\n"
+                 "frame=    1 fps=0.0 q=5.7 size=       1kB time=00:00:00.09 bitrate=  76.4kbits/s\n"
+                 "Conversion failed!")
+        << "";
+    // clang-format on
+}
+
+void tst_AdapterOptions::failureCauses()
+{
+    QFETCH(QList<QByteArray>, output);
+    QFETCH(QString, cause);
+
+    const QString partial = PartialPathFor("/o/clip-1.rmvb", 4242);
+    QCOMPARE(failureCause(output, partial, "/o/clip-1.rmvb"), cause);
+}
+
+// The length an output is held to, from FFmpeg's description of its input.
+void tst_AdapterOptions::inputLength_data()
+{
+    QTest::addColumn<QList<QByteArray>>("header");
+    QTest::addColumn<bool>("keepsVideo");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<double>("written");
+    QTest::addColumn<bool>("endsShort");
+
+    const QByteArray mp4
+        = "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'file:/in/a.mp4':\n"
+          "  Duration: 00:00:40.00, start: 0.000000, bitrate: 1085 kb/s\n"
+          "  Stream #0:0[0x1](und): Video: h264 (avc1 / 0x31637661), yuv420p, 160x120\n"
+          "Stream mapping:\n";
+    const QByteArray mkv = "Input #0, matroska,webm, from 'file:/in/a.mkv':\n"
+                           "  Duration: 00:01:00.00, start: 0.000000, bitrate: 2537 kb/s\n"
+                           "  Stream #0:0: Video: h264 (Constrained Baseline), yuv420p, 640x360\n"
+                           "    Metadata:\n"
+                           "      DURATION        : 00:00:20.000000000\n"
+                           "  Stream #0:1(eng): Audio: aac (LC), 48000 Hz, mono, fltp (default)\n"
+                           "    Metadata:\n"
+                           "      DURATION        : 00:00:19.500000000\n"
+                           "  Stream #0:2: Subtitle: subrip\n"
+                           "    Metadata:\n"
+                           "      DURATION        : 00:01:00.000000000\n"
+                           "Output #0, rm, to 'file:/o/.a.1.part.rm':\n"
+                           "  Duration: 00:09:00.00\n";
+    const QByteArray estimated
+        = "[mp3 @ 0x55] Estimating duration from bitrate, this may be inaccurate\n"
+          "Input #0, mp3, from 'file:/in/a.mp3':\n"
+          "  Duration: 00:00:40.00, start: 0.000000, bitrate: 128 kb/s\n";
+    // clang-format off
+    QTest::newRow("cut off at 16 s of 40") << QByteArray(mp4).split('\n') << true << 40.0 << 16.0 << true;
+    QTest::newRow("complete") << QByteArray(mp4).split('\n') << true << 40.0 << 39.96 << false;
+    QTest::newRow("1 s short of 40 is within max(1 s, 2 %)") << QByteArray(mp4).split('\n') << true << 40.0 << 39.0 << false;
+    QTest::newRow("late subtitle does not count") << QByteArray(mkv).split('\n') << true << 20.0 << 20.0 << false;
+    QTest::newRow("audio only: the audio's length") << QByteArray(mkv).split('\n') << false << 19.5 << 19.5 << false;
+    QTest::newRow("estimate: never short") << QByteArray(estimated).split('\n') << false << 0.0 << 3.0 << false;
+    QTest::newRow("one frame") << lines("  Duration: 00:00:00.04, start: 0.000000") << true << 0.04 << 0.0 << false;
+    QTest::newRow("2 % of an hour") << lines("  Duration: 01:00:00.00, start: 0.000000") << true << 3600.0 << 3520.0 << true;
+    // clang-format on
+}
+
+void tst_AdapterOptions::inputLength()
+{
+    QFETCH(QList<QByteArray>, header);
+    QFETCH(bool, keepsVideo);
+    QFETCH(double, expected);
+    QFETCH(double, written);
+    QFETCH(bool, endsShort);
+
+    InputLength length;
+    for (const QByteArray &line : std::as_const(header))
+        readInputLength(length, line);
+    QCOMPARE(expectedLength(length, keepsVideo), expected);
+    QCOMPARE(endedShort(expectedLength(length, keepsVideo), written), endsShort);
+}
+
+// The hidden partial name beside the output fits wherever the output's name fits.
+void tst_AdapterOptions::partialNames_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QString>("partial"); // empty: only the length and the folder are checked
+
+    const QString longAscii = QString(240, 'a');
+    const QString longChinese = QString::fromUtf8("视频").repeated(40); // 240 bytes in UTF-8
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xAC").repeated(61); // 244 bytes
+    // clang-format off
+    QTest::newRow("plain") << "/o/clip-1.rmvb" << 1 << "/o/.clip-1.4242.part.rmvb";
+    QTest::newRow("numbered variant") << "/o/clip-1.rmvb" << 3 << "/o/.clip-1.4242-3.part.rmvb";
+    QTest::newRow("no extension") << "/o/clip" << 1 << "/o/.clip.4242.part";
+    QTest::newRow("dots in the folder and the stem") << "/o.d/a.b.mp3" << 1 << "/o.d/.a.b.4242.part.mp3";
+    QTest::newRow("240 ASCII characters") << "/o/" + longAscii + ".mp4" << 1 << "";
+    QTest::newRow("240 bytes of Chinese") << "/o/" + longChinese + ".mp4" << 1 << "";
+    QTest::newRow("four-byte characters") << "/o/" + emoji + ".rmvb" << 12 << "";
+    QTest::newRow("a long folder is never cut") << "/" + QString(300, 'f') + "/" + longAscii + ".3gp" << 1 << "";
+    // clang-format on
+}
+
+void tst_AdapterOptions::partialNames()
+{
+    QFETCH(QString, output);
+    QFETCH(int, variant);
+    QFETCH(QString, partial);
+
+    const QString path = PartialPathFor(output, 4242, variant);
+    if (!partial.isEmpty())
+        QCOMPARE(path, partial);
+    const qsizetype slash = output.lastIndexOf('/');
+    QCOMPARE(path.left(slash + 1), output.left(slash + 1));
+    const QString name = path.mid(slash + 1);
+    QVERIFY2(QFile::encodeName(name).size() <= 255, qPrintable(name));
+    // Whole characters only: the name survives a round trip through UTF-8.
+    QCOMPARE(QString::fromUtf8(name.toUtf8()), name);
+    QVERIFY(!name.contains(QChar(QChar::ReplacementCharacter)));
+    QVERIFY(name.startsWith('.'));
+    QVERIFY(name.endsWith(".part"
+                          + (output.contains('.') && output.lastIndexOf('.') > slash
+                                 ? output.mid(output.lastIndexOf('.'))
+                                 : QString())));
+    QVERIFY(name.contains(variant > 1 ? QString(".4242-%1.part").arg(variant) : ".4242.part"));
 }
 
 QTEST_GUILESS_MAIN(tst_AdapterOptions)
