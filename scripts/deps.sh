@@ -10,6 +10,7 @@ packages=(
     ffmpeg libavcodec-extra
     desktop-file-utils appstream
     xvfb xauth xdotool fonts-noto-cjk dbus-daemon
+    parallel rsync
     "$@"
 )
 
