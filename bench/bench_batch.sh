@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Batch throughput on footage-like 640x360 clips (testsrc2 under strong temporal noise, H.264 and
+# AAC in FLV; generated once into BUILD/bench-media):
+#   1. --jobs 1 against --jobs 2 and --jobs $(nproc) over BENCH_CLIPS clips of BENCH_CLIP_SECONDS
+#      (default 8 of 60 s) for RMVB, MP3 and MPG: throughput ratios;
+#   2. on one clip, for each two-stage format: --one-pass against FFmpeg run directly with the
+#      arguments the adapter gives it, and for 3GP and RMVB against two stages (median of PAIRS).
+#      MOV is left out unless BENCH_ONEPASS_FORMATS names it: its H.264 encode takes minutes a run
+#      on 2 cores and is the same on both sides;
+#   3. the picture of the one-pass and two-stage outputs against the source: SSIM and PSNR.
+# A conversion that fails is reported with its reason in place of a figure. For quick runs:
+# BENCH_CLIPS, BENCH_CLIP_SECONDS, PAIRS; BENCH_NOISE sets the noise strength (default 40).
+# Usage: bench_batch.sh BUILD
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+velkarin="$build/velkarin"
+clip_count=${BENCH_CLIPS:-8}
+clip_seconds=${BENCH_CLIP_SECONDS:-60}
+pairs=${PAIRS:-3}
+noise=${BENCH_NOISE:-40} # the noise filter's strength; 0 leaves the plain test picture
+cores=$(nproc)
+cache="$build/bench-media"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+export VELKARIN_WORK_DIR="$dir/work"
+log="$dir/log"
+
+footage() { # footage N: the path of clip N, made on first use
+    local path="$cache/footage-640x360-${clip_seconds}s-noise$noise-$1.flv"
+    if [[ ! -f "$path" ]]; then
+        echo "(making $(basename "$path"), once)" >&2
+        mkdir -p "$cache"
+        ffmpeg -nostdin -loglevel error -y \
+            -f lavfi -i "testsrc2=size=640x360:rate=25:duration=$clip_seconds" \
+            -f lavfi -i "anoisesrc=color=pink:amplitude=0.2:r=44100:d=$clip_seconds:seed=$1" \
+            -vf "noise=alls=$noise:allf=t+u:all_seed=$1,hue=h=$(($1 * 40))" -ac 2 \
+            -c:v libx264 -preset superfast -crf 26 -c:a aac -b:a 160k -shortest -f flv "$path.part"
+        mv "$path.part" "$path"
+    fi
+    echo "$path"
+}
+
+seconds() { # seconds COMMAND...: runs COMMAND with its output in $log, prints its wall time
+    local start end status=0
+    start=$(date +%s.%N)
+    "$@" >"$log" 2>&1 || status=$?
+    end=$(date +%s.%N)
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
+    return $status
+}
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+why() { # the cause of the last failure, from $log
+    local line
+    line=$(grep -m1 -E '^(conv|coder|coder2|ffmpeg|velkarin): |larger than|Error|Invalid' "$log" || true)
+    echo "failed: ${line:-$(tail -n1 "$log")}"
+}
+
+sources=()
+for ((i = 1; i <= clip_count; i++)); do
+    sources+=("$(footage "$i")")
+done
+clip=${sources[0]}
+runs=0
+out=""
+new_out() { # a new output folder for the next run, in $out
+    runs=$((runs + 1))
+    out="$dir/run-$runs"
+}
+batch() { "$velkarin" --batch --output "$out" "$@"; }
+
+echo "-- several files at once: $clip_count clips of ${clip_seconds}s, $cores cores"
+printf '%-6s %5s %10s %10s %11s\n' format jobs seconds converted throughput
+job_counts=(1 2)
+((cores > 2)) && job_counts+=("$cores")
+for format in rmvb mp3 mpg; do
+    base=""
+    for jobs in "${job_counts[@]}"; do
+        new_out
+        if t=$(seconds batch --format $format --jobs "$jobs" "${sources[@]}"); then
+            converted=$(find "$out" -type f -size +0 | wc -l)
+            [[ -n "$base" ]] || base=$t
+            printf '%-6s %5d %10.2f %10s %10sx\n' $format "$jobs" "$t" "$converted/$clip_count" \
+                "$(ratio "$base" "$t")"
+        else
+            printf '%-6s %5d %s\n' $format "$jobs" "$(why)"
+        fi
+        rm -rf "$out"
+    done
+done
+((cores > 2)) || echo "(jobs \$(nproc) = jobs 2 on this machine)"
+echo "goal: throughput at 2 jobs on 2 cores >= 1.7x for rmvb and mp3, >= 1.0x for mpg"
+
+# The adapter's own FFmpeg arguments, caught by a stand-in ffmpeg that records them and fails.
+cat >"$dir/catch-ffmpeg" <<EOF
+#!/bin/sh
+printf '%s\0' "\$@" >"$dir/ffmpeg-args"
+exit 1
+EOF
+chmod +x "$dir/catch-ffmpeg"
+direct_args=()
+catch_direct_args() { # catch_direct_args FORMAT: the one-pass FFmpeg run, writing to $dir/direct
+    rm -f "$dir/ffmpeg-args"
+    new_out
+    VELKARIN_FFMPEG="$dir/catch-ffmpeg" batch --one-pass --format "$1" "$clip" >/dev/null 2>&1 || true
+    [[ -f "$dir/ffmpeg-args" ]] || return 1
+    mapfile -d '' -t direct_args <"$dir/ffmpeg-args"
+    local last=${direct_args[-1]}
+    direct_args[-1]="file:$dir/direct.${last##*.}"
+}
+direct() { ffmpeg "${direct_args[@]}"; }
+
+declare -A kept # format/variant -> an output kept for the quality comparison
+echo "-- one pass, one ${clip_seconds}-s clip, median of $pairs"
+printf '%-9s %9s %9s %10s %14s %16s\n' format direct_s onepass_s twostage_s onepass/direct \
+    onepass/twostage
+for format in ${BENCH_ONEPASS_FORMATS:-rmvb rm mp4phone 3gp}; do
+    variants=(direct onepass)
+    [[ $format == 3gp || $format == rmvb ]] && variants+=(twostage)
+    if ! catch_direct_args $format; then
+        printf '%-9s could not catch the adapter'"'"'s ffmpeg arguments\n' $format
+        continue
+    fi
+    declare -A times=() failure=()
+    for ((p = 0; p < pairs; p++)); do
+        # Rotate the order so that no variant always runs first on a cold cache.
+        for ((v = 0; v < ${#variants[@]}; v++)); do
+            variant=${variants[(v + p) % ${#variants[@]}]}
+            case $variant in
+            direct) command=(direct) ;;
+            onepass) command=(batch --one-pass --format $format "$clip") ;;
+            twostage) command=(batch --format $format "$clip") ;;
+            esac
+            new_out
+            if t=$(seconds "${command[@]}"); then
+                times[$variant]+="$t "
+                [[ $variant == direct ]] || kept[$format/$variant]=$(find "$out" -type f)
+            else
+                failure[$variant]=$(why)
+            fi
+        done
+    done
+    if ((${#failure[@]} > 0)); then
+        for variant in "${!failure[@]}"; do
+            printf '%-9s %s: %s\n' $format $variant "${failure[$variant]}"
+        done
+        continue
+    fi
+    d=$(median ${times[direct]}) o=$(median ${times[onepass]}) s="-" os="-"
+    if [[ -n "${times[twostage]:-}" ]]; then
+        s=$(median ${times[twostage]})
+        os=$(ratio "$o" "$s")
+        s=$(printf '%.2f' "$s")
+    fi
+    printf '%-9s %9.2f %9.2f %10s %14s %16s\n' $format "$d" "$o" "$s" "$(ratio "$o" "$d")" "$os"
+done
+echo "goal: onepass/direct <= 1.10; onepass/twostage <= 0.5 for 3gp and rmvb"
+
+quality() { # quality OUTPUT: "SSIM PSNR" of OUTPUT's picture against the source's, at its size
+    local w h sw sh crop=""
+    IFS=, read -r w h < <(ffprobe -v error -select_streams v:0 -show_entries stream=width,height \
+        -of csv=p=0 "$1")
+    IFS=, read -r sw sh < <(ffprobe -v error -select_streams v:0 -show_entries stream=width,height \
+        -of csv=p=0 "$clip")
+    # A frame padded up to the encoder's block size is compared without its bars.
+    if ((w >= sw && h >= sh && w - sw < 16 && h - sh < 16)); then
+        crop="crop=$sw:$sh,"
+        w=$sw h=$sh
+    fi
+    ffmpeg -nostdin -hide_banner -nostats -i "$1" -i "$clip" -lavfi \
+        "[0:v]${crop}format=yuv420p,setpts=PTS-STARTPTS,split[o1][o2];
+         [1:v]scale=$w:$h,format=yuv420p,setpts=PTS-STARTPTS,split[s1][s2];
+         [o1][s1]ssim;[o2][s2]psnr" -f null - 2>&1 |
+        awk '/SSIM /{ for (i = 1; i <= NF; i++) if ($i ~ /^All:/) ssim = substr($i, 5) }
+             /PSNR /{ for (i = 1; i <= NF; i++) if ($i ~ /^average:/) psnr = substr($i, 9) }
+             END { printf "%s %s\n", ssim, psnr }'
+}
+
+echo "-- picture against the source (SSIM 0..1, PSNR dB; higher is closer)"
+printf '%-9s %9s %9s %12s %12s\n' format variant SSIM PSNR_dB size
+for format in 3gp rmvb; do
+    for variant in onepass twostage; do
+        file=${kept[$format/$variant]:-}
+        if [[ -z "$file" ]]; then
+            printf '%-9s %9s %s\n' $format $variant "no output"
+            continue
+        fi
+        read -r ssim psnr < <(quality "$file")
+        printf '%-9s %9s %9s %12s %12s\n' $format $variant "$ssim" "$psnr" \
+            "$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$file")"
+    done
+done
