@@ -46,7 +46,10 @@ shift
 files=("$@")
 ((${#files[@]} > 0)) || mapfile -t files
 ((${#files[@]} > 0)) || { echo "parallel-batch: no input files" >&2; exit 2; }
-command -v parallel >/dev/null || { echo "parallel-batch: GNU parallel is not installed" >&2; exit 2; }
+if ! command -v parallel >/dev/null; then
+    echo "parallel-batch: GNU parallel is not installed" >&2
+    exit 2
+fi
 
 mkdir -p "$output"
 output=$(cd "$output" && pwd)
@@ -91,18 +94,31 @@ status=0
     -q "$velkarin" --batch "${options[@]}" --output {//}/out {} || status=$?
 
 # Collect into FOLDER under the name the program chose; a name already there gets -2, -3, ...
-# as the program itself would do. A hard link claims the name: it never replaces a file.
+# as the program itself would do. A hard link claims the name at once and never replaces a file;
+# where the file system has none, a move that never replaces. What cannot be moved is kept.
+kept=0
 for out in "$stage"/*/out/*; do
     [[ -f "$out" ]] || continue
     name=$(basename "$out") stem=${name%.*} ext=""
     [[ "$name" == *.* ]] && ext=.${name##*.}
     target="$output/$name"
     for ((k = 2; ; k++)); do
-        ln "$out" "$target" 2>/dev/null && break
+        [[ -e "$target" || -L "$target" ]] || break
         target="$output/$stem-$k$ext"
     done
-    rm "$out"
+    if ln "$out" "$target" 2>/dev/null; then
+        rm "$out"
+    elif ! mv -n "$out" "$target" 2>/dev/null || [[ -e "$out" ]]; then
+        echo "parallel-batch: could not move $out into $output" >&2
+        kept=1
+    fi
 done
-# The returned output folders stay on the other machines until this sweep.
-parallel --will-cite --nonall --sshlogin "$logins" rm -rf "$rel" || true
+if ((kept)); then
+    trap - EXIT
+    status=1
+fi
+# The returned output folders stay on the other machines until this sweep. It runs from inside
+# the stage, where it finds nothing on this machine (":"): the stage here goes with the EXIT trap,
+# or stays when something in it could not be moved.
+(cd "$stage" && parallel --will-cite --nonall --sshlogin "$logins" rm -rf "$rel") || true
 exit $((status == 0 ? 0 : 1))

@@ -58,8 +58,8 @@ expect_outputs() { # folder extension streams(ffprobe codec names, comma-joined)
 #    is not media fails alone: the others arrive, the exit status says so.
 echo "not a video" >"$dir/in/broken.flv"
 status=0
-"$script" -S 2/: -v "$velkarin" -o "$dir/shared" --format 3gp -- "${inputs[@]}" "$dir/in/broken.flv" \
-    >"$dir/shared.log" 2>&1 || status=$?
+"$script" -S 2/: -v "$velkarin" -o "$dir/shared" --format 3gp -- \
+    "${inputs[@]}" "$dir/in/broken.flv" >"$dir/shared.log" 2>&1 || status=$?
 ((status == 1)) || fail "shared: exit status $status with a broken input, expected 1"
 grep -q "broken.flv" "$dir/shared.log" || fail "shared: the failing file is not named"
 expect_outputs "$dir/shared" .3gp mpeg4,amr_nb c1=2 c2=1 "it's a \$clip=1"
@@ -84,7 +84,8 @@ printf '%s\n' "${inputs[@]}" | FAKE_SSH_ROOT="$dir/machines" PARALLEL_SSH="$dir/
 ((status == 0)) || { fail "copy: exit status $status"; cat "$dir/copied.log" >&2; }
 expect_outputs "$dir/copied" .mp3 mp3 c1=2 c2=1 "it's a \$clip=1"
 # machine-b converted some of them (it has two of the three slots), and kept none of its copies.
-grep -q "into $dir/machines/machine-b/" "$dir/copied.log" || fail "copy: machine-b converted nothing"
+grep -q "into $dir/machines/machine-b/" "$dir/copied.log" ||
+    fail "copy: machine-b converted nothing"
 left=$(find "$dir/machines/machine-b" -name '.parallel-batch*' | wc -l)
 ((left == 0)) || fail "copy: machine-b keeps $left staging folders"
 
