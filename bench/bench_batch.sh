@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Batch throughput on footage-like 640x360 clips (testsrc2 under strong temporal noise, H.264 and
-# AAC in FLV; generated once into BUILD/bench-media):
+# Batch throughput on footage-like 640x360 clips (testsrc2 under strong temporal noise, H.264 at
+# 2 Mbit/s as real 360p video has it, so that decoding costs what it does in practice, and AAC, in
+# FLV; made once into BUILD/bench-media):
 #   1. --jobs 1 against --jobs 2 and --jobs $(nproc) over BENCH_CLIPS clips of BENCH_CLIP_SECONDS
 #      (default 8 of 60 s) for RMVB, MP3 and MPG: throughput ratios;
 #   2. on one clip, for each two-stage format: --one-pass against FFmpeg run directly with the
@@ -9,7 +10,8 @@
 #      on 2 cores and is the same on both sides;
 #   3. the picture of the one-pass and two-stage outputs against the source: SSIM and PSNR.
 # A conversion that fails is reported with its reason in place of a figure. For quick runs:
-# BENCH_CLIPS, BENCH_CLIP_SECONDS, PAIRS; BENCH_NOISE sets the noise strength (default 40).
+# BENCH_CLIPS, BENCH_CLIP_SECONDS, BENCH_ROUNDS (of part 1, default 2), PAIRS (of part 2,
+# default 3), BENCH_JOBS_FORMATS, BENCH_ONEPASS_FORMATS; BENCH_NOISE sets the noise strength.
 # Usage: bench_batch.sh BUILD
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -17,6 +19,7 @@ velkarin="$build/velkarin"
 clip_count=${BENCH_CLIPS:-8}
 clip_seconds=${BENCH_CLIP_SECONDS:-60}
 pairs=${PAIRS:-3}
+rounds=${BENCH_ROUNDS:-2}
 noise=${BENCH_NOISE:-40} # the noise filter's strength; 0 leaves the plain test picture
 cores=$(nproc)
 cache="$build/bench-media"
@@ -26,7 +29,7 @@ export VELKARIN_WORK_DIR="$dir/work"
 log="$dir/log"
 
 footage() { # footage N: the path of clip N, made on first use
-    local path="$cache/footage-640x360-${clip_seconds}s-noise$noise-$1.flv"
+    local path="$cache/footage-640x360-${clip_seconds}s-noise$noise-2M-$1.flv"
     if [[ ! -f "$path" ]]; then
         echo "(making $(basename "$path"), once)" >&2
         mkdir -p "$cache"
@@ -34,27 +37,30 @@ footage() { # footage N: the path of clip N, made on first use
             -f lavfi -i "testsrc2=size=640x360:rate=25:duration=$clip_seconds" \
             -f lavfi -i "anoisesrc=color=pink:amplitude=0.2:r=44100:d=$clip_seconds:seed=$1" \
             -vf "noise=alls=$noise:allf=t+u:all_seed=$1,hue=h=$(($1 * 40))" -ac 2 \
-            -c:v libx264 -preset superfast -crf 26 -c:a aac -b:a 160k -shortest -f flv "$path.part"
+            -c:v libx264 -preset superfast -b:v 2M -maxrate 2500k -bufsize 5M \
+            -c:a aac -b:a 160k -shortest -f flv "$path.part"
         mv "$path.part" "$path"
     fi
     echo "$path"
 }
 
-seconds() { # seconds COMMAND...: runs COMMAND with its output in $log, prints its wall time
-    local start end status=0
-    start=$(date +%s.%N)
-    "$@" >"$log" 2>&1 || status=$?
-    end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
+seconds() { # seconds COMMAND...: runs COMMAND with its output in $log, prints its wall time;
+    # its processor time (user + system, its children's included) goes to $dir/cpu
+    local TIMEFORMAT='%R %U %S' status=0 real user sys
+    { time "$@" >"$log" 2>&1; } 2>"$dir/time" || status=$?
+    read -r real user sys <"$dir/time"
+    awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }' >"$dir/cpu"
+    echo "$real"
     return $status
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+mean() { printf '%s\n' "$@" | awk '{ sum += $1 } END { printf "%.4f", sum / NR }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 why() { # the cause of the last failure, from $log
     local line
-    line=$(grep -m1 -E '^(conv|coder|coder2|ffmpeg|velkarin): |larger than|Error|Invalid' "$log" || true)
+    line=$(grep -m1 -E '^(conv|coder|coder2|velkarin): |larger than|Error|Invalid' "$log" || true)
     echo "failed: ${line:-$(tail -n1 "$log")}"
 }
 
@@ -72,22 +78,42 @@ new_out() { # a new output folder for the next run, in $out
 batch() { "$velkarin" --batch --output "$out" "$@"; }
 
 echo "-- several files at once: $clip_count clips of ${clip_seconds}s, $cores cores"
-printf '%-6s %5s %10s %10s %11s\n' format jobs seconds converted throughput
+echo "   mean of $rounds rounds, which alternate the order of the job counts so that other load"
+echo "   weighs on each alike; load: the 1-minute load average once a format is done (above"
+echo "   $cores, other programs share the cores)"
+printf '%-6s %5s %9s %9s %10s %11s %6s\n' format jobs wall_s cpu_s converted throughput load
 job_counts=(1 2)
 ((cores > 2)) && job_counts+=("$cores")
-for format in rmvb mp3 mpg; do
+for format in ${BENCH_JOBS_FORMATS:-rmvb mp3 mpg}; do
+    declare -A wall=() cpu=() failure=() converted=()
+    for ((r = 0; r < rounds; r++)); do
+        order=("${job_counts[@]}")
+        ((r % 2 == 0)) || mapfile -t order < <(printf '%s\n' "${job_counts[@]}" | tac)
+        for jobs in "${order[@]}"; do
+            [[ -z "${failure[$jobs]:-}" ]] || continue
+            new_out
+            if t=$(seconds batch --format $format --jobs "$jobs" "${sources[@]}"); then
+                wall[$jobs]+="$t " cpu[$jobs]+="$(<"$dir/cpu") "
+                converted[$jobs]=$(find "$out" -type f -size +0 | wc -l)
+            else
+                failure[$jobs]=$(why)
+            fi
+            rm -rf "$out"
+        done
+    done
+    load=$(cut -d' ' -f1 /proc/loadavg)
     base=""
     for jobs in "${job_counts[@]}"; do
-        new_out
-        if t=$(seconds batch --format $format --jobs "$jobs" "${sources[@]}"); then
-            converted=$(find "$out" -type f -size +0 | wc -l)
-            [[ -n "$base" ]] || base=$t
-            printf '%-6s %5d %10.2f %10s %10sx\n' $format "$jobs" "$t" "$converted/$clip_count" \
-                "$(ratio "$base" "$t")"
-        else
-            printf '%-6s %5d %s\n' $format "$jobs" "$(why)"
+        if [[ -n "${failure[$jobs]:-}" ]]; then
+            printf '%-6s %5d %s\n' $format "$jobs" "${failure[$jobs]}"
+            continue
         fi
-        rm -rf "$out"
+        w=$(mean ${wall[$jobs]})
+        ((jobs == 1)) && base=$w
+        gain=-
+        [[ -z "$base" ]] || gain=$(ratio "$base" "$w")
+        printf '%-6s %5d %9.2f %9.2f %10s %10sx %6s\n' $format "$jobs" "$w" \
+            "$(mean ${cpu[$jobs]})" "${converted[$jobs]}/$clip_count" "$gain" "$load"
     done
 done
 ((cores > 2)) || echo "(jobs \$(nproc) = jobs 2 on this machine)"
@@ -104,7 +130,8 @@ direct_args=()
 catch_direct_args() { # catch_direct_args FORMAT: the one-pass FFmpeg run, writing to $dir/direct
     rm -f "$dir/ffmpeg-args"
     new_out
-    VELKARIN_FFMPEG="$dir/catch-ffmpeg" batch --one-pass --format "$1" "$clip" >/dev/null 2>&1 || true
+    VELKARIN_FFMPEG="$dir/catch-ffmpeg" batch --one-pass --format "$1" "$clip" >/dev/null 2>&1 ||
+        true
     [[ -f "$dir/ffmpeg-args" ]] || return 1
     mapfile -d '' -t direct_args <"$dir/ffmpeg-args"
     local last=${direct_args[-1]}
@@ -158,12 +185,14 @@ for format in ${BENCH_ONEPASS_FORMATS:-rmvb rm mp4phone 3gp}; do
 done
 echo "goal: onepass/direct <= 1.10; onepass/twostage <= 0.5 for 3gp and rmvb"
 
+frame_size() { # WxH of a file's first video stream
+    ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$1"
+}
+
 quality() { # quality OUTPUT: "SSIM PSNR" of OUTPUT's picture against the source's, at its size
     local w h sw sh crop=""
-    IFS=, read -r w h < <(ffprobe -v error -select_streams v:0 -show_entries stream=width,height \
-        -of csv=p=0 "$1")
-    IFS=, read -r sw sh < <(ffprobe -v error -select_streams v:0 -show_entries stream=width,height \
-        -of csv=p=0 "$clip")
+    IFS=x read -r w h < <(frame_size "$1")
+    IFS=x read -r sw sh < <(frame_size "$clip")
     # A frame padded up to the encoder's block size is compared without its bars.
     if ((w >= sw && h >= sh && w - sw < 16 && h - sh < 16)); then
         crop="crop=$sw:$sh,"
@@ -188,7 +217,6 @@ for format in 3gp rmvb; do
             continue
         fi
         read -r ssim psnr < <(quality "$file")
-        printf '%-9s %9s %9s %12s %12s\n' $format $variant "$ssim" "$psnr" \
-            "$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$file")"
+        printf '%-9s %9s %9s %12s %12s\n' $format $variant "$ssim" "$psnr" "$(frame_size "$file")"
     done
 done
