@@ -140,9 +140,11 @@ catch_direct_args() { # catch_direct_args FORMAT: the one-pass FFmpeg run, writi
 direct() { ffmpeg "${direct_args[@]}"; }
 
 declare -A kept # format/variant -> an output kept for the quality comparison
-echo "-- one pass, one ${clip_seconds}-s clip, median of $pairs"
-printf '%-9s %9s %9s %10s %14s %16s\n' format direct_s onepass_s twostage_s onepass/direct \
-    onepass/twostage
+echo "-- one pass, one ${clip_seconds}-s clip, median of $pairs; ratios of wall time and, less"
+echo "   swayed by other load, of processor time"
+printf '%-9s %9s %9s %10s %18s %18s\n' format direct_s onepass_s twostage_s \
+    "onepass/direct" "onepass/twostage"
+printf '%-9s %9s %9s %10s %18s %18s\n' "" "" "" "" "wall   cpu" "wall   cpu"
 for format in ${BENCH_ONEPASS_FORMATS:-rmvb rm mp4phone 3gp}; do
     variants=(direct onepass)
     [[ $format == 3gp || $format == rmvb ]] && variants+=(twostage)
@@ -150,7 +152,7 @@ for format in ${BENCH_ONEPASS_FORMATS:-rmvb rm mp4phone 3gp}; do
         printf '%-9s could not catch the adapter'"'"'s ffmpeg arguments\n' $format
         continue
     fi
-    declare -A times=() failure=()
+    declare -A times=() cpus=() failure=()
     for ((p = 0; p < pairs; p++)); do
         # Rotate the order so that no variant always runs first on a cold cache.
         for ((v = 0; v < ${#variants[@]}; v++)); do
@@ -162,7 +164,7 @@ for format in ${BENCH_ONEPASS_FORMATS:-rmvb rm mp4phone 3gp}; do
             esac
             new_out
             if t=$(seconds "${command[@]}"); then
-                times[$variant]+="$t "
+                times[$variant]+="$t " cpus[$variant]+="$(<"$dir/cpu") "
                 [[ $variant == direct ]] || kept[$format/$variant]=$(find "$out" -type f)
             else
                 failure[$variant]=$(why)
@@ -176,12 +178,14 @@ for format in ${BENCH_ONEPASS_FORMATS:-rmvb rm mp4phone 3gp}; do
         continue
     fi
     d=$(median ${times[direct]}) o=$(median ${times[onepass]}) s="-" os="-"
+    oc=$(median ${cpus[onepass]})
+    od="$(ratio "$o" "$d") $(ratio "$oc" "$(median ${cpus[direct]})")"
     if [[ -n "${times[twostage]:-}" ]]; then
         s=$(median ${times[twostage]})
-        os=$(ratio "$o" "$s")
+        os="$(ratio "$o" "$s") $(ratio "$oc" "$(median ${cpus[twostage]})")"
         s=$(printf '%.2f' "$s")
     fi
-    printf '%-9s %9.2f %9.2f %10s %14s %16s\n' $format "$d" "$o" "$s" "$(ratio "$o" "$d")" "$os"
+    printf '%-9s %9.2f %9.2f %10s %18s %18s\n' $format "$d" "$o" "$s" "$od" "$os"
 done
 echo "goal: onepass/direct <= 1.10; onepass/twostage <= 0.5 for 3gp and rmvb"
 
@@ -189,26 +193,45 @@ frame_size() { # WxH of a file's first video stream
     ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$1"
 }
 
-quality() { # quality OUTPUT: "SSIM PSNR" of OUTPUT's picture against the source's, at its size
-    local w h sw sh crop=""
-    IFS=x read -r w h < <(frame_size "$1")
+compare() { # compare OUTPUT SKIP_OUTPUT SKIP_SOURCE [INPUT_OPTIONS...]: "SSIM PSNR" of the pictures
+    # after skipping frames at the start of either, at OUTPUT's size
+    local file=$1 skip_out=$2 skip_src=$3 w h sw sh crop=""
+    shift 3
+    IFS=x read -r w h < <(frame_size "$file")
     IFS=x read -r sw sh < <(frame_size "$clip")
     # A frame padded up to the encoder's block size is compared without its bars.
     if ((w >= sw && h >= sh && w - sw < 16 && h - sh < 16)); then
         crop="crop=$sw:$sh,"
         w=$sw h=$sh
     fi
-    ffmpeg -nostdin -hide_banner -nostats -i "$1" -i "$clip" -lavfi \
-        "[0:v]${crop}format=yuv420p,setpts=PTS-STARTPTS,split[o1][o2];
-         [1:v]scale=$w:$h,format=yuv420p,setpts=PTS-STARTPTS,split[s1][s2];
+    local from0="setpts=PTS-STARTPTS,trim=start_frame" again="setpts=PTS-STARTPTS"
+    ffmpeg -nostdin -hide_banner -nostats "$@" -i "$file" "$@" -i "$clip" -lavfi \
+        "[0:v]${crop}format=yuv420p,$from0=$skip_out,$again,split[o1][o2];
+         [1:v]scale=$w:$h,format=yuv420p,$from0=$skip_src,$again,split[s1][s2];
          [o1][s1]ssim;[o2][s2]psnr" -f null - 2>&1 |
         awk '/SSIM /{ for (i = 1; i <= NF; i++) if ($i ~ /^All:/) ssim = substr($i, 5) }
              /PSNR /{ for (i = 1; i <= NF; i++) if ($i ~ /^average:/) psnr = substr($i, 9) }
              END { printf "%s %s\n", ssim, psnr }'
 }
 
+quality() { # quality OUTPUT: "SSIM PSNR OFFSET" against the source, frames lined up first
+    # An output may begin with a repeated frame or two (the source's first time stamp is not 0),
+    # and a picture one frame off scores as a poor one: the offset that matches best on the first
+    # four seconds is the one compared (positive: the output's first frames skipped).
+    local best="" best_psnr=-1 offset ssim psnr
+    for offset in -2 -1 0 1 2 3 4; do
+        read -r ssim psnr < <(compare "$1" $((offset > 0 ? offset : 0)) \
+            $((offset < 0 ? -offset : 0)) -t 4)
+        if awk -v a="$psnr" -v b="$best_psnr" 'BEGIN { exit !(a > b) }'; then
+            best=$offset best_psnr=$psnr
+        fi
+    done
+    read -r ssim psnr < <(compare "$1" $((best > 0 ? best : 0)) $((best < 0 ? -best : 0)))
+    echo "$ssim $psnr $best"
+}
+
 echo "-- picture against the source (SSIM 0..1, PSNR dB; higher is closer)"
-printf '%-9s %9s %9s %12s %12s\n' format variant SSIM PSNR_dB size
+printf '%-9s %9s %9s %12s %12s %7s\n' format variant SSIM PSNR_dB size offset
 for format in 3gp rmvb; do
     for variant in onepass twostage; do
         file=${kept[$format/$variant]:-}
@@ -216,7 +239,8 @@ for format in 3gp rmvb; do
             printf '%-9s %9s %s\n' $format $variant "no output"
             continue
         fi
-        read -r ssim psnr < <(quality "$file")
-        printf '%-9s %9s %9s %12s %12s\n' $format $variant "$ssim" "$psnr" "$(frame_size "$file")"
+        read -r ssim psnr offset < <(quality "$file")
+        printf '%-9s %9s %9s %12s %12s %7s\n' $format $variant "$ssim" "$psnr" \
+            "$(frame_size "$file")" "$offset"
     done
 done
