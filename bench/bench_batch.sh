@@ -92,7 +92,7 @@ for format in ${BENCH_JOBS_FORMATS:-rmvb mp3 mpg}; do
         for jobs in "${order[@]}"; do
             [[ -z "${failure[$jobs]:-}" ]] || continue
             new_out
-            if t=$(seconds batch --format $format --jobs "$jobs" "${sources[@]}"); then
+            if t=$(seconds batch --format "$format" --jobs "$jobs" "${sources[@]}"); then
                 wall[$jobs]+="$t " cpu[$jobs]+="$(<"$dir/cpu") "
                 converted[$jobs]=$(find "$out" -type f -size +0 | wc -l)
             else
@@ -105,14 +105,14 @@ for format in ${BENCH_JOBS_FORMATS:-rmvb mp3 mpg}; do
     base=""
     for jobs in "${job_counts[@]}"; do
         if [[ -n "${failure[$jobs]:-}" ]]; then
-            printf '%-6s %5d %s\n' $format "$jobs" "${failure[$jobs]}"
+            printf '%-6s %5d %s\n' "$format" "$jobs" "${failure[$jobs]}"
             continue
         fi
         w=$(mean ${wall[$jobs]})
         ((jobs == 1)) && base=$w
         gain=-
         [[ -z "$base" ]] || gain=$(ratio "$base" "$w")
-        printf '%-6s %5d %9.2f %9.2f %10s %10sx %6s\n' $format "$jobs" "$w" \
+        printf '%-6s %5d %9.2f %9.2f %10s %10sx %6s\n' "$format" "$jobs" "$w" \
             "$(mean ${cpu[$jobs]})" "${converted[$jobs]}/$clip_count" "$gain" "$load"
     done
 done
@@ -147,9 +147,9 @@ printf '%-9s %9s %9s %10s %18s %18s\n' format direct_s onepass_s twostage_s \
 printf '%-9s %9s %9s %10s %18s %18s\n' "" "" "" "" "wall   cpu" "wall   cpu"
 for format in ${BENCH_ONEPASS_FORMATS:-rmvb rm mp4phone 3gp}; do
     variants=(direct onepass)
-    [[ $format == 3gp || $format == rmvb ]] && variants+=(twostage)
-    if ! catch_direct_args $format; then
-        printf '%-9s could not catch the adapter'"'"'s ffmpeg arguments\n' $format
+    [[ "$format" == 3gp || "$format" == rmvb ]] && variants+=(twostage)
+    if ! catch_direct_args "$format"; then
+        printf '%-9s could not catch the adapter'"'"'s ffmpeg arguments\n' "$format"
         continue
     fi
     declare -A times=() cpus=() failure=()
@@ -159,8 +159,8 @@ for format in ${BENCH_ONEPASS_FORMATS:-rmvb rm mp4phone 3gp}; do
             variant=${variants[(v + p) % ${#variants[@]}]}
             case $variant in
             direct) command=(direct) ;;
-            onepass) command=(batch --one-pass --format $format "$clip") ;;
-            twostage) command=(batch --format $format "$clip") ;;
+            onepass) command=(batch --one-pass --format "$format" "$clip") ;;
+            twostage) command=(batch --format "$format" "$clip") ;;
             esac
             new_out
             if t=$(seconds "${command[@]}"); then
@@ -173,7 +173,7 @@ for format in ${BENCH_ONEPASS_FORMATS:-rmvb rm mp4phone 3gp}; do
     done
     if ((${#failure[@]} > 0)); then
         for variant in "${!failure[@]}"; do
-            printf '%-9s %s: %s\n' $format $variant "${failure[$variant]}"
+            printf '%-9s %s: %s\n' "$format" $variant "${failure[$variant]}"
         done
         continue
     fi
@@ -185,7 +185,7 @@ for format in ${BENCH_ONEPASS_FORMATS:-rmvb rm mp4phone 3gp}; do
         os="$(ratio "$o" "$s") $(ratio "$oc" "$(median ${cpus[twostage]})")"
         s=$(printf '%.2f' "$s")
     fi
-    printf '%-9s %9.2f %9.2f %10s %18s %18s\n' $format "$d" "$o" "$s" "$od" "$os"
+    printf '%-9s %9.2f %9.2f %10s %18s %18s\n' "$format" "$d" "$o" "$s" "$od" "$os"
 done
 echo "goal: onepass/direct <= 1.10; onepass/twostage <= 0.5 for 3gp and rmvb"
 
@@ -236,11 +236,11 @@ for format in 3gp rmvb; do
     for variant in onepass twostage; do
         file=${kept[$format/$variant]:-}
         if [[ -z "$file" ]]; then
-            printf '%-9s %9s %s\n' $format $variant "no output"
+            printf '%-9s %9s %s\n' "$format" $variant "no output"
             continue
         fi
         read -r ssim psnr offset < <(quality "$file")
-        printf '%-9s %9s %9s %12s %12s %7s\n' $format $variant "$ssim" "$psnr" \
+        printf '%-9s %9s %9s %12s %12s %7s\n' "$format" $variant "$ssim" "$psnr" \
             "$(frame_size "$file")" "$offset"
     done
 done

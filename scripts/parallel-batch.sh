@@ -69,7 +69,7 @@ if ((copy == 0)); then
     # Every job writes straight into the shared folder. The program claims each output name by
     # creating it exclusively, so two machines never take the same name.
     status=0
-    "${run[@]}" --arg-file "$list" -q "$velkarin" --batch "${options[@]}" --output "$output" {} \
+    "${run[@]}" --arg-file "$list" -q "$velkarin" --batch "${options[@]}" --output "$output" '{}' \
         || status=$?
     exit $((status == 0 ? 0 : 1))
 fi
@@ -90,8 +90,9 @@ done <"$list"
 
 # rsync -L copies what the link points to; --cleanup removes each copied input when its job ends.
 status=0
-"${run[@]}" --arg-file "$jobs" --rsync-opts -rLDzR --transferfile {} --return {//}/out --cleanup \
-    -q "$velkarin" --batch "${options[@]}" --output {//}/out {} || status=$?
+"${run[@]}" --arg-file "$jobs" --rsync-opts -rLDzR \
+    --transferfile '{}' --return '{//}/out' --cleanup \
+    -q "$velkarin" --batch "${options[@]}" --output '{//}/out' '{}' || status=$?
 
 # Collect into FOLDER under the name the program chose; a name already there gets -2, -3, ...
 # as the program itself would do. A hard link claims the name at once and never replaces a file;
