@@ -205,8 +205,9 @@ bool isGeneric(const QByteArray &line)
 
 bool isAboutWriting(const QByteArray &line, const QByteArray &partial)
 {
-    return line.contains(partial) || line.startsWith("av_interleaved_write_frame")
-        || line.startsWith("Error writing") || line.startsWith("Error closing file");
+    return (!partial.isEmpty() && line.contains(partial))
+        || line.startsWith("av_interleaved_write_frame") || line.startsWith("Error writing")
+        || line.startsWith("Error closing file");
 }
 
 QString inPlainWords(const QByteArray &line, const QString &partialPath, const QString &outputPath)

@@ -710,6 +710,8 @@ void tst_Adapters::cutOffInput()
 
     const QString input = this->source(source);
     QVERIFY(!input.isEmpty());
+    if (!reason.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the input ended at"));
     QByteArray errors;
     const QString output = convert(format, input, {}, &errors);
     if (reason.isEmpty()) {
