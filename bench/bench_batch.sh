@@ -14,7 +14,7 @@
 # default 3), BENCH_JOBS_FORMATS, BENCH_ONEPASS_FORMATS; BENCH_NOISE sets the noise strength.
 # Usage: bench_batch.sh BUILD
 set -euo pipefail
-build=$(cd "${1:-build}" && pwd)
+source "$(dirname "$0")/benchlib.sh"
 velkarin="$build/velkarin"
 clip_count=${BENCH_CLIPS:-8}
 clip_seconds=${BENCH_CLIP_SECONDS:-60}
@@ -23,8 +23,6 @@ rounds=${BENCH_ROUNDS:-2}
 noise=${BENCH_NOISE:-40} # the noise filter's strength; 0 leaves the plain test picture
 cores=$(nproc)
 cache="$build/bench-media"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
 export VELKARIN_WORK_DIR="$dir/work"
 log="$dir/log"
 
@@ -44,6 +42,7 @@ footage() { # footage N: the path of clip N, made on first use
     echo "$path"
 }
 
+# benchlib's measure, but keeping COMMAND's output for the reason of a failure.
 seconds() { # seconds COMMAND...: runs COMMAND with its output in $log, prints its wall time;
     # its processor time (user + system, its children's included) goes to $dir/cpu
     local TIMEFORMAT='%R %U %S' status=0 real user sys
@@ -54,9 +53,7 @@ seconds() { # seconds COMMAND...: runs COMMAND with its output in $log, prints i
     return $status
 }
 
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 mean() { printf '%s\n' "$@" | awk '{ sum += $1 } END { printf "%.4f", sum / NR }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 why() { # the cause of the last failure, from $log
     local line
