@@ -146,6 +146,7 @@ void ConversionJob::runStage(int stage)
     m_current->setEncoderProcessName(EncoderProcessName(m_settings.format, toolStage, m_layout));
     m_current->setCommandLine(command);
     emit stageStarted(m_input, stage, command);
+    m_progress.carry.clear(); // an unfinished line of the last run is not this run's
     m_current->ExecuteCommand();
 }
 

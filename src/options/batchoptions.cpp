@@ -1,16 +1,9 @@
 #include "batchoptions.h"
 
+#include "recordfields.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-namespace {
-
-// A settings file is a few lines; anything larger, or not a plain file, is not one of ours.
-constexpr qint64 MaxFileBytes = 64 * 1024;
-
-} // namespace
 
 QString BatchOptionsFilePath(const QString &optionsFilePath)
 {
@@ -20,13 +13,10 @@ QString BatchOptionsFilePath(const QString &optionsFilePath)
 BatchOptions LoadBatchOptions(const QString &path)
 {
     BatchOptions options;
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > MaxFileBytes)
+    const std::optional<QByteArray> bytes = ReadSettingsFile(path);
+    if (!bytes)
         return options;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return options;
-    for (const QByteArray &raw : file.read(MaxFileBytes).split('\n')) {
+    for (const QByteArray &raw : bytes->split('\n')) {
         const QByteArray line = raw.trimmed();
         const qsizetype equals = line.indexOf('=');
         if (equals < 0)
@@ -46,10 +36,7 @@ BatchOptions LoadBatchOptions(const QString &path)
 
 bool SaveBatchOptions(const BatchOptions &options, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("jobs=" + QByteArray::number(options.jobs) + "\r\n");
-    file.write("onepass=" + QByteArray::number(options.onePass ? 1 : 0) + "\r\n");
-    return file.commit();
+    return WriteSettingsFile(path,
+                             "jobs=" + QByteArray::number(options.jobs) + "\r\nonepass="
+                                 + QByteArray::number(options.onePass ? 1 : 0) + "\r\n");
 }

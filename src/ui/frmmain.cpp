@@ -375,10 +375,11 @@ void frmMain::restoreIndex(QComboBox *box, const QString &field)
 
 void frmMain::restoreSetup()
 {
-    QFile file(SetupFile::PathIn(m_layout));
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a small regular file counts: a FIFO or a device in its place must not hang start-up.
+    const std::optional<std::array<QString, 5>> loaded = SetupFile::Load(SetupFile::PathIn(m_layout));
+    if (!loaded)
         return;
-    const std::array<QString, 5> fields = SetupFile::ReadFields(file.readAll());
+    const std::array<QString, 5> &fields = *loaded;
     restoreIndex(cmbBR, fields[0]);
     restoreIndex(cmbR, fields[1]);
     restoreIndex(cmbChannel, fields[2]);

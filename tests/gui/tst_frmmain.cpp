@@ -25,6 +25,7 @@
 #include <QTreeView>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -103,6 +104,7 @@ private slots:
     void secondInstanceEndsAtOnce();
     void signalEndsTheWindowWithoutSaving();
     void progressBarReadsAsOne();
+    void fifoAsSetupFileGivesDefaults();
     void dispatcher_data();
     void dispatcher();
     void removeMenu();
@@ -358,6 +360,15 @@ void tst_frmMain::signalEndsTheWindowWithoutSaving()
     QCOMPARE(window.exitCode(), 128 + SIGTERM);
     QCOMPARE(ownFolders(), QStringList()); // its work folder went with it
     QVERIFY(!QFile::exists(m_folder->setupPath()));
+}
+
+void tst_frmMain::fifoAsSetupFileGivesDefaults()
+{
+    // Opening a FIFO for reading would wait for a writer for ever.
+    QVERIFY(::mkfifo(QFile::encodeName(m_folder->setupPath()).constData(), 0600) == 0);
+    frmMain window(m_folder->home);
+    QCOMPARE(box(window, "cmbOF")->currentIndex(), 0);
+    QCOMPARE(child<QLineEdit>(window, "txtPath")->text(), window.layout().defaultOutputFolder());
 }
 
 void tst_frmMain::progressBarReadsAsOne()
