@@ -1,14 +1,22 @@
 // Takes the README's screenshots in one language: the main window with four files queued, the
-// options dialog and the feedback form. scripts/screenshots.sh runs it under Xvfb.
-//   screenshots OUTPUT_FOLDER zh|en
+// options dialog and the feedback form; with a program folder whose data/ holds the adapters, also
+// the window during a real batch and after it, with one file failed. scripts/screenshots.sh runs
+// it under Xvfb.
+//   screenshots OUTPUT_FOLDER zh|en [DATA_FOLDER]
 #include "app/language.h"
+#include "convert/batchengine.h"
 #include "feedback/frmsuggest.h"
 #include "filelist/filelist.h"
 #include "options/frmoptions.h"
 #include "ui/frmmain.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -23,14 +31,64 @@ bool save(QWidget &widget, const QString &path)
     return saved;
 }
 
+// A real batch in a window of its own: a footage-like clip that converts and a file that is no
+// media; one shot while the clip converts, one after the end.
+void takeBatchShots(const QString &data, const QString &home, bool english, const QString &out,
+                    const QString &suffix, int &failures)
+{
+    const QString folder = home + "/batch";
+    QDir().mkpath(folder + "/data");
+    for (const char *tool : {"conv", "coder", "coder2"})
+        QFile::link(data + '/' + tool, folder + "/data/" + tool);
+    const QString clip = home + (english ? "/holiday.mp4" : "/假期.mp4");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                            "testsrc2=size=640x360:rate=25:duration=20,noise=alls=30:allf=t",
+                            "-f", "lavfi", "-i", "sine=duration=20", "-shortest", clip});
+    ffmpeg.waitForFinished(-1);
+    const QString broken = home + (english ? "/broken-download.flv" : "/下载中断.flv");
+    QFile junk(broken);
+    if (junk.open(QIODevice::WriteOnly))
+        junk.write(QByteArray(4096, 'x'));
+    junk.close();
+
+    auto *window = new frmMain(folder);
+    window->findChild<QComboBox *>("cmbOF")->setCurrentIndex(2);
+    window->findChild<QLineEdit *>("txtPath")->setText(home + "/output");
+    window->fileList().AddPaths({clip, broken});
+    window->fileList().UpdateHint();
+    window->engine().setPlaySoundHook([] {});
+    window->engine().setOpenFolderHook([](const QString &) {});
+    window->show();
+    auto shotTaken = std::make_shared<bool>(false);
+    QObject::connect(&window->engine(), &BatchEngine::progressChanged, window,
+                     [=, &failures](const ProgressDisplay &display) {
+                         if (*shotTaken || display.pbValue < 40)
+                             return;
+                         *shotTaken = true;
+                         failures += !save(*window, out + "window-running" + suffix);
+                     });
+    QObject::connect(&window->engine(), &BatchEngine::finished, window, [=, &failures] {
+        QTimer::singleShot(500, window, [=, &failures] {
+            for (QMessageBox *box : window->findChildren<QMessageBox *>())
+                box->close();
+            QTimer::singleShot(300, window, [=, &failures] {
+                failures += !save(*window, out + "window-failed" + suffix);
+                qApp->exit(failures == 0 ? 0 : 1);
+            });
+        });
+    });
+    window->imgStart_Click();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3 || (args[2] != "zh" && args[2] != "en")) {
-        QTextStream(stderr) << "usage: screenshots OUTPUT_FOLDER zh|en\n";
+    if (args.size() < 3 || args.size() > 4 || (args[2] != "zh" && args[2] != "en")) {
+        QTextStream(stderr) << "usage: screenshots OUTPUT_FOLDER zh|en [DATA_FOLDER]\n";
         return 2;
     }
     const bool english = args[2] == "en";
@@ -73,7 +131,10 @@ int main(int argc, char **argv)
             failures += !save(window, out + "window" + suffix);
             failures += !save(optionsDialog, out + "options" + suffix);
             failures += !save(feedback, out + "feedback" + suffix);
-            app.exit(failures == 0 ? 0 : 1);
+            if (args.size() == 4)
+                takeBatchShots(args[3], home.path(), english, out, suffix, failures);
+            else
+                app.exit(failures == 0 ? 0 : 1);
         });
     });
     return app.exec();
