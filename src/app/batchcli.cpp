@@ -37,8 +37,7 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
 {
     request.applyTo(m_settings);
     m_queue.AddPaths(request.files);
-    const BatchOptions saved = LoadBatchOptions(
-        BatchOptionsFilePath(OptionsFilePath(layout.settingsHome(), layout.separator)));
+    const BatchOptions saved = LoadBatchOptions(layout);
     m_engine.setJobCount(request.jobs.value_or(saved.jobs));
     m_engine.setOnePass(request.onePass || saved.onePass);
     m_jobLines.resize(m_engine.jobCount());

@@ -20,10 +20,7 @@ int RunDryRun(const CommandLineRequest &request, const Layout &layout, QTextStre
     const PathTaken isTaken = [&claimed](const QString &path) {
         return claimed.contains(path) || QFileInfo::exists(path);
     };
-    const bool onePass = request.onePass
-        || LoadBatchOptions(
-               BatchOptionsFilePath(OptionsFilePath(layout.settingsHome(), layout.separator)))
-               .onePass;
+    const bool onePass = request.onePass || LoadBatchOptions(layout).onePass;
     for (const QString &input : request.files) {
         const QTime now = QTime::currentTime();
         if (onePass) {

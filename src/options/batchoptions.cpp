@@ -1,5 +1,7 @@
 #include "batchoptions.h"
 
+#include "appoptions.h"
+#include "platform/layout.h"
 #include "recordfields.h"
 
 #include <QDir>
@@ -32,6 +34,12 @@ BatchOptions LoadBatchOptions(const QString &path)
             options.onePass = value == 1;
     }
     return options;
+}
+
+BatchOptions LoadBatchOptions(const Layout &layout)
+{
+    return LoadBatchOptions(
+        BatchOptionsFilePath(OptionsFilePath(layout.settingsHome(), layout.separator)));
 }
 
 bool SaveBatchOptions(const BatchOptions &options, const QString &path)

@@ -13,8 +13,12 @@ struct BatchOptions {
 
 constexpr int MaxJobs = 16;
 
+struct Layout;
+
 // The file beside the given options.ini.
 QString BatchOptionsFilePath(const QString &optionsFilePath);
+// What the layout's batch.ini holds (beside its options.ini, in either settings mode).
+BatchOptions LoadBatchOptions(const Layout &layout);
 
 // The defaults, then what the file holds ("jobs=N" and "onepass=0|1" lines); a missing file, an
 // unknown line or a value out of range leaves that default.

@@ -343,8 +343,7 @@ void frmMain::setupRunners()
     });
     connect(m_engine, &BatchEngine::finished, this, &frmMain::onBatchFinished);
     connect(Timer1, &QTimer::timeout, this, [this] {
-        const BatchOptions batch = LoadBatchOptions(
-            BatchOptionsFilePath(OptionsFilePath(m_layout.settingsHome(), m_layout.separator)));
+        const BatchOptions batch = LoadBatchOptions(m_layout);
         m_engine->setJobCount(batch.jobs);
         m_engine->setOnePass(batch.onePass);
         m_status.start();
