@@ -87,8 +87,9 @@ void BatchCommand::flush()
 
 void BatchCommand::showStage(const QString &input, int stage, const Command &command)
 {
+    // With several jobs a file's stage two follows other files' stage one: it keeps its number.
     if (stage == 1)
-        ++m_fileNumber;
+        m_fileNumbers[input] = ++m_fileNumber;
     m_currentName = QFileInfo(input).fileName();
     m_lastStep = -1;
     if (m_live && m_jobLines.size() > 1)
@@ -96,7 +97,7 @@ void BatchCommand::showStage(const QString &input, int stage, const Command &com
     else if (m_live)
         m_err << '\n';
     m_err << QStringLiteral("[%1/%2] %3: stage %4, %5")
-                 .arg(m_fileNumber)
+                 .arg(m_fileNumbers.value(input, m_fileNumber))
                  .arg(m_total)
                  .arg(m_currentName)
                  .arg(stage)

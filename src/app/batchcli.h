@@ -6,6 +6,7 @@
 #include "platform/layout.h"
 #include "process/dosoutputs.h"
 
+#include <QHash>
 #include <QObject>
 #include <QTextStream>
 
@@ -40,6 +41,7 @@ private:
     bool m_live;
     int m_total;
     int m_fileNumber = 0;
+    QHash<QString, int> m_fileNumbers; // the number each file got at its stage one
     int m_converted = 0;
     int m_lastStep = -1;
     struct JobLine {
