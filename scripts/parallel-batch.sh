@@ -80,9 +80,9 @@ fi
 cd "$output"
 rel=$(basename "$stage")
 jobs="$stage/jobs"
-n=0
+n=0 sources=()
 while IFS= read -r -d '' file; do
-    n=$((n + 1))
+    n=$((n + 1)) sources[n]=$file
     mkdir "$stage/$n"
     ln -s "$file" "$stage/$n/$(basename "$file")"
     printf '%s\0' "$rel/$n/$(basename "$file")" >>"$jobs"
@@ -97,7 +97,16 @@ status=0
 # Collect into FOLDER under the name the program chose; a name already there gets -2, -3, ...
 # as the program itself would do. A hard link claims the name at once and never replaces a file;
 # where the file system has none, a move that never replaces. What cannot be moved is kept.
+# GNU parallel can report a remote job as done when nothing ran there (a login without SHELL),
+# so a job folder without an output counts as a failure whatever the exit status said.
 kept=0
+for ((k = 1; k <= n; k++)); do
+    outputs=("$stage/$k"/out/*)
+    if [[ ! -f "${outputs[0]}" ]]; then
+        echo "parallel-batch: no output came back for ${sources[k]}" >&2
+        status=1
+    fi
+done
 for out in "$stage"/*/out/*; do
     [[ -f "$out" ]] || continue
     name=$(basename "$out") stem=${name%.*} ext=""

@@ -67,14 +67,18 @@ expect_outputs "$dir/shared" .3gp mpeg4,amr_nb c1=2 c2=1 "it's a \$clip=1"
 # 2. Copy mode: this machine plus machine-b, which shares nothing; names read from stdin.
 cat >"$dir/ssh" <<'EOF'
 #!/bin/sh
-# ssh HOST COMMAND...: runs COMMAND in $FAKE_SSH_ROOT/HOST, which serves as that machine's home.
+# ssh HOST COMMAND...: runs COMMAND in $FAKE_SSH_ROOT/HOST, which serves as that machine's home;
+# HOME and SHELL are set as sshd sets them, except on the host "noshell", a login without SHELL,
+# where GNU parallel's remote wrapper runs nothing and still reports success.
 while [ $# -gt 0 ]; do
     case $1 in -p | -l | -S | -o) shift 2 ;; -*) shift ;; *) break ;; esac
 done
 host=$1
 shift
 [ "$1" = "--" ] && shift
-mkdir -p "$FAKE_SSH_ROOT/$host" && cd "$FAKE_SSH_ROOT/$host" && HOME=$PWD exec /bin/sh -c "$*"
+shell=/bin/sh
+[ "$host" = noshell ] && shell=
+mkdir -p "$FAKE_SSH_ROOT/$host" && cd "$FAKE_SSH_ROOT/$host" && HOME=$PWD SHELL=$shell exec /bin/sh -c "$*"
 EOF
 chmod +x "$dir/ssh"
 status=0
@@ -88,6 +92,14 @@ grep -q "into $dir/machines/machine-b/" "$dir/copied.log" ||
     fail "copy: machine-b converted nothing"
 left=$(find "$dir/machines/machine-b" -name '.parallel-batch*' | wc -l)
 ((left == 0)) || fail "copy: machine-b keeps $left staging folders"
+
+# 3. A machine whose jobs come back "done" with no output: those files are failures, named.
+status=0
+FAKE_SSH_ROOT="$dir/machines" PARALLEL_SSH="$dir/ssh" "$script" -c -S 1/noshell -v "$velkarin" \
+    -o "$dir/lost" --format mp3 -- "${inputs[1]}" >"$dir/lost.log" 2>&1 || status=$?
+((status == 1)) || fail "no output: exit status $status, expected 1"
+grep -qF "no output came back for ${inputs[1]}" "$dir/lost.log" ||
+    fail "no output: the file is not named: $(cat "$dir/lost.log")"
 
 if ((failures > 0)); then
     echo "tst_parallelbatch: $failures failed" >&2
