@@ -39,7 +39,8 @@ int runAdapter(int argc, char *argv[], AdapterPlan (*plan)(const QStringList &),
     StopSignals signals_;
     stopWithParent();
 
-    const AdapterPlan adapterPlan = plan(app.arguments().mid(1));
+    AdapterPlan adapterPlan = plan(app.arguments().mid(1));
+    adapterPlan.threads = threadsFromSetting(qEnvironmentVariable("VELKARIN_FFMPEG_THREADS"));
     if (!adapterPlan.isValid()) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(toolName),
                      adapterPlan.error.toLocal8Bit().constData());

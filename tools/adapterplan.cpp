@@ -712,10 +712,15 @@ QStringList ffmpegArguments(const AdapterPlan &plan, const QString &writePath)
                      "-hide_banner",
                      "-y",
                      "-stats_period",
-                     "0.25",
-                     "-i",
-                     QStringLiteral("file:") + plan.inputPath};
-    args << plan.outputOptions;
+                     "0.25"};
+    // -threads before the input sets the decoder's threads, after it the encoder's.
+    QStringList threads;
+    if (plan.threads > 0) {
+        threads = QStringList{"-threads", QString::number(plan.threads)};
+        args << "-filter_threads" << QString::number(plan.threads);
+    }
+    args << threads << "-i" << QStringLiteral("file:") + plan.inputPath;
+    args << plan.outputOptions << threads;
     if (!plan.videoFilters.isEmpty())
         args << "-vf" << plan.videoFilters.join(QLatin1Char(','));
     // None of the formats carries subtitles or data streams, and an encoder for them is no sure
@@ -726,4 +731,11 @@ QStringList ffmpegArguments(const AdapterPlan &plan, const QString &writePath)
         args << "-f" << plan.muxer;
     args << QStringLiteral("file:") + writePath;
     return args;
+}
+
+int threadsFromSetting(const QString &text)
+{
+    bool ok = false;
+    const int threads = text.trimmed().toInt(&ok);
+    return ok && threads >= 1 && threads <= 64 ? threads : 0;
 }

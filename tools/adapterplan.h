@@ -26,6 +26,7 @@ struct AdapterPlan {
     QStringList videoFilters; // joined into one -vf chain
     QList<Repair> repairs; // in the order they are tried, each at most once
     QStringList warnings; // values that were replaced by a sane default
+    int threads = 0; // for decoding, filtering and encoding; 0 leaves FFmpeg its own choice
     QString error; // set when the command line cannot be run at all
 
     bool isValid() const { return error.isEmpty(); }
@@ -44,6 +45,10 @@ AdapterPlan planCoder(const QStringList &arguments);
 
 // The whole FFmpeg argument list for a plan, writing to writePath (the temporary file).
 QStringList ffmpegArguments(const AdapterPlan &plan, const QString &writePath);
+
+// The thread count the program gives its tools when several run at once (VELKARIN_FFMPEG_THREADS):
+// a whole number from 1 to 64; 0 (FFmpeg's own choice) when unset or anything else.
+int threadsFromSetting(const QString &text);
 
 // Helpers the plans are made of.
 

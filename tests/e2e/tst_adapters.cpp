@@ -235,6 +235,7 @@ private slots:
     void stopping();
     void stopIsBounded_data();
     void stopIsBounded();
+    void threadShare();
 
 private:
     // Runs the one or two stages the builders make for the format; the final output path.
@@ -921,6 +922,33 @@ void tst_Adapters::stopIsBounded()
     QCOMPARE(process.exitCode(), 128 + (signalNumber == 0 ? SIGPIPE : signalNumber));
     QVERIFY(processGone(pid.captured(1).toLongLong()));
     QCOMPARE(entriesOf(m_out), QStringList());
+}
+
+// With several jobs the program hands each tool its share of the processors; the real FFmpeg
+// gets it (recorded on the way) and converts with it.
+void tst_Adapters::threadShare()
+{
+    const QString recorded = m_dir.filePath("threads-args");
+    const QString wrapper = m_dir.filePath("recording-ffmpeg");
+    QFile script(wrapper);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >\"" + recorded.toLocal8Bit()
+                 + "\"\nexec ffmpeg \"$@\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELKARIN_FFMPEG", wrapper);
+    environment.insert("VELKARIN_FFMPEG_THREADS", "1");
+
+    const QString output = m_out + "threads.avi";
+    const Run r = run(tool("coder"), {"-i", m_clip, "-y", "-vcodec", "mpeg4", output}, environment);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QFile args(recorded);
+    QVERIFY(args.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(args.readAll()).split('\n');
+    QCOMPARE(lines.count("-threads"), 2);
+    QVERIFY(lines.contains("-filter_threads"));
+    QCOMPARE(streamOf(probe(output), "video").value("codec_name").toString(), QString("mpeg4"));
 }
 
 QTEST_GUILESS_MAIN(tst_Adapters)

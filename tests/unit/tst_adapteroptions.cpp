@@ -48,6 +48,8 @@ private slots:
     void plans_data();
     void plans();
     void ffmpegArgumentsKeepPathsWhole();
+    void threadShare_data();
+    void threadShare();
     void realVideoRepairs();
     void realVideoSizes_data();
     void realVideoSizes();
@@ -187,6 +189,44 @@ void tst_AdapterOptions::ffmpegArgumentsKeepPathsWhole()
     QCOMPARE(args.at(args.indexOf("-i") + 1), "file:" + input);
     QCOMPARE(args.last(), QString("file:/o/.-x.AbCdEf.part.mp3"));
     QCOMPARE(args.at(args.size() - 2), QString("mp3"));
+}
+
+// The program's share of threads for each tool reaches the decoder, the filters and the encoder;
+// anything but a sane count leaves FFmpeg its own choice.
+void tst_AdapterOptions::threadShare_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("threads");
+
+    QTest::newRow("unset") << QString() << 0;
+    QTest::newRow("one") << "1" << 1;
+    QTest::newRow("spaces") << " 3 " << 3;
+    QTest::newRow("most") << "64" << 64;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("negative") << "-2" << 0;
+    QTest::newRow("too many") << "65" << 0;
+    QTest::newRow("not a number") << "2x" << 0;
+    QTest::newRow("overflow") << "99999999999" << 0;
+}
+
+void tst_AdapterOptions::threadShare()
+{
+    QFETCH(QString, setting);
+    QFETCH(int, threads);
+
+    QCOMPARE(threadsFromSetting(setting), threads);
+    AdapterPlan plan = planCoder({"-i", "/in/a.flv", "-y", "-vcodec", "mpeg4", "/o/a.avi"});
+    plan.threads = threadsFromSetting(setting);
+    const QStringList args = ffmpegArguments(plan, "/o/.a.1.part.avi");
+    const qsizetype input = args.indexOf("-i");
+    if (threads == 0) {
+        QVERIFY(!args.contains("-threads") && !args.contains("-filter_threads"));
+        return;
+    }
+    const QString count = QString::number(threads);
+    QVERIFY2(hasPair(args.mid(0, input), "-threads", count), qPrintable(args.join(' ')));
+    QVERIFY2(hasPair(args.mid(input), "-threads", count), qPrintable(args.join(' ')));
+    QVERIFY2(hasPair(args.mid(0, input), "-filter_threads", count), qPrintable(args.join(' ')));
 }
 
 // What FFmpeg may still refuse for RealMedia is tried again once per repair, each adding to the
