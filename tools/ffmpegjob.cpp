@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 
@@ -268,11 +269,52 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
     }
     // An input whose data ends before its index says (a cut-off download) converts without an
     // error from FFmpeg; only the length written tells.
-    const double expected = expectedLength(m_input, !m_plan.outputOptions.contains("-vn"));
-    if (endedShort(expected, m_lastSeconds))
-        return fail(QStringLiteral("the input ended at %1 s of %2 s")
-                        .arg(secondsText(m_lastSeconds), secondsText(expected)));
+    const bool keepsVideo = !m_plan.outputOptions.contains("-vn");
+    const double expected = expectedLength(m_input, keepsVideo);
+    if (endedShort(expected, m_lastSeconds)) {
+        // A video's sound may simply end before its picture; only the audio track's own length,
+        // which FFmpeg does not print for most containers, tells that from a cut-off file.
+        if (!keepsVideo && m_input.audio <= 0)
+            return checkAudioLength(expected);
+        return failShort(expected);
+    }
     finishSuccessfully();
+}
+
+void FfmpegJob::checkAudioLength(double expected)
+{
+    QString ffprobe = QFileInfo(m_ffmpeg).absolutePath() + QStringLiteral("/ffprobe");
+    if (!QFileInfo(ffprobe).isExecutable())
+        ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    if (ffprobe.isEmpty())
+        return failShort(expected);
+    connect(&m_probe, &QProcess::finished, this, [this, expected] { onAudioLengthProbed(expected); });
+    connect(&m_probe, &QProcess::errorOccurred, this, [this, expected](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            failShort(expected);
+    });
+    m_probe.setStandardErrorFile(QProcess::nullDevice());
+    m_probe.start(ffprobe, {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                            "stream=duration", "-of", "csv=p=0",
+                            QStringLiteral("file:") + m_plan.inputPath});
+}
+
+void FfmpegJob::onAudioLengthProbed(double expected)
+{
+    if (m_done) // stopped meanwhile
+        return;
+    bool ok = false;
+    const double audio = QString::fromLatin1(m_probe.readAllStandardOutput()).trimmed().toDouble(&ok);
+    if (m_probe.exitStatus() != QProcess::NormalExit || m_probe.exitCode() != 0 || !ok
+        || !std::isfinite(audio) || endedShort(audio, m_lastSeconds))
+        return failShort(expected);
+    finishSuccessfully();
+}
+
+void FfmpegJob::failShort(double expected)
+{
+    fail(QStringLiteral("the input ended at %1 s of %2 s")
+             .arg(secondsText(m_lastSeconds), secondsText(expected)));
 }
 
 void FfmpegJob::finishSuccessfully()

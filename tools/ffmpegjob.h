@@ -49,6 +49,9 @@ private:
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onError(QProcess::ProcessError error);
     qsizetype nextRepair() const;
+    void checkAudioLength(double expected);
+    void onAudioLengthProbed(double expected);
+    void failShort(double expected);
     void finishSuccessfully();
     void fail(const QString &message, int exitCode = 1);
     void writeOut(const QByteArray &line);
@@ -59,6 +62,7 @@ private:
     ProgressStyle m_style;
     QString m_ffmpeg;
     QProcess m_process;
+    QProcess m_probe; // ffprobe, for an audio track's own length
     OutputTarget m_target;
     QString m_partialPath; // empty while no partial file of ours exists
     QTimer *m_killTimer = nullptr;

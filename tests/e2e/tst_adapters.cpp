@@ -131,6 +131,8 @@ QHash<QString, std::pair<QString, QStringList>> recipes()
         // Black and white cells a pixel wide: more detail than any camera gives.
         {"cellauto", {"cellauto.mkv", QStringList{"-f", "lavfi", "-i", "cellauto=size=1280x720:rate=25,trim=duration=0.4", "-c:v", "ffv1"}}},
         // Its index promises 40 s; "cut" keeps the first 16 s of its data.
+        // A screen recording whose sound stops after 2 s of 6.
+        {"shortsound", {"shortsound.mp4", footage("320x240", 6) + tone(2) + x264 + aac}},
         {"full", {"full.mp4", QStringList{"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=40,noise=alls=10:allf=t"} + tone(40) + x264 + aac + QStringList{"-b:a", "32k", "-movflags", "+faststart"}}},
     };
     // clang-format on
@@ -696,11 +698,15 @@ void tst_Adapters::cutOffInput_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<OutputFormat>("format");
     QTest::addColumn<QString>("reason"); // empty: converts
+    QTest::addColumn<double>("seconds"); // the length of a converted file
 
     const QString cut = "the input ended at 1[5-6] s of 40 s";
-    QTest::newRow("cut-mp3") << "cut" << OutputFormat::Mp3 << "coder: " + cut;
-    QTest::newRow("cut-mp4hd") << "cut" << OutputFormat::Mp4Hd << "conv: " + cut;
-    QTest::newRow("complete-mp3") << "full" << OutputFormat::Mp3 << "";
+    QTest::newRow("cut-mp3") << "cut" << OutputFormat::Mp3 << "coder: " + cut << 0.0;
+    QTest::newRow("cut-mp4hd") << "cut" << OutputFormat::Mp4Hd << "conv: " + cut << 0.0;
+    QTest::newRow("complete-mp3") << "full" << OutputFormat::Mp3 << "" << 40.0;
+    // Sound that ends before the picture is all there is to an MP3 of it, not a cut-off input.
+    QTest::newRow("short-sound-mp3") << "shortsound" << OutputFormat::Mp3 << "" << 2.0;
+    QTest::newRow("short-sound-mp4hd") << "shortsound" << OutputFormat::Mp4Hd << "" << 6.0;
 }
 
 void tst_Adapters::cutOffInput()
@@ -708,6 +714,7 @@ void tst_Adapters::cutOffInput()
     QFETCH(QString, source);
     QFETCH(OutputFormat, format);
     QFETCH(QString, reason);
+    QFETCH(double, seconds);
 
     const QString input = this->source(source);
     QVERIFY(!input.isEmpty());
@@ -716,8 +723,8 @@ void tst_Adapters::cutOffInput()
     QByteArray errors;
     const QString output = convert(format, input, {}, &errors);
     if (reason.isEmpty()) {
-        QVERIFY(!output.isEmpty());
-        QVERIFY(qAbs(durationOf(probe(output)) - 40) < 0.5);
+        QVERIFY2(!output.isEmpty(), errors.constData());
+        QVERIFY(qAbs(durationOf(probe(output)) - seconds) < 0.5);
         return;
     }
     QVERIFY(output.isEmpty());
