@@ -96,7 +96,6 @@ status=0
 
 # GNU parallel can report a remote job as done when nothing ran there (a login without SHELL),
 # so a job folder without an output counts as a failure whatever the exit status said.
-kept=0
 for ((k = 1; k <= n; k++)); do
     outputs=("$stage/$k"/out/*)
     if [[ ! -f "${outputs[0]}" ]]; then
@@ -107,6 +106,7 @@ done
 # Collect into FOLDER under the name the program chose; a name already there gets -2, -3, ...
 # as the program itself would do. A hard link claims the name at once and never replaces a file;
 # where the file system has none, a move that never replaces. What cannot be moved is kept.
+kept=0
 for out in "$stage"/*/out/*; do
     [[ -f "$out" ]] || continue
     name=$(basename "$out") stem=${name%.*} ext=""

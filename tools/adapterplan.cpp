@@ -708,11 +708,7 @@ AdapterPlan withRepair(AdapterPlan plan, const Repair &repair)
 QStringList ffmpegArguments(const AdapterPlan &plan, const QString &writePath)
 {
     // "file:" keeps a name such as "-a.flv" or "x:y.avi" from reading as an option or protocol.
-    QStringList args{"-nostdin",
-                     "-hide_banner",
-                     "-y",
-                     "-stats_period",
-                     "0.25"};
+    QStringList args{"-nostdin", "-hide_banner", "-y", "-stats_period", "0.25"};
     // -threads before the input sets the decoder's threads, after it the encoder's.
     QStringList threads;
     if (plan.threads > 0) {

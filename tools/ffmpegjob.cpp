@@ -288,15 +288,17 @@ void FfmpegJob::checkAudioLength(double expected)
         ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
     if (ffprobe.isEmpty())
         return failShort(expected);
-    connect(&m_probe, &QProcess::finished, this, [this, expected] { onAudioLengthProbed(expected); });
-    connect(&m_probe, &QProcess::errorOccurred, this, [this, expected](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            failShort(expected);
-    });
+    connect(&m_probe, &QProcess::finished, this,
+            [this, expected] { onAudioLengthProbed(expected); });
+    connect(&m_probe, &QProcess::errorOccurred, this,
+            [this, expected](QProcess::ProcessError error) {
+                if (error == QProcess::FailedToStart)
+                    failShort(expected);
+            });
     m_probe.setStandardErrorFile(QProcess::nullDevice());
-    m_probe.start(ffprobe, {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                            "stream=duration", "-of", "csv=p=0",
-                            QStringLiteral("file:") + m_plan.inputPath});
+    m_probe.start(ffprobe,
+                  {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=duration",
+                   "-of", "csv=p=0", QStringLiteral("file:") + m_plan.inputPath});
 }
 
 void FfmpegJob::onAudioLengthProbed(double expected)
@@ -304,7 +306,8 @@ void FfmpegJob::onAudioLengthProbed(double expected)
     if (m_done) // stopped meanwhile
         return;
     bool ok = false;
-    const double audio = QString::fromLatin1(m_probe.readAllStandardOutput()).trimmed().toDouble(&ok);
+    const double audio
+        = QString::fromLatin1(m_probe.readAllStandardOutput()).trimmed().toDouble(&ok);
     if (m_probe.exitStatus() != QProcess::NormalExit || m_probe.exitCode() != 0 || !ok
         || !std::isfinite(audio) || endedShort(audio, m_lastSeconds))
         return failShort(expected);
