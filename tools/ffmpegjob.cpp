@@ -309,7 +309,7 @@ void FfmpegJob::onAudioLengthProbed(double expected)
     const double audio
         = QString::fromLatin1(m_probe.readAllStandardOutput()).trimmed().toDouble(&ok);
     if (m_probe.exitStatus() != QProcess::NormalExit || m_probe.exitCode() != 0 || !ok
-        || !std::isfinite(audio) || endedShort(audio, m_lastSeconds))
+        || !std::isfinite(audio) || audio <= 0 || endedShort(audio, m_lastSeconds))
         return failShort(expected);
     finishSuccessfully();
 }
