@@ -84,11 +84,25 @@ void ApplySetupFields(ConversionSettings &settings, const std::array<QString, 5>
         channel && *channel >= -1 && *channel < ChannelItems().size())
         settings.channelIndex = *channel;
     settings.outputFolder = fields[3];
-    if (const std::optional<int> index = SetupFile::IndexOf(fields[4]))
+    if (const std::optional<int> index = SetupFile::IndexOf(fields[4])) {
         if (const std::optional<OutputFormat> format = FormatFromIndex(*index))
             settings.selectFormat(*format);
+        else if (*index == -1)
+            settings.formatSelected = false;
+    }
     if (settings.outputFolder.isEmpty())
         settings.outputFolder = layout.defaultOutputFolder();
+}
+
+SetupRecords RecordsOf(const ConversionSettings &settings)
+{
+    SetupRecords records;
+    records.audioBitrateIndex = int(AudioBitrateItems().indexOf(settings.audioBitrate));
+    records.sampleRateIndex = int(SampleRateItems().indexOf(settings.sampleRate));
+    records.channelIndex = settings.channelIndex;
+    records.outputFolder = settings.outputFolder;
+    records.formatIndex = settings.formatSelected ? int(settings.format) : -1;
+    return records;
 }
 
 ConversionSettings StartupSettings(const Layout &layout)

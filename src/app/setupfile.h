@@ -52,5 +52,9 @@ ConversionSettings DefaultSettings(const Layout &layout);
 void ApplySetupFields(ConversionSettings &settings, const std::array<QString, 5> &fields,
                       const Layout &layout);
 
+// The records exit writes for the settings: each box's index as its list holds the value (-1 for
+// a value that is no item), the folder as it stands.
+SetupRecords RecordsOf(const ConversionSettings &settings);
+
 // Defaults, then setup.ini when the program folder holds one.
 ConversionSettings StartupSettings(const Layout &layout);

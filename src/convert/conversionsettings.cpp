@@ -3,6 +3,7 @@
 void ConversionSettings::selectFormat(OutputFormat newFormat)
 {
     format = newFormat;
+    formatSelected = true;
     const Preset preset = PresetOf(newFormat);
     if (preset.videoBitrate)
         videoBitrate = *preset.videoBitrate;

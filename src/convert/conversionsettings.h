@@ -8,13 +8,16 @@
 // parameter boxes as they stand, nothing checked.
 struct ConversionSettings {
     OutputFormat format = OutputFormat::Rmvb;
-    QString frameSize;
+    QString frameSize; // OriginalSizeText() or a size such as "320x240", in every language
     QString videoBitrate;
     QString frameRate;
     QString sampleRate;
     QString audioBitrate;
     int channelIndex = 1; // 0 mono, 1 stereo, -1 when no item is selected
     QString outputFolder; // ends in the separator by the time a command is built
+    // False when setup.ini cleared the format list's selection: the list then shows no item and
+    // exit writes -1, while the commands use format.
+    bool formatSelected = true;
 
     // ChannelIndex + 1 as text: "1" mono, "2" stereo, "0" with nothing selected.
     QString channelCount() const { return QString::number(channelIndex + 1); }

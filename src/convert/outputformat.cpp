@@ -84,9 +84,30 @@ std::optional<OutputFormat> FormatFromIndex(int index)
     return static_cast<OutputFormat>(index);
 }
 
+namespace {
+const char OriginalSize[] = QT_TRANSLATE_NOOP("OutputFormat", "原始大小");
+} // namespace
+
 QString OriginalSizeText()
 {
-    return translated(QT_TRANSLATE_NOOP("OutputFormat", "原始大小"));
+    return QString::fromUtf8(OriginalSize);
+}
+
+QString ShownFrameSize(const QString &frameSize)
+{
+    return frameSize == OriginalSizeText() ? translated(OriginalSize) : frameSize;
+}
+
+QString FrameSizeFromShown(const QString &shown)
+{
+    return shown == translated(OriginalSize) ? OriginalSizeText() : shown;
+}
+
+QStringList ShownFrameSizeItems()
+{
+    QStringList items = FrameSizeItems();
+    items.first() = ShownFrameSize(items.first());
+    return items;
 }
 
 QStringList FrameSizeItems()

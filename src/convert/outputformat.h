@@ -27,7 +27,7 @@ int FormatStageCount(OutputFormat format);
 FormatRoute RouteOf(OutputFormat format);
 std::optional<OutputFormat> FormatFromIndex(int index);
 
-// Design-time item lists of the parameter boxes.
+// Design-time item lists of the parameter boxes, as values (language-free).
 QStringList FrameSizeItems();
 QStringList VideoBitrateItems();
 QStringList FrameRateItems();
@@ -35,8 +35,15 @@ QStringList SampleRateItems();
 QStringList AudioBitrateItems();
 QStringList ChannelItems();
 
-// The frame-size text that keeps the source's size.
+// The frame-size value that keeps the source's size. It is the same in every language: the
+// settings and the commands carry it, and only the frame-size box shows it translated.
 QString OriginalSizeText();
+// The frame-size box's text for a value, and the value for the box's text (a typed text that
+// names no translated item is a value as it stands).
+QString ShownFrameSize(const QString &frameSize);
+QString FrameSizeFromShown(const QString &shown);
+// FrameSizeItems as the box lists them.
+QStringList ShownFrameSizeItems();
 
 // What selecting a format puts into the boxes; an empty optional leaves that box alone.
 struct Preset {

@@ -14,6 +14,7 @@
 #include "ui/framechrome.h"
 #include "ui/frmmenu.h"
 #include "ui/markedfilelist.h"
+#include "ui/settingsbinder.h"
 #include "ui/skin.h"
 
 #include <QApplication>
@@ -73,12 +74,6 @@ int pixels(int twips)
     return (twips + frmMain::TwipsPerPixel / 2) / frmMain::TwipsPerPixel;
 }
 
-// The selection index as the settings file records it: the item the box's text names, or -1.
-int selectionIndex(const QComboBox *box)
-{
-    return box->isEditable() ? box->findText(box->currentText()) : box->currentIndex();
-}
-
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, const QRect &geometry)
 {
     auto *label = new QLabel(text, parent);
@@ -91,7 +86,8 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, con
 
 frmMain::frmMain(const QString &programFolder, QWidget *parent)
     : frmMain(programFolder, programFolder, parent)
-{ }
+{
+}
 
 frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *parent)
     : QWidget(parent)
@@ -118,10 +114,8 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     m_dialogs->Init(this);
     imgPB->resize(0, imgPB->height());
     setupRunners();
-    applyDefaults();
-    restoreSetup();
-    if (txtPath->text().isEmpty())
-        txtPath->setText(m_layout.defaultOutputFolder());
+    // The defaults, format 0 with its preset, then setup.ini: as --batch starts.
+    m_binder->show(StartupSettings(m_layout));
     setWindowTitle(ProgramName);
     lblWeb->setText(ProgramName);
     LoadOptions(m_options, OptionsFilePath(m_layout.settingsHome(), m_layout.separator));
@@ -183,8 +177,7 @@ void frmMain::setupFileList()
     connect(m_fileList, &FileList::hintVisibleChanged, picText, &QWidget::setVisible);
 }
 
-QComboBox *frmMain::addParameterBox(const QString &name, const QString &label,
-                                    const QStringList &items, int row)
+QComboBox *frmMain::addParameterBox(const QString &name, const QString &label, int row)
 {
     const int top = 144 + row * 30;
     makeLabel(this, name + QStringLiteral("Label"), label, QRect(470, top, 64, 24));
@@ -192,7 +185,6 @@ QComboBox *frmMain::addParameterBox(const QString &name, const QString &label,
     box->setObjectName(name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    box->addItems(items);
     box->setGeometry(536, top, 156, 24);
     return box;
 }
@@ -202,16 +194,14 @@ void frmMain::setupParameterBoxes()
     makeLabel(this, QStringLiteral("cmbOFLabel"), tr("输出格式"), QRect(470, 90, 222, 20));
     cmbOF = new QComboBox(this);
     cmbOF->setObjectName(QStringLiteral("cmbOF"));
-    cmbOF->addItems(FormatItems());
     cmbOF->setGeometry(470, 112, 222, 24);
-    connect(cmbOF, &QComboBox::currentIndexChanged, this, &frmMain::cmbOF_Click);
 
-    cmbS = addParameterBox(QStringLiteral("cmbS"), tr("画面大小"), FrameSizeItems(), 0);
-    cmbVB = addParameterBox(QStringLiteral("cmbVB"), tr("视频码率"), VideoBitrateItems(), 1);
-    cmbF = addParameterBox(QStringLiteral("cmbF"), tr("帧率"), FrameRateItems(), 2);
-    cmbR = addParameterBox(QStringLiteral("cmbR"), tr("采样率"), SampleRateItems(), 3);
-    cmbBR = addParameterBox(QStringLiteral("cmbBR"), tr("音频码率"), AudioBitrateItems(), 4);
-    cmbChannel = addParameterBox(QStringLiteral("cmbChannel"), tr("声道"), ChannelItems(), 5);
+    cmbS = addParameterBox(QStringLiteral("cmbS"), tr("画面大小"), 0);
+    cmbVB = addParameterBox(QStringLiteral("cmbVB"), tr("视频码率"), 1);
+    cmbF = addParameterBox(QStringLiteral("cmbF"), tr("帧率"), 2);
+    cmbR = addParameterBox(QStringLiteral("cmbR"), tr("采样率"), 3);
+    cmbBR = addParameterBox(QStringLiteral("cmbBR"), tr("音频码率"), 4);
+    cmbChannel = addParameterBox(QStringLiteral("cmbChannel"), tr("声道"), 5);
 }
 
 void frmMain::setupOutputArea()
@@ -220,6 +210,10 @@ void frmMain::setupOutputArea()
     txtPath = new QLineEdit(this);
     txtPath->setObjectName(QStringLiteral("txtPath"));
     txtPath->setGeometry(66, 372, 318, 24);
+
+    const SettingsBoxes boxes{cmbOF, cmbS, cmbVB, cmbF, cmbR, cmbBR, cmbChannel, txtPath};
+    SettingsBinder::fillItems(boxes);
+    m_binder = new SettingsBinder(boxes, this);
 
     cmdBrowse = new QPushButton(tr("浏览"), this);
     cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
@@ -251,9 +245,8 @@ void frmMain::setupProgressArea()
 {
     lblStatus = makeLabel(this, QStringLiteral("lblStatus"), QString(), QRect(4, 398, 455, 16));
     lblStatus->setTextFormat(Qt::RichText);
-    connect(lblStatus, &QLabel::linkActivated, this, [this] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(txtPath->text()));
-    });
+    connect(lblStatus, &QLabel::linkActivated, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(txtPath->text())); });
 
     pb = new QProgressBar(this);
     pb->setObjectName(QStringLiteral("pb"));
@@ -356,86 +349,9 @@ void frmMain::setupRunners()
     });
 }
 
-void frmMain::applyDefaults()
-{
-    cmbBR->setCurrentIndex(7);
-    cmbR->setCurrentIndex(1);
-    cmbChannel->setCurrentIndex(1);
-    selectFormat(0);
-    txtPath->setText(m_layout.defaultOutputFolder());
-}
-
-void frmMain::restoreIndex(QComboBox *box, const QString &field)
-{
-    const std::optional<int> index = SetupFile::IndexOf(field);
-    if (index && *index >= -1 && *index < box->count())
-        box->setCurrentIndex(*index);
-}
-
-void frmMain::restoreSetup()
-{
-    // Only a small regular file counts: a FIFO or a device in its place must not hang start-up.
-    const std::optional<std::array<QString, 5>> loaded = SetupFile::Load(SetupFile::PathIn(m_layout));
-    if (!loaded)
-        return;
-    const std::array<QString, 5> &fields = *loaded;
-    restoreIndex(cmbBR, fields[0]);
-    restoreIndex(cmbR, fields[1]);
-    restoreIndex(cmbChannel, fields[2]);
-    txtPath->setText(fields[3]);
-    const std::optional<int> format = SetupFile::IndexOf(fields[4]);
-    if (format && *format >= -1 && *format < cmbOF->count())
-        selectFormat(*format);
-}
-
-// Selecting a format in code runs the same preset load as a user's pick, also when the index
-// does not change.
-void frmMain::selectFormat(int index)
-{
-    {
-        const QSignalBlocker blocker(cmbOF);
-        cmbOF->setCurrentIndex(index);
-    }
-    cmbOF_Click();
-}
-
-void frmMain::setBoxText(QComboBox *box, const QString &text)
-{
-    const int index = box->findText(text);
-    box->setCurrentIndex(index);
-    if (index < 0)
-        box->setEditText(text); // a preset value that is no item of the box
-}
-
-void frmMain::cmbOF_Click()
-{
-    const std::optional<OutputFormat> format = FormatFromIndex(cmbOF->currentIndex());
-    if (!format)
-        return;
-    const Preset preset = PresetOf(*format);
-    if (preset.videoBitrate)
-        setBoxText(cmbVB, *preset.videoBitrate);
-    if (preset.frameRate)
-        setBoxText(cmbF, *preset.frameRate);
-    if (preset.frameSize)
-        setBoxText(cmbS, *preset.frameSize);
-    setBoxText(cmbR, preset.sampleRate);
-    setBoxText(cmbBR, preset.audioBitrate);
-    cmbChannel->setCurrentIndex(preset.channelIndex);
-}
-
 ConversionSettings frmMain::currentSettings() const
 {
-    ConversionSettings settings;
-    settings.format = FormatFromIndex(cmbOF->currentIndex()).value_or(OutputFormat::Rmvb);
-    settings.frameSize = cmbS->currentText();
-    settings.videoBitrate = cmbVB->currentText();
-    settings.frameRate = cmbF->currentText();
-    settings.sampleRate = cmbR->currentText();
-    settings.audioBitrate = cmbBR->currentText();
-    settings.channelIndex = selectionIndex(cmbChannel);
-    settings.outputFolder = txtPath->text();
-    return settings;
+    return m_binder->settings();
 }
 
 QString frmMain::ProgressSpinner() const
@@ -659,8 +575,7 @@ void frmMain::showBatchStatus()
 {
     if (!m_engine->isRunning())
         return;
-    m_status.update(m_engine->filesFinished(), m_engine->filesTotal(),
-                    m_engine->overallFraction());
+    m_status.update(m_engine->filesFinished(), m_engine->filesTotal(), m_engine->overallFraction());
     lblStatus->setText(m_status.statusText().toHtmlEscaped());
     m_desktop->setProgress(m_engine->overallFraction());
 }
@@ -723,13 +638,7 @@ void frmMain::playSound()
 
 void frmMain::saveSetup()
 {
-    SetupRecords records;
-    records.audioBitrateIndex = selectionIndex(cmbBR);
-    records.sampleRateIndex = selectionIndex(cmbR);
-    records.channelIndex = selectionIndex(cmbChannel);
-    records.outputFolder = txtPath->text();
-    records.formatIndex = cmbOF->currentIndex();
-    SetupFile::Save(SetupFile::PathIn(m_layout), records);
+    SetupFile::Save(SetupFile::PathIn(m_layout), RecordsOf(m_binder->settings()));
 }
 
 void frmMain::imgExit_Click()

@@ -20,6 +20,7 @@ class DOSOutputs;
 class FileList;
 class FileSearch;
 class QComboBox;
+class SettingsBinder;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -110,15 +111,8 @@ private:
     void setupFrame();
     void setupCommandChannel();
     void setupRunners();
-    void applyDefaults();
-    void restoreSetup();
 
-    QComboBox *addParameterBox(const QString &name, const QString &label, const QStringList &items,
-                               int row);
-    void cmbOF_Click();
-    void selectFormat(int index);
-    void setBoxText(QComboBox *box, const QString &text);
-    void restoreIndex(QComboBox *box, const QString &field);
+    QComboBox *addParameterBox(const QString &name, const QString &label, int row);
     void setControlsEnabled(bool enabled);
     void openOptionsDialog();
     void openFeedbackForm();
@@ -172,6 +166,7 @@ private:
     Layout m_layout;
     AppOptions m_options;
     FileList *m_fileList = nullptr;
+    SettingsBinder *m_binder = nullptr;
     CCommonDialogs *m_dialogs = nullptr;
     BatchEngine *m_engine = nullptr;
     frmMenu *m_menu = nullptr;

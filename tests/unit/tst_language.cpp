@@ -72,7 +72,7 @@ void tst_Language::englishTranslatesTheCoreTexts()
     QCOMPARE(FormatItemText(OutputFormat::Mp3), QStringLiteral("MP3(纯音频格式)"));
     QVERIFY(InstallTranslations(Language::English));
 
-    QStringList texts = FormatItems() + FrameSizeItems() + ChannelItems();
+    QStringList texts = FormatItems() + ShownFrameSizeItems() + ChannelItems();
     // The progress labels of both stages, under way and at the end.
     ProgressState state;
     for (const char16_t *line : {u"Pos: 1.0s 25f ( 5%)\r", u"Pos: 9.0s 225f (100%)\r"}) {
@@ -92,8 +92,11 @@ void tst_Language::englishTranslatesTheCoreTexts()
     QVERIFY2(labels.contains(" 5%") && labels.contains("Converting") && labels.contains("Creating")
                  && labels.contains("Done 100%") && labels.contains("Finished 100%"),
              qPrintable(labels));
-    QCOMPARE(OriginalSizeText(), "Original size");
-    QCOMPARE(FrameSizeItems().first(), OriginalSizeText()); // the box and the builder agree
+    // The value stays the same in every language; only the box shows it translated.
+    QCOMPARE(OriginalSizeText(), QStringLiteral("原始大小"));
+    QCOMPARE(ShownFrameSize(OriginalSizeText()), "Original size");
+    QCOMPARE(FrameSizeFromShown("Original size"), OriginalSizeText());
+    QCOMPARE(FrameSizeFromShown("320x240"), "320x240");
     QCOMPARE(ChannelItems(), QStringList({"Mono", "Stereo"}));
 }
 
