@@ -13,6 +13,7 @@
 #include "ui/desktopintegration.h"
 #include "ui/framechrome.h"
 #include "ui/frmmenu.h"
+#include "ui/hintpanel.h"
 #include "ui/markedfilelist.h"
 #include "ui/skin.h"
 
@@ -171,11 +172,9 @@ void frmMain::setupFileList()
     LV->viewport()->setAcceptDrops(true);
     LV->viewport()->installEventFilter(this);
 
-    picText = new QFrame(this);
+    picText = new HintPanel(QRect(pixels(2280), pixels(3120), pixels(2445), pixels(315)), this);
     picText->setObjectName(QStringLiteral("picText"));
-    picText->setGeometry(pixels(2280), pixels(3120), pixels(2445), pixels(315));
-    lblText = makeLabel(picText, QStringLiteral("lblText"), tr(HintText), picText->rect());
-    lblText->setAlignment(Qt::AlignCenter);
+    picText->setText(tr(HintText));
     // Clicks and drops go through to the list beneath.
     picText->setAttribute(Qt::WA_TransparentForMouseEvents);
     picText->raise();
@@ -578,7 +577,7 @@ void frmMain::AddFolderCommand()
     const std::optional<QString> folder
         = CCommonDialogs::BrowseForFolder(this, tr("选择一个文件夹:"));
     if (!folder) {
-        lblText->setText(tr(HintText));
+        picText->setText(tr(HintText));
         m_fileList->UpdateHint();
         return;
     }
@@ -589,12 +588,12 @@ void frmMain::AddFolder(const QString &folder)
 {
     ++m_searches;
     m_fileList->setHintVisible(true);
-    lblText->setText(tr(SearchingText));
+    picText->setText(tr(SearchingText));
     auto *search = new FileSearch(folder, m_layout.separator, this);
     connect(search, &FileSearch::finished, this, [this, search](const QStringList &paths) {
         m_fileList->AddPaths(paths);
         if (--m_searches == 0)
-            lblText->setText(tr(HintText));
+            picText->setText(tr(HintText));
         m_fileList->UpdateHint();
         search->deleteLater();
         emit folderAdded(search->folder(), int(paths.size()));

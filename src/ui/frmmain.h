@@ -19,8 +19,8 @@ class DesktopIntegration;
 class DOSOutputs;
 class FileList;
 class FileSearch;
+class HintPanel;
 class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QMessageBox;
@@ -138,8 +138,7 @@ private:
     // its widget's objectName.
     std::array<QToolButton *, 7> CmdToolsBar{};
     QTreeView *LV = nullptr;
-    QFrame *picText = nullptr;
-    QLabel *lblText = nullptr;
+    HintPanel *picText = nullptr;
     QComboBox *cmbOF = nullptr;
     QComboBox *cmbS = nullptr;
     QComboBox *cmbVB = nullptr;

@@ -95,6 +95,7 @@ private slots:
     void init();
     void cleanup();
     void mainWindow();
+    void hintFitsItsText();
     void optionsDialog();
     void feedbackForm();
     void messageBoxes();
@@ -150,6 +151,45 @@ void tst_Languages::mainWindow()
     QVERIFY(searched.wait(20000));
     if (m_english)
         QCOMPARE(window.findChild<QAbstractButton *>("Command3")->text(), "Start converting!");
+}
+
+// The hint over the empty list shows the whole of each of its texts, over the middle of the
+// list; the Chinese one keeps its box as it was drawn.
+void tst_Languages::hintFitsItsText()
+{
+    m_folder->write(m_folder->root.path() + "/tree/a.flv", "x");
+    frmMain window(m_folder->home);
+    window.show();
+    const auto *panel = window.findChild<QWidget *>("picText");
+    const auto *label = window.findChild<QLabel *>("lblText");
+    const auto *list = window.findChild<QAbstractItemView *>("LV");
+    const QRect drawn(152, 208, 163, 21);
+    const auto verifyFits = [&] {
+        const QFontMetrics metrics(label->font());
+        const QString shown = label->text() + ": " + QString::number(label->width());
+        QVERIFY2(label->contentsRect().width() >= metrics.horizontalAdvance(label->text()),
+                 qPrintable(shown));
+        QVERIFY2(label->contentsRect().height() >= metrics.height(), qPrintable(shown));
+        QVERIFY(panel->rect().contains(label->geometry()));
+        QVERIFY(list->geometry().contains(panel->geometry()));
+        QVERIFY(qAbs(panel->geometry().center().x() - drawn.center().x()) <= 1);
+        if (!m_english)
+            QCOMPARE(panel->geometry(), drawn);
+    };
+    verifyFits();
+    if (QTest::currentTestFailed())
+        return;
+    QSignalSpy searched(&window, &frmMain::folderAdded);
+    window.AddFolder(m_folder->root.path() + "/tree");
+    QVERIFY(window.isSearching());
+    QVERIFY(panel->isVisible());
+    verifyFits();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(searched.wait(20000));
+    window.fileList().RemoveAll();
+    QVERIFY(panel->isVisible());
+    verifyFits();
 }
 
 void tst_Languages::optionsDialog()
