@@ -641,9 +641,9 @@ void frmMain::imgStart_Click()
 
 void frmMain::showProgress(const ProgressDisplay &display)
 {
-    const double fraction = qBound(0.0, display.barTwips / ProgressBarFullTwips, 1.0);
+    const double fraction = qBound(0.0, display.fraction, 1.0);
     imgPB->resize(qRound(progressTrack().width() * fraction), imgPB->height());
-    pb->setValue(qRound(display.pbValue));
+    pb->setValue(qRound(fraction * 100));
     lblPB->setText(display.label);
     showBatchStatus();
 }

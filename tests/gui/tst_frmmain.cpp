@@ -380,8 +380,7 @@ void tst_frmMain::progressBarReadsAsOne()
     const QRect track = bar->geometry().adjusted(1, 1, -1, -1); // inside its border
     for (const double percent : {0.0, 5.0, 25.0, 49.7, 75.0, 100.0}) {
         ProgressDisplay display;
-        display.barTwips = ProgressBarFullTwips * percent / 100;
-        display.pbValue = percent;
+        display.fraction = percent / 100;
         display.label = QStringLiteral("创建中- %1%").arg(percent);
         emit window.engine().progressChanged(display);
         // The image bar is the bar's fill: same start, same height, same length.
