@@ -11,6 +11,7 @@
 #include "process/dosoutputs.h"
 #include "ui/ccommondialogs.h"
 #include "ui/desktopintegration.h"
+#include "ui/folderbrowser.h"
 #include "ui/framechrome.h"
 #include "ui/frmmenu.h"
 #include "ui/hintpanel.h"
@@ -115,8 +116,7 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     MakeFrameless(this);
     AdjustTranslucency(this, 220);
     m_chrome = new FrameChrome(this);
-    m_dialogs = new CCommonDialogs(m_layout.programFolder, m_layout.separator, this);
-    m_dialogs->Init(this);
+    setupDialogs();
     imgPB->resize(0, imgPB->height());
     setupRunners();
     applyDefaults();
@@ -355,6 +355,28 @@ void frmMain::setupRunners()
     });
 }
 
+// The dialogs are answered later, when the user closes them; these take the answers.
+void frmMain::setupDialogs()
+{
+    m_dialogs = new CCommonDialogs(m_layout.programFolder, m_layout.separator, this);
+    m_dialogs->Init(this);
+    connect(m_dialogs, &CCommonDialogs::closed, this,
+            [this](CCommonDialogs::Dialog dialog, bool confirmed) {
+                if (dialog == CCommonDialogs::Dialog::Open && confirmed)
+                    addOpenedFile();
+            });
+    m_searchFolderBrowser = new FolderBrowser(this);
+    connect(m_searchFolderBrowser, &FolderBrowser::chosen, this, &frmMain::AddFolder);
+    connect(m_searchFolderBrowser, &FolderBrowser::cancelled, this, [this] {
+        picText->setText(tr(HintText));
+        m_fileList->UpdateHint();
+    });
+    m_outputFolderBrowser = new FolderBrowser(this);
+    connect(m_outputFolderBrowser, &FolderBrowser::chosen, txtPath, &QLineEdit::setText);
+    connect(m_outputFolderBrowser, &FolderBrowser::cancelled, this,
+            [this] { txtPath->setText(m_layout.defaultOutputFolder()); });
+}
+
 void frmMain::applyDefaults()
 {
     cmbBR->setCurrentIndex(7);
@@ -550,8 +572,11 @@ void frmMain::AddFileCommand()
     if (!m_lastOpenFolder.isEmpty())
         m_dialogs->setPath(m_lastOpenFolder);
     m_dialogs->setFilter(tr("所有格式文件(*.*)|*.*"));
-    if (!m_dialogs->ShowOpen())
-        return;
+    m_dialogs->ShowOpen(); // a confirmed pick goes on in addOpenedFile
+}
+
+void frmMain::addOpenedFile()
+{
     const QString path = m_dialogs->FileName();
     if (!path.isEmpty()) {
         m_lastOpenFolder = ParsePath(path, m_layout.separator);
@@ -574,14 +599,7 @@ void frmMain::OpenFiles(const QStringList &paths)
 
 void frmMain::AddFolderCommand()
 {
-    const std::optional<QString> folder
-        = CCommonDialogs::BrowseForFolder(this, tr("选择一个文件夹:"));
-    if (!folder) {
-        picText->setText(tr(HintText));
-        m_fileList->UpdateHint();
-        return;
-    }
-    AddFolder(*folder);
+    m_searchFolderBrowser->open(this, tr("选择一个文件夹:"));
 }
 
 void frmMain::AddFolder(const QString &folder)
@@ -603,9 +621,7 @@ void frmMain::AddFolder(const QString &folder)
 
 void frmMain::ChooseOutputFolder()
 {
-    const std::optional<QString> folder
-        = CCommonDialogs::BrowseForFolder(this, tr("请选择一个文件夹:"));
-    txtPath->setText(folder ? *folder : m_layout.defaultOutputFolder());
+    m_outputFolderBrowser->open(this, tr("请选择一个文件夹:"));
 }
 
 void frmMain::dropFiles(const QList<QUrl> &urls)

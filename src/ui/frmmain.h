@@ -19,6 +19,7 @@ class DesktopIntegration;
 class DOSOutputs;
 class FileList;
 class FileSearch;
+class FolderBrowser;
 class HintPanel;
 class QComboBox;
 class QLabel;
@@ -59,6 +60,7 @@ public:
     // Runs the command word standing in txtAction, then empties the channel.
     void DispatchCommand();
 
+    // The commands that ask with a dialog open it and return; they go on when it is answered.
     void AddFileCommand();
     // Queues the files named on the command line or handed over by a second start, as a drop
     // does (also during a batch); a folder is searched as the folder command searches it.
@@ -110,6 +112,7 @@ private:
     void setupFrame();
     void setupCommandChannel();
     void setupRunners();
+    void setupDialogs();
     void applyDefaults();
     void restoreSetup();
 
@@ -122,6 +125,7 @@ private:
     void setControlsEnabled(bool enabled);
     void openOptionsDialog();
     void openFeedbackForm();
+    void addOpenedFile();
     void dropFiles(const QList<QUrl> &urls);
     void showProgress(const ProgressDisplay &display);
     void showBatchStatus();
@@ -172,6 +176,8 @@ private:
     AppOptions m_options;
     FileList *m_fileList = nullptr;
     CCommonDialogs *m_dialogs = nullptr;
+    FolderBrowser *m_searchFolderBrowser = nullptr; // the folder to search for FLV files
+    FolderBrowser *m_outputFolderBrowser = nullptr;
     BatchEngine *m_engine = nullptr;
     frmMenu *m_menu = nullptr;
     FrameChrome *m_chrome = nullptr;

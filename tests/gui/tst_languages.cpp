@@ -11,7 +11,6 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -268,19 +267,14 @@ void tst_Languages::fileDialogs()
 {
     frmMain window(m_folder->home);
     window.show();
-    QString open;
-    QString cancel;
-    answerNextDialog([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        QVERIFY(dialog);
-        dialog->setDirectory(m_folder->home); // an empty folder: no file names in the walk
-        auto *buttons = dialog->findChild<QDialogButtonBox *>("buttonBox");
-        open = buttons->button(QDialogButtonBox::Open)->text();
-        cancel = buttons->button(QDialogButtonBox::Cancel)->text();
-        checkTexts(*dialog, "Open Files");
-        dialog->reject();
-    });
     window.AddFileCommand();
+    auto *dialog = shownDialog<QFileDialog>(window);
+    QVERIFY(dialog);
+    dialog->setDirectory(m_folder->home); // an empty folder: no file names in the walk
+    checkTexts(*dialog, "Open Files");
+    const QString open = dialog->labelText(QFileDialog::Accept);
+    const QString cancel = dialog->labelText(QFileDialog::Reject);
+    dialog->reject();
     if (m_english) {
         QCOMPARE(open, "&Open");
         QCOMPARE(cancel, "Cancel");
@@ -288,11 +282,11 @@ void tst_Languages::fileDialogs()
         QVERIFY2(hasHan(open) && hasHan(cancel), qPrintable(open + " " + cancel));
     }
 
-    answerNextDialog([&](QWidget *modal) {
-        checkTexts(*modal, QStringLiteral("请选择一个文件夹:"));
-        static_cast<QDialog *>(modal)->reject();
-    });
     window.ChooseOutputFolder();
+    dialog = shownDialog<QFileDialog>(window);
+    QVERIFY(dialog);
+    checkTexts(*dialog, QStringLiteral("请选择一个文件夹:"));
+    dialog->reject();
 }
 
 QTEST_MAIN(tst_Languages)
