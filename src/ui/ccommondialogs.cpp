@@ -9,12 +9,10 @@
 #include <QFontDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -198,25 +196,22 @@ void CCommonDialogs::ShowFont()
     });
 }
 
-// The printer lives as long as its dialog: the answer, which holds it, goes with the dialog.
+// The printer dialogs make their own printer, on the default printer, and keep it as long as they
+// live.
 void CCommonDialogs::ShowPrinter()
 {
-    auto printer = std::make_shared<QPrinter>();
-    auto *dialog = new QPrintDialog(printer.get(), m_owner);
+    auto *dialog = new QPrintDialog(m_owner);
     dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog->setOption(QAbstractPrintDialog::PrintToFile, false);
-    openDialog(dialog, Dialog::Printer, [printer] { return true; });
+    openDialog(dialog, Dialog::Printer, [] { return true; });
 }
 
 void CCommonDialogs::ShowPrinterProperties()
 {
-    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
-    if (defaultPrinter.isNull()) {
+    if (QPrinterInfo::defaultPrinter().isNull()) {
         emit closed(Dialog::PrinterProperties, false);
         return;
     }
-    auto printer = std::make_shared<QPrinter>(defaultPrinter);
-    openDialog(new QPageSetupDialog(printer.get(), m_owner), Dialog::PrinterProperties,
-               [printer] { return true; });
+    openDialog(new QPageSetupDialog(m_owner), Dialog::PrinterProperties, [] { return true; });
 }

@@ -316,7 +316,7 @@ void tst_CCommonDialogs::showFontWritesBackOnConfirm()
     QVERIFY(dialogs.FontUnderline()); // never written back
 }
 
-// The printer dialog keeps its printer until the dialog itself is gone; printer properties
+// The printer dialog prints on a printer of its own and goes once answered; printer properties
 // without a printer close at once.
 void tst_CCommonDialogs::printerDialogs()
 {
