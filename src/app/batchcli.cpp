@@ -108,7 +108,7 @@ void BatchCommand::showStage(const QString &input, int stage, const Command &com
 
 void BatchCommand::showProgress(const ProgressDisplay &display)
 {
-    const int percent = qBound(0, qRound(display.pbValue), 100);
+    const int percent = qBound(0, qRound(display.fraction * 100), 100);
     if (m_live) {
         m_err << '\r' << barLine(percent, m_currentName);
     } else if (percent / 10 > m_lastStep) {
@@ -135,7 +135,7 @@ void BatchCommand::showJobProgress(int job, const QString &input, const Progress
         return;
     JobLine &line = m_jobLines[job];
     const QString name = QFileInfo(input).fileName();
-    const int percent = qBound(0, qRound(display.pbValue), 100);
+    const int percent = qBound(0, qRound(display.fraction * 100), 100);
     if (name != line.name || percent < line.percent)
         line.lastStep = -1; // a new file or its next stage
     line.name = name;

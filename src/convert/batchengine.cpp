@@ -242,8 +242,7 @@ void BatchEngine::showOverallProgress()
     const int percent = int(overallFraction() * 100);
     m_spinner = NextSpinner(m_spinner);
     ProgressDisplay display;
-    display.pbValue = percent;
-    display.barTwips = ProgressBarFullTwips * percent / 100;
+    display.fraction = percent / 100.0;
     // The stage-one parser's words (see progress.cpp), so both read alike in every language.
     display.label = percent == 100
         ? QCoreApplication::translate("Progress", "结束 ") + QStringLiteral("100%")

@@ -112,13 +112,13 @@ double ConversionJob::fraction() const
 {
     if (!m_busy)
         return 0;
-    return qBound(0.0, (m_stage - 1 + m_stagePercent / 100) / stageCount(), 1.0);
+    return qBound(0.0, (m_stage - 1 + m_stageFraction) / stageCount(), 1.0);
 }
 
 void ConversionJob::runStage(int stage)
 {
     m_stage = stage;
-    m_stagePercent = 0;
+    m_stageFraction = 0;
     // The final name is claimed on disk as it is chosen; a name that cannot be claimed although
     // nothing holds it (an unwritable folder) is used all the same, and its tool reports why.
     const PathTaken isTaken = [this](const QString &path) {
@@ -155,7 +155,7 @@ void ConversionJob::onOutput(const ProgressUpdate &update)
     m_progress = update.state;
     if (!update.display)
         return;
-    m_stagePercent = update.display->pbValue;
+    m_stageFraction = update.display->fraction;
     emit progressChanged(*update.display);
 }
 

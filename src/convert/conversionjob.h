@@ -79,7 +79,7 @@ private:
     bool m_busy = false;
     bool m_stopping = false;
     int m_stage = 0;
-    double m_stagePercent = 0;
+    double m_stageFraction = 0;
     ConversionSettings m_settings; // of the current file
     QString m_input;
     QString m_claim; // the output name claimed for the current file

@@ -142,13 +142,11 @@ ProgressUpdate ParseStageOneChunk(QStringView chunk, ProgressState state)
         return {state, std::nullopt};
 
     if (percent == QLatin1String("100%"))
-        return {state,
-                ProgressDisplay{ProgressBarFullTwips, 100,
-                                fullBarLabel(QT_TRANSLATE_NOOP("Progress", "结束 "))}};
+        return {state, ProgressDisplay{1, fullBarLabel(QT_TRANSLATE_NOOP("Progress", "结束 "))}};
     // At most four characters, so always finite; "(-5%)" and "(999)" still have to stay on the bar.
     const double value = std::clamp(RoundHalfEven(LeadingNumber(percent)), 0.0, 100.0);
     return {state,
-            ProgressDisplay{ProgressBarFullTwips * value / 100, value,
+            ProgressDisplay{value / 100,
                             QCoreApplication::translate("Progress", "转换中") + state.spinner
                                 + QLatin1Char(' ') + QString::number(value) + QLatin1Char('%')}};
 }
@@ -183,12 +181,10 @@ ProgressUpdate ParseStageTwoChunk(QStringView chunk, ProgressState state)
     const double fraction = std::clamp(elapsed / state.durationSeconds, 0.0, 1.0);
     const double percent = fraction * 100;
     if (percent >= 100)
-        return {state,
-                ProgressDisplay{ProgressBarFullTwips, 100,
-                                fullBarLabel(QT_TRANSLATE_NOOP("Progress", "完成 "))}};
+        return {state, ProgressDisplay{1, fullBarLabel(QT_TRANSLATE_NOOP("Progress", "完成 "))}};
     const QString shown = percentText(percent);
     return {state,
-            ProgressDisplay{ProgressBarFullTwips * fraction, LeadingNumber(shown),
+            ProgressDisplay{fraction,
                             QCoreApplication::translate("Progress", "创建中") + state.spinner
                                 + QLatin1Char(' ') + shown + QLatin1Char('%')}};
 }

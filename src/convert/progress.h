@@ -5,9 +5,6 @@
 
 #include <optional>
 
-// Full width of the progress bar image, in twips (15 twips per pixel).
-constexpr double ProgressBarFullTwips = 5415;
-
 // The most text a parser carries from one chunk to the next. Real progress lines are about a
 // hundred characters; a line that never ends is read in parts of this size.
 constexpr qsizetype MaxCarriedCharacters = 4096;
@@ -23,12 +20,11 @@ struct ProgressState {
     friend bool operator==(const ProgressState &, const ProgressState &) = default;
 };
 
-// What a chunk shows in the progress area. Always within the bar: 0 <= barTwips <=
-// ProgressBarFullTwips and 0 <= pbValue <= 100, whatever the tool printed.
+// What a chunk shows in the progress area; the window decides how long a bar that is. The
+// fraction is always within 0 to 1, whatever the tool printed.
 struct ProgressDisplay {
-    double barTwips = 0; // width of imgPB
-    double pbValue = 0; // value of pb, 0 to 100
-    QString label; // text of lblPB
+    double fraction = 0; // of the tool's run done, or of the batch when several jobs run
+    QString label; // the progress text
 
     friend bool operator==(const ProgressDisplay &, const ProgressDisplay &) = default;
 };

@@ -1,5 +1,7 @@
 #include "ccommondialogs.h"
 
+#include "folderbrowser.h"
+
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -7,7 +9,6 @@
 #include <QFontDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
@@ -25,19 +26,23 @@ quint32 toColorRef(const QColor &color)
     return quint32(color.red()) | quint32(color.green()) << 8 | quint32(color.blue()) << 16;
 }
 
-// Our own dialogs, not the desktop's, so they look alike everywhere and tests can answer them.
-void useOwnDialog(QFileDialog &dialog)
-{
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-}
-
 } // namespace
 
 CCommonDialogs::CCommonDialogs(const QString &programFolder, QChar separator, QObject *parent)
     : QObject(parent)
     , m_programFolder(programFolder)
     , m_separator(separator)
-{ }
+    , m_folderBrowser(new FolderBrowser(this))
+{
+    connect(m_folderBrowser, &FolderBrowser::chosen, this, [this](const QString &folder) {
+        m_path = folder;
+        m_fileName.clear();
+        m_fileTitle.clear();
+        emit closed(Dialog::Folder, true);
+    });
+    connect(m_folderBrowser, &FolderBrowser::cancelled, this,
+            [this] { emit closed(Dialog::Folder, false); });
+}
 
 QStringList CCommonDialogs::NameFilters(const QString &filter)
 {
@@ -76,40 +81,65 @@ void CCommonDialogs::applyFilter(QFileDialog &dialog, const QString &filter)
     dialog.setNameFilters(filters);
 }
 
-void CCommonDialogs::takeChosenFile(const QFileDialog &dialog)
+template<typename Answer>
+void CCommonDialogs::openDialog(QDialog *dialog, Dialog kind, Answer takeAnswer)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, [this, kind, takeAnswer](int result) {
+        emit closed(kind, result == QDialog::Accepted && takeAnswer());
+    });
+    dialog->open();
+}
+
+QFileDialog *CCommonDialogs::fileDialog(const QString &title, const QString &folder,
+                                        const QString &filter)
+{
+    auto *dialog = new QFileDialog(m_owner, title, folder);
+    // Our own dialog, not the desktop's, so it looks alike everywhere and tests can answer it.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    applyFilter(*dialog, filter);
+    return dialog;
+}
+
+bool CCommonDialogs::takeChosenFile(const QFileDialog &dialog)
 {
     QString chosen = dialog.selectedFiles().value(0);
+    if (chosen.isEmpty())
+        return false;
     if (m_separator != QLatin1Char('/'))
         chosen.replace(QLatin1Char('/'), m_separator);
     m_fileName = chosen;
     m_fileTitle = QFileInfo(chosen).fileName();
     m_path = chosen.left(std::max<qsizetype>(0, chosen.lastIndexOf(m_separator)));
-}
-
-bool CCommonDialogs::ShowOpen()
-{
-    const QString fileName = FileName();
-    if (fileName.size() > MaxFileNameLength)
-        return false;
-    const QString startFolder = Path().isEmpty() ? QDir::currentPath() : Path();
-    QFileDialog dialog(m_owner, Title(), startFolder);
-    useOwnDialog(dialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    applyFilter(dialog, m_filter);
-    dialog.setDefaultSuffix(m_defExt);
-    if (!fileName.isEmpty())
-        dialog.selectFile(fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    takeChosenFile(dialog);
-    // A confirmed pick leaves the current folder at the file's folder, as the system dialog does.
-    if (!m_path.isEmpty())
-        QDir::setCurrent(m_path);
     return true;
 }
 
-bool CCommonDialogs::ShowSave()
+void CCommonDialogs::ShowOpen()
+{
+    const QString fileName = FileName();
+    if (fileName.size() > MaxFileNameLength) {
+        emit closed(Dialog::Open, false);
+        return;
+    }
+    QFileDialog *dialog
+        = fileDialog(Title(), Path().isEmpty() ? QDir::currentPath() : Path(), m_filter);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setDefaultSuffix(m_defExt);
+    if (!fileName.isEmpty())
+        dialog->selectFile(fileName);
+    openDialog(dialog, Dialog::Open, [this, dialog] {
+        if (!takeChosenFile(*dialog))
+            return false;
+        // A confirmed pick leaves the current folder at the file's folder, as the system dialog
+        // does.
+        if (!m_path.isEmpty())
+            QDir::setCurrent(m_path);
+        return true;
+    });
+}
+
+void CCommonDialogs::ShowSave()
 {
     if (m_path.trimmed().isEmpty()) {
         m_path = m_programFolder;
@@ -120,59 +150,33 @@ bool CCommonDialogs::ShowSave()
             m_path = m_programFolder;
     }
     const QString filter = m_filter.trimmed().isEmpty() ? QStringLiteral("*.*|*.*") : m_filter;
-
-    QFileDialog dialog(m_owner, tr("Save"), m_path);
-    useOwnDialog(dialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    applyFilter(dialog, filter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    takeChosenFile(dialog);
-    return true;
+    QFileDialog *dialog = fileDialog(tr("Save"), m_path, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    openDialog(dialog, Dialog::Save, [this, dialog] { return takeChosenFile(*dialog); });
 }
 
-std::optional<QString> CCommonDialogs::BrowseForFolder(QWidget *owner, const QString &title)
+void CCommonDialogs::ShowFolder()
 {
-    QFileDialog dialog(owner, title);
-    useOwnDialog(dialog);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    const QString chosen = dialog.selectedFiles().constFirst();
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return QDir::toNativeSeparators(chosen);
+    m_folderBrowser->open(m_owner, Title());
 }
 
-bool CCommonDialogs::ShowFolder()
-{
-    const std::optional<QString> folder = BrowseForFolder(m_owner, Title());
-    if (!folder)
-        return false;
-    m_path = *folder;
-    m_fileName.clear();
-    m_fileTitle.clear();
-    return true;
-}
-
-bool CCommonDialogs::ShowColor(bool fullOpen)
+void CCommonDialogs::ShowColor(bool fullOpen)
 {
     // Qt's colour dialog always shows its custom part; fullOpen has nothing left to expand.
     Q_UNUSED(fullOpen);
     for (int i = 0; i < 16; ++i)
         QColorDialog::setCustomColor(i, Qt::black);
-    QColorDialog dialog(fromColorRef(m_color), m_owner);
-    dialog.setOption(QColorDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    m_color = toColorRef(dialog.selectedColor());
-    return true;
+    auto *dialog = new QColorDialog(fromColorRef(m_color), m_owner);
+    dialog->setOption(QColorDialog::DontUseNativeDialog);
+    openDialog(dialog, Dialog::Color, [this, dialog] {
+        m_color = toColorRef(dialog->selectedColor());
+        return true;
+    });
 }
 
-bool CCommonDialogs::ShowFont()
+void CCommonDialogs::ShowFont()
 {
     QFont initial(m_fontName);
     if (m_fontSize > 0)
@@ -180,34 +184,34 @@ bool CCommonDialogs::ShowFont()
     initial.setBold(m_fontBold);
     initial.setItalic(m_fontItalic);
     initial.setUnderline(m_fontUnderline);
-    QFontDialog dialog(initial, m_owner);
-    dialog.setOption(QFontDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const QFont chosen = dialog.selectedFont();
-    m_fontName = chosen.family();
-    m_fontBold = chosen.bold();
-    m_fontItalic = chosen.italic();
-    m_fontSize = qint16(chosen.pointSizeF() > 0 ? int(chosen.pointSizeF()) : 0);
-    return true;
+    auto *dialog = new QFontDialog(initial, m_owner);
+    dialog->setOption(QFontDialog::DontUseNativeDialog);
+    openDialog(dialog, Dialog::Font, [this, dialog] {
+        const QFont chosen = dialog->selectedFont();
+        m_fontName = chosen.family();
+        m_fontBold = chosen.bold();
+        m_fontItalic = chosen.italic();
+        m_fontSize = qint16(chosen.pointSizeF() > 0 ? int(chosen.pointSizeF()) : 0);
+        return true;
+    });
 }
 
-bool CCommonDialogs::ShowPrinter()
+// The printer dialogs make their own printer, on the default printer, and keep it as long as they
+// live.
+void CCommonDialogs::ShowPrinter()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, m_owner);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    return dialog.exec() == QDialog::Accepted;
+    auto *dialog = new QPrintDialog(m_owner);
+    dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog->setOption(QAbstractPrintDialog::PrintToFile, false);
+    openDialog(dialog, Dialog::Printer, [] { return true; });
 }
 
-bool CCommonDialogs::ShowPrinterProperties()
+void CCommonDialogs::ShowPrinterProperties()
 {
-    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
-    if (defaultPrinter.isNull())
-        return false;
-    QPrinter printer(defaultPrinter);
-    QPageSetupDialog dialog(&printer, m_owner);
-    return dialog.exec() == QDialog::Accepted;
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        emit closed(Dialog::PrinterProperties, false);
+        return;
+    }
+    openDialog(new QPageSetupDialog(m_owner), Dialog::PrinterProperties, [] { return true; });
 }

@@ -5,19 +5,23 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <optional>
-
+class FolderBrowser;
+class QDialog;
 class QFileDialog;
 class QWidget;
 
 // The standard dialogs behind one set of properties. Each Show* copies the properties into the
-// dialog, shows it modally over the owner and, when the user confirms, copies the answer back;
-// on cancel nothing changes. Text properties read up to their first NUL, as they always have.
+// dialog, shows it window-modal over the owner and returns at once; when the user confirms, the
+// answer is copied back into the properties before closed() tells it. On cancel nothing changes.
+// Text properties read up to their first NUL, as they always have.
 class CCommonDialogs : public QObject
 {
     Q_OBJECT
 
 public:
+    enum class Dialog { Open, Save, Folder, Color, Font, Printer, PrinterProperties };
+    Q_ENUM(Dialog)
+
     // The program folder is where ShowSave starts when Path names no folder.
     explicit CCommonDialogs(const QString &programFolder, QChar separator,
                             QObject *parent = nullptr);
@@ -50,16 +54,15 @@ public:
     bool FontUnderline() const { return m_fontUnderline; }
     void setFontUnderline(bool value) { m_fontUnderline = value; }
 
-    bool ShowOpen();
-    bool ShowSave();
-    bool ShowFolder();
-    bool ShowColor(bool fullOpen);
-    bool ShowFont();
-    bool ShowPrinter();
-    bool ShowPrinterProperties();
-
-    // A folder browser that touches no property: the chosen folder, or nothing on cancel.
-    static std::optional<QString> BrowseForFolder(QWidget *owner, const QString &title);
+    // A dialog that cannot be shown (ShowOpen with an overlong FileName, ShowPrinterProperties
+    // without a printer) is closed unconfirmed before the call returns.
+    void ShowOpen();
+    void ShowSave();
+    void ShowFolder();
+    void ShowColor(bool fullOpen);
+    void ShowFont();
+    void ShowPrinter();
+    void ShowPrinterProperties();
 
     // "desc|pattern|desc|pattern" as Qt name filters "desc (pattern)"; off Windows "*.*" becomes
     // "*", so that names without an extension are listed too.
@@ -70,9 +73,18 @@ public:
     // A file name longer than this makes ShowOpen fail before any dialog is shown.
     static constexpr int MaxFileNameLength = 260;
 
+signals:
+    // Every Show* ends here, once. Confirmed: the properties hold the answer. Not confirmed
+    // (cancelled, or not shown): they are as they were, apart from the Path ShowSave normalises.
+    void closed(CCommonDialogs::Dialog dialog, bool confirmed);
+
 private:
     static QString upToNul(const QString &text) { return text.left(text.indexOf(QChar(0))); }
-    void takeChosenFile(const QFileDialog &dialog);
+    // Opens it, and emits closed() for `kind` when the user answers: confirmed when the dialog
+    // was accepted and takeAnswer, which copies the answer back, agrees.
+    template<typename Answer> void openDialog(QDialog *dialog, Dialog kind, Answer takeAnswer);
+    QFileDialog *fileDialog(const QString &title, const QString &folder, const QString &filter);
+    bool takeChosenFile(const QFileDialog &dialog);
     static void applyFilter(QFileDialog &dialog, const QString &filter);
 
     QString m_programFolder;
@@ -90,4 +102,5 @@ private:
     bool m_fontBold = false;
     bool m_fontItalic = false;
     bool m_fontUnderline = false;
+    FolderBrowser *m_folderBrowser;
 };

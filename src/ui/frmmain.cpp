@@ -11,8 +11,10 @@
 #include "process/dosoutputs.h"
 #include "ui/ccommondialogs.h"
 #include "ui/desktopintegration.h"
+#include "ui/folderbrowser.h"
 #include "ui/framechrome.h"
 #include "ui/frmmenu.h"
+#include "ui/hintpanel.h"
 #include "ui/markedfilelist.h"
 #include "ui/settingsbinder.h"
 #include "ui/skin.h"
@@ -110,8 +112,7 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     MakeFrameless(this);
     AdjustTranslucency(this, 220);
     m_chrome = new FrameChrome(this);
-    m_dialogs = new CCommonDialogs(m_layout.programFolder, m_layout.separator, this);
-    m_dialogs->Init(this);
+    setupDialogs();
     imgPB->resize(0, imgPB->height());
     setupRunners();
     // The defaults, format 0 with its preset, then setup.ini: as --batch starts.
@@ -165,11 +166,9 @@ void frmMain::setupFileList()
     LV->viewport()->setAcceptDrops(true);
     LV->viewport()->installEventFilter(this);
 
-    picText = new QFrame(this);
+    picText = new HintPanel(QRect(pixels(2280), pixels(3120), pixels(2445), pixels(315)), this);
     picText->setObjectName(QStringLiteral("picText"));
-    picText->setGeometry(pixels(2280), pixels(3120), pixels(2445), pixels(315));
-    lblText = makeLabel(picText, QStringLiteral("lblText"), tr(HintText), picText->rect());
-    lblText->setAlignment(Qt::AlignCenter);
+    picText->setText(tr(HintText));
     // Clicks and drops go through to the list beneath.
     picText->setAttribute(Qt::WA_TransparentForMouseEvents);
     picText->raise();
@@ -349,6 +348,28 @@ void frmMain::setupRunners()
     });
 }
 
+// The dialogs are answered later, when the user closes them; these take the answers.
+void frmMain::setupDialogs()
+{
+    m_dialogs = new CCommonDialogs(m_layout.programFolder, m_layout.separator, this);
+    m_dialogs->Init(this);
+    connect(m_dialogs, &CCommonDialogs::closed, this,
+            [this](CCommonDialogs::Dialog dialog, bool confirmed) {
+                if (dialog == CCommonDialogs::Dialog::Open && confirmed)
+                    addOpenedFile();
+            });
+    m_searchFolderBrowser = new FolderBrowser(this);
+    connect(m_searchFolderBrowser, &FolderBrowser::chosen, this, &frmMain::AddFolder);
+    connect(m_searchFolderBrowser, &FolderBrowser::cancelled, this, [this] {
+        picText->setText(tr(HintText));
+        m_fileList->UpdateHint();
+    });
+    m_outputFolderBrowser = new FolderBrowser(this);
+    connect(m_outputFolderBrowser, &FolderBrowser::chosen, txtPath, &QLineEdit::setText);
+    connect(m_outputFolderBrowser, &FolderBrowser::cancelled, this,
+            [this] { txtPath->setText(m_layout.defaultOutputFolder()); });
+}
+
 ConversionSettings frmMain::currentSettings() const
 {
     return m_binder->settings();
@@ -467,8 +488,11 @@ void frmMain::AddFileCommand()
     if (!m_lastOpenFolder.isEmpty())
         m_dialogs->setPath(m_lastOpenFolder);
     m_dialogs->setFilter(tr("所有格式文件(*.*)|*.*"));
-    if (!m_dialogs->ShowOpen())
-        return;
+    m_dialogs->ShowOpen(); // a confirmed pick goes on in addOpenedFile
+}
+
+void frmMain::addOpenedFile()
+{
     const QString path = m_dialogs->FileName();
     if (!path.isEmpty()) {
         m_lastOpenFolder = ParsePath(path, m_layout.separator);
@@ -491,26 +515,19 @@ void frmMain::OpenFiles(const QStringList &paths)
 
 void frmMain::AddFolderCommand()
 {
-    const std::optional<QString> folder
-        = CCommonDialogs::BrowseForFolder(this, tr("选择一个文件夹:"));
-    if (!folder) {
-        lblText->setText(tr(HintText));
-        m_fileList->UpdateHint();
-        return;
-    }
-    AddFolder(*folder);
+    m_searchFolderBrowser->open(this, tr("选择一个文件夹:"));
 }
 
 void frmMain::AddFolder(const QString &folder)
 {
     ++m_searches;
     m_fileList->setHintVisible(true);
-    lblText->setText(tr(SearchingText));
+    picText->setText(tr(SearchingText));
     auto *search = new FileSearch(folder, m_layout.separator, this);
     connect(search, &FileSearch::finished, this, [this, search](const QStringList &paths) {
         m_fileList->AddPaths(paths);
         if (--m_searches == 0)
-            lblText->setText(tr(HintText));
+            picText->setText(tr(HintText));
         m_fileList->UpdateHint();
         search->deleteLater();
         emit folderAdded(search->folder(), int(paths.size()));
@@ -520,9 +537,7 @@ void frmMain::AddFolder(const QString &folder)
 
 void frmMain::ChooseOutputFolder()
 {
-    const std::optional<QString> folder
-        = CCommonDialogs::BrowseForFolder(this, tr("请选择一个文件夹:"));
-    txtPath->setText(folder ? *folder : m_layout.defaultOutputFolder());
+    m_outputFolderBrowser->open(this, tr("请选择一个文件夹:"));
 }
 
 void frmMain::dropFiles(const QList<QUrl> &urls)
@@ -558,9 +573,9 @@ void frmMain::imgStart_Click()
 
 void frmMain::showProgress(const ProgressDisplay &display)
 {
-    const double fraction = qBound(0.0, display.barTwips / ProgressBarFullTwips, 1.0);
+    const double fraction = qBound(0.0, display.fraction, 1.0);
     imgPB->resize(qRound(progressTrack().width() * fraction), imgPB->height());
-    pb->setValue(qRound(display.pbValue));
+    pb->setValue(qRound(fraction * 100));
     lblPB->setText(display.label);
     showBatchStatus();
 }

@@ -19,9 +19,10 @@ class DesktopIntegration;
 class DOSOutputs;
 class FileList;
 class FileSearch;
+class FolderBrowser;
+class HintPanel;
 class QComboBox;
 class SettingsBinder;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QMessageBox;
@@ -60,6 +61,7 @@ public:
     // Runs the command word standing in txtAction, then empties the channel.
     void DispatchCommand();
 
+    // The commands that ask with a dialog open it and return; they go on when it is answered.
     void AddFileCommand();
     // Queues the files named on the command line or handed over by a second start, as a drop
     // does (also during a batch); a folder is searched as the folder command searches it.
@@ -111,11 +113,13 @@ private:
     void setupFrame();
     void setupCommandChannel();
     void setupRunners();
+    void setupDialogs();
 
     QComboBox *addParameterBox(const QString &name, const QString &label, int row);
     void setControlsEnabled(bool enabled);
     void openOptionsDialog();
     void openFeedbackForm();
+    void addOpenedFile();
     void dropFiles(const QList<QUrl> &urls);
     void showProgress(const ProgressDisplay &display);
     void showBatchStatus();
@@ -132,8 +136,7 @@ private:
     // its widget's objectName.
     std::array<QToolButton *, 7> CmdToolsBar{};
     QTreeView *LV = nullptr;
-    QFrame *picText = nullptr;
-    QLabel *lblText = nullptr;
+    HintPanel *picText = nullptr;
     QComboBox *cmbOF = nullptr;
     QComboBox *cmbS = nullptr;
     QComboBox *cmbVB = nullptr;
@@ -168,6 +171,8 @@ private:
     FileList *m_fileList = nullptr;
     SettingsBinder *m_binder = nullptr;
     CCommonDialogs *m_dialogs = nullptr;
+    FolderBrowser *m_searchFolderBrowser = nullptr; // the folder to search for FLV files
+    FolderBrowser *m_outputFolderBrowser = nullptr;
     BatchEngine *m_engine = nullptr;
     frmMenu *m_menu = nullptr;
     FrameChrome *m_chrome = nullptr;

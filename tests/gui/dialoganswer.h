@@ -1,101 +1,54 @@
 #pragma once
 
-#include <QApplication>
-#include <QDialog>
-#include <QPointer>
-#include <QTimer>
+#include <QDir>
+#include <QFileDialog>
+#include <QObject>
 #include <QWidget>
 
-#include <functional>
+// Dialogs open without waiting, so a test answers them right after the call that opened them,
+// through their public API.
 
-// A dialog the answer did not close (one that refused it, or a warning box it raised) would keep
-// the test waiting forever; after a grace period it is rejected, so the test fails instead.
-inline void closeIfLeftOpen(QWidget *answered)
+// The visible dialog of type T over `owner` (its child), the one opened last when there are
+// several; null when none is up.
+template<typename T> T *shownDialog(const QObject &owner)
 {
-    QTimer::singleShot(10000, [target = QPointer<QWidget>(answered)] {
-        for (int i = 0; i < 5 && target && target->isVisible(); ++i) {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || (modal != target && !target->isAncestorOf(modal)))
-                break;
-            qWarning("closing a dialog the test left open: %s", modal->metaObject()->className());
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        }
-    });
+    const QList<T *> dialogs = owner.findChildren<T *>();
+    for (auto it = dialogs.crbegin(); it != dialogs.crend(); ++it) {
+        if ((*it)->isVisible())
+            return *it;
+    }
+    return nullptr;
 }
 
-// Answers the next modal dialog from the event loop it runs in: polls until a modal widget other
-// than `except` is up, then hands it to act.
-inline void answerNextDialog(std::function<void(QWidget *)> act, QWidget *except = nullptr)
+// Confirms a file dialog on a file or a folder, as a user who picks it in its parent folder.
+inline void choose(QFileDialog &dialog, const QString &path)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, except, tries] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal != except && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-            closeIfLeftOpen(modal);
-        } else if (++*tries > 3000) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
+    // selectFile() leaves the name box alone while it has the focus, as it would when the user
+    // types there.
+    if (QWidget *focused = dialog.focusWidget())
+        focused->clearFocus();
+    dialog.selectFile(path);
+    static_cast<QDialog &>(dialog).accept(); // QFileDialog::accept(), public in QDialog
 }
 
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QLineEdit>
-
-// Confirms a file dialog on a path: a file is typed into the name box of its folder, a folder is
-// entered with the name box left empty. The name box may hold the focus, which selectFile()
-// respects, so it is filled directly.
-inline void chooseInFileDialog(QWidget *modal, const QString &path, bool folder = false)
-{
-    auto *dialog = qobject_cast<QFileDialog *>(modal);
-    if (!dialog)
-        return;
-    const QFileInfo info(path);
-    dialog->setDirectory(folder ? path : info.absolutePath());
-    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-        name->setText(folder ? QString() : info.fileName());
-    static_cast<QDialog *>(dialog)->accept();
-}
-
-#include <QComboBox>
-#include <QDeadlineTimer>
-#include <QListView>
-#include <QTest>
-
-// The file-type entries as the dialog shows them.
+// The file-type entries as the dialog lists them: without the patterns Qt would add after a
+// description when HideNameFilterDetails is set.
 inline QStringList shownFilters(const QFileDialog &dialog)
 {
-    QStringList shown;
-    if (auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
-        for (int i = 0; i < types->count(); ++i)
-            shown << types->itemText(i);
+    QStringList shown = dialog.nameFilters();
+    if (dialog.testOption(QFileDialog::HideNameFilterDetails)) {
+        for (QString &filter : shown)
+            filter = filter.left(filter.lastIndexOf(QLatin1String(" (")));
     }
     return shown;
 }
 
-// The names the dialog lists in its folder, once it lists at least `expected` (the folder is
-// read in the background), sorted.
-inline QStringList listedNames(const QFileDialog &dialog, int expected)
+// The files of the dialog's folder that its first filter lets through, sorted.
+inline QStringList listedNames(const QFileDialog &dialog)
 {
-    auto *view = dialog.findChild<QListView *>(QStringLiteral("listView"));
-    if (!view)
-        return {};
-    const QDeadlineTimer deadline(10000);
-    while (view->model()->rowCount(view->rootIndex()) < expected && !deadline.hasExpired())
-        QTest::qWait(10);
-    QStringList names;
-    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
-        names << view->model()->index(row, 0, view->rootIndex()).data().toString();
-    names.sort();
-    return names;
+    const QString filter = dialog.nameFilters().value(0);
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const QStringList patterns
+        = filter.mid(open + 1).chopped(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return dialog.directory().entryList(patterns, QDir::Files, QDir::Name);
 }

@@ -8,9 +8,24 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
-#include <QLineEdit>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+using Dialog = CCommonDialogs::Dialog;
+
+// One closed() signal as the spy records it.
+QVariantList closedAs(Dialog dialog, bool confirmed)
+{
+    return {QVariant::fromValue(dialog), confirmed};
+}
+
+} // namespace
 
 class tst_CCommonDialogs : public QObject
 {
@@ -28,6 +43,7 @@ private slots:
     void showFolderConfirmed();
     void showColorWritesBackOnConfirm();
     void showFontWritesBackOnConfirm();
+    void printerDialogs();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -98,37 +114,31 @@ void tst_CCommonDialogs::showOpenConfirmThenCancel()
     dialogs.setTitle("Open Files");
     dialogs.setFilter(QStringLiteral("所有格式文件(*.*)|*.*"));
     dialogs.setPath(videos);
+    QSignalSpy closed(&dialogs, &CCommonDialogs::closed);
 
-    QString seenTitle;
-    QStringList seenFilters;
-    QString seenFolder;
-    QStringList listed;
-    answerNextDialog([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        QVERIFY(dialog);
-        seenTitle = dialog->windowTitle();
-        seenFilters = shownFilters(*dialog);
-        seenFolder = dialog->directory().absolutePath();
-        listed = listedNames(*dialog, 2);
-        chooseInFileDialog(dialog, videos + "/clip.flv");
-    });
-    QVERIFY(dialogs.ShowOpen());
-    QCOMPARE(seenTitle, "Open Files");
-    QCOMPARE(seenFilters, QStringList{QStringLiteral("所有格式文件(*.*)")}); // shown once
-    QCOMPARE(listed, QStringList({"clip.flv", "recording"}));
-    QCOMPARE(seenFolder, videos);
+    dialogs.ShowOpen();
+    auto *dialog = shownDialog<QFileDialog>(*m_owner);
+    QVERIFY(dialog);
+    QVERIFY(closed.isEmpty()); // open, not waited for
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    QCOMPARE(dialog->windowTitle(), "Open Files");
+    QCOMPARE(shownFilters(*dialog), QStringList{QStringLiteral("所有格式文件(*.*)")}); // once
+    QCOMPARE(listedNames(*dialog), QStringList({"clip.flv", "recording"}));
+    QCOMPARE(dialog->directory().absolutePath(), videos);
+    choose(*dialog, videos + "/clip.flv");
+    QCOMPARE(closed, QList<QVariantList>{closedAs(Dialog::Open, true)});
     QCOMPARE(dialogs.FileName(), videos + "/clip.flv");
     QCOMPARE(dialogs.FileTitle(), "clip.flv");
     QCOMPARE(dialogs.Path(), videos);
 
     // The next dialog starts where the last pick was; cancelling it changes nothing.
-    seenFolder.clear();
-    answerNextDialog([&](QWidget *modal) {
-        seenFolder = qobject_cast<QFileDialog *>(modal)->directory().absolutePath();
-        qobject_cast<QDialog *>(modal)->reject();
-    });
-    QVERIFY(!dialogs.ShowOpen());
-    QCOMPARE(seenFolder, videos);
+    closed.clear();
+    dialogs.ShowOpen();
+    dialog = shownDialog<QFileDialog>(*m_owner);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->directory().absolutePath(), videos);
+    dialog->reject();
+    QCOMPARE(closed, QList<QVariantList>{closedAs(Dialog::Open, false)});
     QCOMPARE(dialogs.FileName(), videos + "/clip.flv");
     QCOMPARE(dialogs.FileTitle(), "clip.flv");
     QCOMPARE(dialogs.Path(), videos);
@@ -139,7 +149,10 @@ void tst_CCommonDialogs::showOpenRefusesOverlongFileName()
     CCommonDialogs dialogs(m_dir->path(), '/');
     dialogs.Init(m_owner.get());
     dialogs.setFileName(QString(CCommonDialogs::MaxFileNameLength + 1, 'a'));
-    QVERIFY(!dialogs.ShowOpen()); // fails before showing, so nothing needs answering
+    QSignalSpy closed(&dialogs, &CCommonDialogs::closed);
+    dialogs.ShowOpen(); // fails before showing: closed at once
+    QCOMPARE(closed, QList<QVariantList>{closedAs(Dialog::Open, false)});
+    QVERIFY(!shownDialog<QFileDialog>(*m_owner));
 }
 
 void tst_CCommonDialogs::showSaveStartFolder_data()
@@ -176,30 +189,27 @@ void tst_CCommonDialogs::showSaveStartFolder()
     dialogs.setPath(resolve(path));
     dialogs.setFileName("keep.txt");
     dialogs.setFileTitle("keep");
+    QSignalSpy closed(&dialogs, &CCommonDialogs::closed);
 
-    QString seenTitle, seenFolder;
-    QStringList seenFilters;
-    answerNextDialog([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        seenTitle = dialog->windowTitle();
-        seenFolder = dialog->directory().absolutePath();
-        seenFilters = shownFilters(*dialog);
-        dialog->reject();
-    });
-    QVERIFY(!dialogs.ShowSave());
+    dialogs.ShowSave();
+    auto *dialog = shownDialog<QFileDialog>(*m_owner);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), "Save");
+    QCOMPARE(dialog->directory().absolutePath(), QDir::cleanPath(resolve(expectedPath)));
+    QCOMPARE(shownFilters(*dialog), QStringList{"*.* (*)"});
+    dialog->reject();
+    QCOMPARE(closed, QList<QVariantList>{closedAs(Dialog::Save, false)});
     QCOMPARE(dialogs.Path(), resolve(expectedPath));
-    QCOMPARE(seenFolder, QDir::cleanPath(resolve(expectedPath)));
-    QCOMPARE(seenTitle, "Save");
-    QCOMPARE(seenFilters, QStringList{"*.* (*)"});
     QCOMPARE(dialogs.FileName(), "keep.txt");
     QCOMPARE(dialogs.FileTitle(), "keep");
 
     // Confirming writes the chosen file back.
-    answerNextDialog([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        chooseInFileDialog(dialog, dialog->directory().absolutePath() + "/new.txt");
-    });
-    QVERIFY(dialogs.ShowSave());
+    closed.clear();
+    dialogs.ShowSave();
+    dialog = shownDialog<QFileDialog>(*m_owner);
+    QVERIFY(dialog);
+    choose(*dialog, dialog->directory().absolutePath() + "/new.txt");
+    QCOMPARE(closed, QList<QVariantList>{closedAs(Dialog::Save, true)});
     const QString folder = QDir::cleanPath(resolve(expectedPath));
     QCOMPARE(dialogs.FileName(), folder + "/new.txt");
     QCOMPARE(dialogs.FileTitle(), "new.txt");
@@ -215,21 +225,24 @@ void tst_CCommonDialogs::showFolderConfirmed()
     dialogs.setTitle(QStringLiteral("选择一个文件夹:"));
     dialogs.setFileName("a.flv");
     dialogs.setFileTitle("a.flv");
+    QSignalSpy closed(&dialogs, &CCommonDialogs::closed);
 
-    QString seenTitle;
-    answerNextDialog([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        seenTitle = dialog->windowTitle();
-        chooseInFileDialog(dialog, chosen, true);
-    });
-    QVERIFY(dialogs.ShowFolder());
-    QCOMPARE(seenTitle, QStringLiteral("选择一个文件夹:"));
+    dialogs.ShowFolder();
+    auto *dialog = shownDialog<QFileDialog>(*m_owner);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("选择一个文件夹:"));
+    choose(*dialog, chosen);
+    QCOMPARE(closed, QList<QVariantList>{closedAs(Dialog::Folder, true)});
     QCOMPARE(dialogs.Path(), chosen);
     QCOMPARE(dialogs.FileName(), QString());
     QCOMPARE(dialogs.FileTitle(), QString());
 
-    answerNextDialog([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
-    QVERIFY(!dialogs.ShowFolder());
+    closed.clear();
+    dialogs.ShowFolder();
+    dialog = shownDialog<QFileDialog>(*m_owner);
+    QVERIFY(dialog);
+    dialog->reject();
+    QCOMPARE(closed, QList<QVariantList>{closedAs(Dialog::Folder, false)});
     QCOMPARE(dialogs.Path(), chosen);
 }
 
@@ -238,24 +251,24 @@ void tst_CCommonDialogs::showColorWritesBackOnConfirm()
     CCommonDialogs dialogs(m_dir->path(), '/');
     dialogs.Init(m_owner.get());
     dialogs.setColor(0x000000ff); // red, in 0x00BBGGRR
+    QSignalSpy closed(&dialogs, &CCommonDialogs::closed);
 
-    QColor initial;
-    answerNextDialog([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QColorDialog *>(modal);
-        initial = dialog->currentColor();
-        dialog->setCurrentColor(QColor(0, 128, 255));
-        dialog->reject();
-    });
-    QVERIFY(!dialogs.ShowColor(false));
-    QCOMPARE(initial, QColor(Qt::red));
+    dialogs.ShowColor(false);
+    auto *dialog = shownDialog<QColorDialog>(*m_owner);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->currentColor(), QColor(Qt::red));
+    dialog->setCurrentColor(QColor(0, 128, 255));
+    dialog->reject();
+    QCOMPARE(closed, QList<QVariantList>{closedAs(Dialog::Color, false)});
     QCOMPARE(dialogs.Color(), 0x000000ffu);
 
-    answerNextDialog([](QWidget *modal) {
-        auto *dialog = qobject_cast<QColorDialog *>(modal);
-        dialog->setCurrentColor(QColor(0, 128, 255));
-        dialog->accept();
-    });
-    QVERIFY(dialogs.ShowColor(true));
+    closed.clear();
+    dialogs.ShowColor(true);
+    dialog = shownDialog<QColorDialog>(*m_owner);
+    QVERIFY(dialog);
+    dialog->setCurrentColor(QColor(0, 128, 255));
+    dialog->accept();
+    QCOMPARE(closed, QList<QVariantList>{closedAs(Dialog::Color, true)});
     QCOMPARE(dialogs.Color(), 0x00ff8000u);
 }
 
@@ -273,34 +286,61 @@ void tst_CCommonDialogs::showFontWritesBackOnConfirm()
     }
     if (family.isEmpty())
         QSKIP("no font family with a bold face");
+    QSignalSpy closed(&dialogs, &CCommonDialogs::closed);
 
-    answerNextDialog([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFontDialog *>(modal);
-        QFont font(family, 14);
-        font.setBold(true);
-        dialog->setCurrentFont(font);
-        dialog->reject();
-    });
-    QVERIFY(!dialogs.ShowFont());
+    dialogs.ShowFont();
+    auto *dialog = shownDialog<QFontDialog>(*m_owner);
+    QVERIFY(dialog);
+    QFont font(family, 14);
+    font.setBold(true);
+    dialog->setCurrentFont(font);
+    dialog->reject();
+    QCOMPARE(closed, QList<QVariantList>{closedAs(Dialog::Font, false)});
     QCOMPARE(dialogs.FontName(), QString());
     QCOMPARE(dialogs.FontSize(), 0);
 
-    answerNextDialog([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFontDialog *>(modal);
-        QFont font(family, 14);
-        font.setBold(true);
-        // The face as the user picks it in the list: by its name, which a translated dialog
-        // would not find from the weight alone.
-        font.setStyleName("Bold");
-        dialog->setCurrentFont(font);
-        dialog->accept();
-    });
-    QVERIFY(dialogs.ShowFont());
+    closed.clear();
+    dialogs.ShowFont();
+    dialog = shownDialog<QFontDialog>(*m_owner);
+    QVERIFY(dialog);
+    // The face as the user picks it in the list: by its name, which a translated dialog would
+    // not find from the weight alone.
+    font.setStyleName("Bold");
+    dialog->setCurrentFont(font);
+    dialog->accept();
+    QCOMPARE(closed, QList<QVariantList>{closedAs(Dialog::Font, true)});
     QCOMPARE(dialogs.FontName(), family);
     QCOMPARE(dialogs.FontSize(), 14);
     QVERIFY(dialogs.FontBold());
     QVERIFY(!dialogs.FontItalic());
     QVERIFY(dialogs.FontUnderline()); // never written back
+}
+
+// The printer dialog prints on a printer of its own and goes once answered; printer properties
+// without a printer close at once.
+void tst_CCommonDialogs::printerDialogs()
+{
+    CCommonDialogs dialogs(m_dir->path(), '/');
+    dialogs.Init(m_owner.get());
+    QSignalSpy closed(&dialogs, &CCommonDialogs::closed);
+
+    for (const bool confirm : {false, true}) {
+        dialogs.ShowPrinter();
+        QPointer<QPrintDialog> dialog = shownDialog<QPrintDialog>(*m_owner);
+        QVERIFY(dialog);
+        QVERIFY(dialog->printer());
+        if (confirm)
+            dialog->accept();
+        else
+            dialog->reject();
+        QCOMPARE(closed.takeFirst(), closedAs(Dialog::Printer, confirm));
+        QTRY_VERIFY(!dialog); // deleted once answered
+    }
+
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("this machine has a default printer");
+    dialogs.ShowPrinterProperties();
+    QCOMPARE(closed, QList<QVariantList>{closedAs(Dialog::PrinterProperties, false)});
 }
 
 QTEST_MAIN(tst_CCommonDialogs)

@@ -380,8 +380,7 @@ void tst_frmMain::progressBarReadsAsOne()
     const QRect track = bar->geometry().adjusted(1, 1, -1, -1); // inside its border
     for (const double percent : {0.0, 5.0, 25.0, 49.7, 75.0, 100.0}) {
         ProgressDisplay display;
-        display.barTwips = ProgressBarFullTwips * percent / 100;
-        display.pbValue = percent;
+        display.fraction = percent / 100;
         display.label = QStringLiteral("创建中- %1%").arg(percent);
         emit window.engine().progressChanged(display);
         // The image bar is the bar's fill: same start, same height, same length.
@@ -475,16 +474,16 @@ void tst_frmMain::dispatcher()
     auto *LV = child<QTreeView>(window, "LV");
     LV->setCurrentIndex(LV->model()->index(1, 0));
 
-    QString dialogTitle;
-    if (effect == "Open Files" || effect == QStringLiteral("选择一个文件夹:")) {
-        answerNextDialog([&](QWidget *modal) {
-            dialogTitle = modal->windowTitle();
-            static_cast<QDialog *>(modal)->reject();
-        });
-    }
     child<QLineEdit>(window, "txtAction")->setText(word);
 
     QCOMPARE(child<QLineEdit>(window, "txtAction")->text(), QString());
+    QFileDialog *dialog = shownDialog<QFileDialog>(window);
+    const bool asks = effect == "Open Files" || effect == QStringLiteral("选择一个文件夹:");
+    QCOMPARE(dialog != nullptr, asks);
+    if (dialog) {
+        QCOMPARE(dialog->windowTitle(), effect);
+        dialog->reject();
+    }
     const QStringList remaining = effect == "removed"
         ? QStringList{"/v/a.avi", "/v/c.mp4"}
         : QStringList{"/v/a.avi", "/v/b.flv", "/v/c.mp4"};
@@ -496,8 +495,6 @@ void tst_frmMain::dispatcher()
         QCOMPARE(about->text().split("\r\n").size(), 3);
         QVERIFY(about->text().contains("https://velkarin.example.org"));
     }
-    if (effect == "Open Files" || effect == QStringLiteral("选择一个文件夹:"))
-        QCOMPARE(dialogTitle, effect);
     QCOMPARE(!window.isVisible(), effect == "exit");
     QCOMPARE(QFile::exists(m_folder->setupPath()), effect == "exit");
     const QList<QUrl> opened
@@ -546,30 +543,24 @@ void tst_frmMain::addFileDialog()
     frmMain window(m_folder->home);
     window.show();
 
-    QStringList filters;
-    QStringList listed;
-    answerNextDialog([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        filters = shownFilters(*dialog);
-        dialog->setDirectory(clips);
-        listed = listedNames(*dialog, 2);
-        chooseInFileDialog(dialog, clips + "/a.mp4");
-    });
     QTest::mouseClick(child<QToolButton>(window, "CmdToolsBar0"), Qt::LeftButton);
+    auto *dialog = shownDialog<QFileDialog>(window);
+    QVERIFY(dialog);
+    QCOMPARE(shownFilters(*dialog), QStringList{QStringLiteral("所有格式文件(*.*)")});
+    dialog->setDirectory(clips);
+    QCOMPARE(listedNames(*dialog), QStringList({"a.mp4", "camera"}));
+    QCOMPARE(window.fileList().Count(), 0); // nothing until the dialog is answered
+    choose(*dialog, clips + "/a.mp4");
     QCOMPARE(window.fileList().Paths(), QStringList{clips + "/a.mp4"});
-    QCOMPARE(filters, QStringList{QStringLiteral("所有格式文件(*.*)")});
-    QCOMPARE(listed, QStringList({"a.mp4", "camera"}));
     QCOMPARE(window.LastOpenFolder(), clips + "/");
     QVERIFY(!child<QWidget>(window, "picText")->isVisible());
 
     // The next dialog starts in the remembered folder; cancelling it adds nothing.
-    QString startFolder;
-    answerNextDialog([&](QWidget *modal) {
-        startFolder = qobject_cast<QFileDialog *>(modal)->directory().absolutePath();
-        static_cast<QDialog *>(modal)->reject();
-    });
     window.AddFileCommand();
-    QCOMPARE(startFolder, clips);
+    dialog = shownDialog<QFileDialog>(window);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->directory().absolutePath(), clips);
+    dialog->reject();
     QCOMPARE(window.fileList().Count(), 1);
     QCOMPARE(window.LastOpenFolder(), clips + "/");
 }
@@ -587,11 +578,10 @@ void tst_frmMain::addFolderSearchesTree()
     window.show();
     window.fileList().AddPath("/queued/first.avi");
     QSignalSpy added(&window, &frmMain::folderAdded);
-    answerNextDialog([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        chooseInFileDialog(dialog, tree, true);
-    });
     QTest::mouseClick(child<QToolButton>(window, "CmdToolsBar1"), Qt::LeftButton);
+    auto *dialog = shownDialog<QFileDialog>(window);
+    QVERIFY(dialog);
+    choose(*dialog, tree);
     // The search runs behind a live window, with its hint up.
     if (added.isEmpty()) {
         QVERIFY(window.isSearching());
@@ -640,18 +630,18 @@ void tst_frmMain::chooseOutputFolder()
     QDir().mkpath(out);
     frmMain window(m_folder->home);
     window.show();
-    QString title;
-    answerNextDialog([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        title = dialog->windowTitle();
-        chooseInFileDialog(dialog, out, true);
-    });
     QTest::mouseClick(child<QAbstractButton>(window, "cmdBrowse"), Qt::LeftButton);
-    QCOMPARE(title, QStringLiteral("请选择一个文件夹:"));
+    auto *dialog = shownDialog<QFileDialog>(window);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("请选择一个文件夹:"));
+    choose(*dialog, out);
     QCOMPARE(child<QLineEdit>(window, "txtPath")->text(), out);
 
-    answerNextDialog([](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
+    // Cancelling the folder browser resets the folder to the default.
     QTest::mouseClick(child<QAbstractButton>(window, "cmdBrowse"), Qt::LeftButton);
+    dialog = shownDialog<QFileDialog>(window);
+    QVERIFY(dialog);
+    dialog->reject();
     QCOMPARE(child<QLineEdit>(window, "txtPath")->text(), m_folder->home + "/output");
 }
 

@@ -11,7 +11,6 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -95,6 +94,7 @@ private slots:
     void init();
     void cleanup();
     void mainWindow();
+    void hintFitsItsText();
     void optionsDialog();
     void feedbackForm();
     void messageBoxes();
@@ -150,6 +150,45 @@ void tst_Languages::mainWindow()
     QVERIFY(searched.wait(20000));
     if (m_english)
         QCOMPARE(window.findChild<QAbstractButton *>("Command3")->text(), "Start converting!");
+}
+
+// The hint over the empty list shows the whole of each of its texts, over the middle of the
+// list; the Chinese one keeps its box as it was drawn.
+void tst_Languages::hintFitsItsText()
+{
+    m_folder->write(m_folder->root.path() + "/tree/a.flv", "x");
+    frmMain window(m_folder->home);
+    window.show();
+    const auto *panel = window.findChild<QWidget *>("picText");
+    const auto *label = window.findChild<QLabel *>("lblText");
+    const auto *list = window.findChild<QAbstractItemView *>("LV");
+    const QRect drawn(152, 208, 163, 21);
+    const auto verifyFits = [&] {
+        const QFontMetrics metrics(label->font());
+        const QString shown = label->text() + ": " + QString::number(label->width());
+        QVERIFY2(label->contentsRect().width() >= metrics.horizontalAdvance(label->text()),
+                 qPrintable(shown));
+        QVERIFY2(label->contentsRect().height() >= metrics.height(), qPrintable(shown));
+        QVERIFY(panel->rect().contains(label->geometry()));
+        QVERIFY(list->geometry().contains(panel->geometry()));
+        QVERIFY(qAbs(panel->geometry().center().x() - drawn.center().x()) <= 1);
+        if (!m_english)
+            QCOMPARE(panel->geometry(), drawn);
+    };
+    verifyFits();
+    if (QTest::currentTestFailed())
+        return;
+    QSignalSpy searched(&window, &frmMain::folderAdded);
+    window.AddFolder(m_folder->root.path() + "/tree");
+    QVERIFY(window.isSearching());
+    QVERIFY(panel->isVisible());
+    verifyFits();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(searched.wait(20000));
+    window.fileList().RemoveAll();
+    QVERIFY(panel->isVisible());
+    verifyFits();
 }
 
 void tst_Languages::optionsDialog()
@@ -228,19 +267,14 @@ void tst_Languages::fileDialogs()
 {
     frmMain window(m_folder->home);
     window.show();
-    QString open;
-    QString cancel;
-    answerNextDialog([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        QVERIFY(dialog);
-        dialog->setDirectory(m_folder->home); // an empty folder: no file names in the walk
-        auto *buttons = dialog->findChild<QDialogButtonBox *>("buttonBox");
-        open = buttons->button(QDialogButtonBox::Open)->text();
-        cancel = buttons->button(QDialogButtonBox::Cancel)->text();
-        checkTexts(*dialog, "Open Files");
-        dialog->reject();
-    });
     window.AddFileCommand();
+    auto *dialog = shownDialog<QFileDialog>(window);
+    QVERIFY(dialog);
+    dialog->setDirectory(m_folder->home); // an empty folder: no file names in the walk
+    checkTexts(*dialog, "Open Files");
+    const QString open = dialog->labelText(QFileDialog::Accept);
+    const QString cancel = dialog->labelText(QFileDialog::Reject);
+    dialog->reject();
     if (m_english) {
         QCOMPARE(open, "&Open");
         QCOMPARE(cancel, "Cancel");
@@ -248,11 +282,11 @@ void tst_Languages::fileDialogs()
         QVERIFY2(hasHan(open) && hasHan(cancel), qPrintable(open + " " + cancel));
     }
 
-    answerNextDialog([&](QWidget *modal) {
-        checkTexts(*modal, QStringLiteral("请选择一个文件夹:"));
-        static_cast<QDialog *>(modal)->reject();
-    });
     window.ChooseOutputFolder();
+    dialog = shownDialog<QFileDialog>(window);
+    QVERIFY(dialog);
+    checkTexts(*dialog, QStringLiteral("请选择一个文件夹:"));
+    dialog->reject();
 }
 
 QTEST_MAIN(tst_Languages)

@@ -9,9 +9,9 @@ Q_DECLARE_METATYPE(ProgressDisplay)
 
 namespace {
 
-ProgressDisplay display(double bar, double pb, const QString &label)
+ProgressDisplay display(double fraction, const QString &label)
 {
-    return {bar, pb, label};
+    return {fraction, label};
 }
 
 using Parser = ProgressUpdate (*)(QStringView, ProgressState);
@@ -57,9 +57,8 @@ QString withoutSpinner(QString label)
 
 void verifyOnTheBar(const ProgressDisplay &shown, const QString &context)
 {
-    QVERIFY2(std::isfinite(shown.barTwips) && std::isfinite(shown.pbValue), qPrintable(context));
-    QVERIFY2(shown.barTwips >= 0 && shown.barTwips <= ProgressBarFullTwips, qPrintable(context));
-    QVERIFY2(shown.pbValue >= 0 && shown.pbValue <= 100, qPrintable(context));
+    QVERIFY2(std::isfinite(shown.fraction), qPrintable(context));
+    QVERIFY2(shown.fraction >= 0 && shown.fraction <= 1, qPrintable(context));
 }
 
 // Progress-like pieces, hostile numbers and plain garbage.
@@ -168,29 +167,28 @@ void tst_Progress::stageOne_data()
 
     QTest::newRow("5 %") << "|"
                          << "Pos:  10.0s    250f ( 5%)  30fps\n"
-                         << true << display(270.75, 5, "转换中/ 5%");
+                         << true << display(0.05, "转换中/ 5%");
     QTest::newRow("45 %") << "\\"
                           << "Pos: 90.0s 2250f (45%) 30fps\r" << true
-                          << display(2436.75, 45, "转换中| 45%");
+                          << display(0.45, "转换中| 45%");
     QTest::newRow("100 %") << "-"
                            << "Pos: 200.0s 5000f (100%) 30fps\n"
-                           << true << display(5415, 100, "结束 100%");
+                           << true << display(1, "结束 100%");
     QTest::newRow("first of two") << "-"
                                   << "(12%) (13%)\n"
-                                  << true << display(649.8, 12, "转换中\\ 12%");
+                                  << true << display(0.12, "转换中\\ 12%");
     QTest::newRow("first of two lines")
         << "-"
-        << "(12%)\r(13%)\r" << true << display(649.8, 12, "转换中\\ 12%");
+        << "(12%)\r(13%)\r" << true << display(0.12, "转换中\\ 12%");
     QTest::newRow("parentheses in a name read as 0") << "-"
                                                      << "opening (abc) file\n"
-                                                     << true << display(0, 0, "转换中\\ 0%");
-    QTest::newRow("4-character inside")
-        << "-"
-        << "(99.5)\n"
-        << true << display(5415 * 100 / 100.0, 100, "转换中\\ 100%");
+                                                     << true << display(0, "转换中\\ 0%");
+    QTest::newRow("4-character inside") << "-"
+                                        << "(99.5)\n"
+                                        << true << display(1, "转换中\\ 100%");
     QTest::newRow("half to even") << "-"
                                   << "(2.5%)\n"
-                                  << true << display(108.3, 2, "转换中\\ 2%");
+                                  << true << display(0.02, "转换中\\ 2%");
     QTest::newRow("cut at the end: carried") << "-"
                                              << "Pos: 1.0s 25f ( 1" << false << ProgressDisplay{};
     QTest::newRow("line not ended: carried")
@@ -204,16 +202,16 @@ void tst_Progress::stageOne_data()
     // Hostile insides stay on the bar.
     QTest::newRow("negative") << "-"
                               << "(-5%)\n"
-                              << true << display(0, 0, "转换中\\ 0%");
+                              << true << display(0, "转换中\\ 0%");
     QTest::newRow("beyond 100") << "-"
                                 << "(999)\n"
-                                << true << display(5415, 100, "转换中\\ 100%");
+                                << true << display(1, "转换中\\ 100%");
     QTest::newRow("exponent") << "-"
                               << "(9e99)\n"
-                              << true << display(5415, 100, "转换中\\ 100%");
+                              << true << display(1, "转换中\\ 100%");
     QTest::newRow("negative exponent") << "-"
                                        << "(-9e9)\n"
-                                       << true << display(0, 0, "转换中\\ 0%");
+                                       << true << display(0, "转换中\\ 0%");
 }
 
 void tst_Progress::stageOne()
@@ -228,8 +226,7 @@ void tst_Progress::stageOne()
     QCOMPARE(update.display.has_value(), shown);
     if (shown) {
         QCOMPARE(update.display->label, expected.label);
-        QCOMPARE(update.display->pbValue, expected.pbValue);
-        QCOMPARE(update.display->barTwips, expected.barTwips);
+        QCOMPARE(update.display->fraction, expected.fraction);
     }
 }
 
@@ -244,56 +241,56 @@ void tst_Progress::stageTwo_data()
     QTest::newRow("length read") << 0 << "  Duration: 00:01:40.00, start: 0.000000\n"
                                  << 100 << false << ProgressDisplay{};
     QTest::newRow("quarter") << 100 << "frame= 10 time=25.00 bitrate=1.0\r" << 100 << true
-                             << display(5415 * 0.25, 25, "创建中\\ 25%");
+                             << display(0.25, "创建中\\ 25%");
     QTest::newRow("example 49.7") << 205 << "time=102.4 bitrate\r" << 205 << true
-                                  << display(5415 * 102.0 / 205, 49.7, "创建中\\ 49.7%");
+                                  << display(102.0 / 205, "创建中\\ 49.7%");
     QTest::newRow("both fields in one chunk")
         << 0 << "Duration: 00:03:25.30, start: 0.0\nsize= 1kB time=00:00:10.00 bitrate\r" << 205
-        << true << display(5415 * 10.0 / 205, 4.87, "创建中\\ 4.87%");
+        << true << display(10.0 / 205, "创建中\\ 4.87%");
     QTest::newRow("time before the length in one chunk")
         << 0 << "time=00:00:10.00 bitrate\r  Duration: 00:03:25.30, start: 0.0\n"
-        << 205 << true << display(5415 * 10.0 / 205, 4.87, "创建中\\ 4.87%");
+        << 205 << true << display(10.0 / 205, "创建中\\ 4.87%");
     QTest::newRow("first of several times")
-        << 100 << "time=7 x time=50\r" << 100 << true << display(5415 * 0.07, 7, "创建中\\ 7%");
+        << 100 << "time=7 x time=50\r" << 100 << true << display(0.07, "创建中\\ 7%");
     QTest::newRow("a time without a value does not count")
-        << 100 << "time=\rtime=50\r" << 100 << true << display(5415 * 0.5, 50, "创建中\\ 50%");
-    QTest::newRow("clock form time") << 3600 << "time=00:30:00.00 bitrate\r" << 3600 << true
-                                     << display(5415 * 0.5, 50, "创建中\\ 50%");
-    QTest::newRow("field ends at the line end") << 100 << "time=00:00:10.00\rframe=1\r" << 100
-                                                << true << display(5415 * 0.1, 10, "创建中\\ 10%");
+        << 100 << "time=\rtime=50\r" << 100 << true << display(0.5, "创建中\\ 50%");
+    QTest::newRow("clock form time")
+        << 3600 << "time=00:30:00.00 bitrate\r" << 3600 << true << display(0.5, "创建中\\ 50%");
+    QTest::newRow("field ends at the line end")
+        << 100 << "time=00:00:10.00\rframe=1\r" << 100 << true << display(0.1, "创建中\\ 10%");
     QTest::newRow("at the length")
-        << 100 << "time=100.00\r" << 100 << true << display(5415, 100, "完成 100%");
+        << 100 << "time=100.00\r" << 100 << true << display(1, "完成 100%");
     QTest::newRow("beyond the length")
-        << 100 << "time=130\r" << 100 << true << display(5415, 100, "完成 100%");
+        << 100 << "time=130\r" << 100 << true << display(1, "完成 100%");
     QTest::newRow("time cut at the end: carried")
         << 100 << "time=3" << 100 << false << ProgressDisplay{};
     QTest::newRow("elapsed halves to even")
-        << 100 << "time=4.5\r" << 100 << true << display(5415 * 0.04, 4, "创建中\\ 4%");
+        << 100 << "time=4.5\r" << 100 << true << display(0.04, "创建中\\ 4%");
     QTest::newRow("no length yet") << 0 << "time=5.00\r" << 0 << false << ProgressDisplay{};
     QTest::newRow("N/A length") << 0 << "Duration: N/A, start\n" << 0 << false << ProgressDisplay{};
     QTest::newRow("N/A, then a length in the same chunk")
         << 0 << "Duration: N/A, start\n  Duration: 00:01:40.00, start\n"
         << 100 << false << ProgressDisplay{};
     QTest::newRow("length only read once") << 50 << "Duration: 00:01:40.00, time=25\n"
-                                           << 50 << true << display(5415 * 0.5, 50, "创建中\\ 50%");
+                                           << 50 << true << display(0.5, "创建中\\ 50%");
 
     // Hostile values: nothing leaves the bar, nothing reaches an integer unclamped.
     QTest::newRow("time -1e300") << 100 << "time=-1e300 bitrate\r" << 100 << true
-                                 << display(0, 0, "创建中\\ 0%");
+                                 << display(0, "创建中\\ 0%");
     QTest::newRow("time 1e300") << 100 << "time=1e300 bitrate\r" << 100 << true
-                                << display(5415, 100, "完成 100%");
+                                << display(1, "完成 100%");
     QTest::newRow("time overflowing to infinity")
-        << 100 << "time=1e999\r" << 100 << true << display(5415, 100, "完成 100%");
+        << 100 << "time=1e999\r" << 100 << true << display(1, "完成 100%");
     QTest::newRow("time minus infinity")
-        << 100 << "time=-1e999\r" << 100 << true << display(0, 0, "创建中\\ 0%");
+        << 100 << "time=-1e999\r" << 100 << true << display(0, "创建中\\ 0%");
     QTest::newRow("time nan: not a time")
         << 100 << "time=1e999:-1e999:00\r" << 100 << false << ProgressDisplay{};
     QTest::newRow("hours in the millions")
-        << 100 << "time=99999999999:00:00.00\r" << 100 << true << display(5415, 100, "完成 100%");
+        << 100 << "time=99999999999:00:00.00\r" << 100 << true << display(1, "完成 100%");
     QTest::newRow("negative hours")
-        << 100 << "time=-99999999999:00:00.00\r" << 100 << true << display(0, 0, "创建中\\ 0%");
-    QTest::newRow("tiny fraction has no exponent") << 2000000000 << "time=1\r" << 2000000000 << true
-                                                   << display(5415 / 2e9, 0, "创建中\\ 0.00%");
+        << 100 << "time=-99999999999:00:00.00\r" << 100 << true << display(0, "创建中\\ 0%");
+    QTest::newRow("tiny fraction has no exponent")
+        << 2000000000 << "time=1\r" << 2000000000 << true << display(1 / 2e9, "创建中\\ 0.00%");
     QTest::newRow("length beyond 32 bits") << 0 << "Duration: 99999999:00:00.00, start\n"
                                            << 0 << false << ProgressDisplay{};
     QTest::newRow("infinite length") << 0 << "Duration: 1e999:00:00.00, start\n"
@@ -316,8 +313,7 @@ void tst_Progress::stageTwo()
     QCOMPARE(update.display.has_value(), shown);
     if (shown) {
         QCOMPARE(update.display->label, expected.label);
-        QCOMPARE(update.display->pbValue, expected.pbValue);
-        QCOMPARE(update.display->barTwips, expected.barTwips);
+        QCOMPARE(update.display->fraction, expected.fraction);
     }
 }
 
