@@ -382,7 +382,7 @@ void frmMain::restoreSetup()
     restoreIndex(cmbBR, fields[0]);
     restoreIndex(cmbR, fields[1]);
     restoreIndex(cmbChannel, fields[2]);
-    txtPath->setText(fields[3]);
+    txtPath->setText(SetupFile::OutputFolderOf(fields[3], m_layout));
     const std::optional<int> format = SetupFile::IndexOf(fields[4]);
     if (format && *format >= -1 && *format < cmbOF->count())
         selectFormat(*format);
@@ -527,8 +527,9 @@ void frmMain::OpenHelp()
 
 void frmMain::openOptionsDialog()
 {
-    frmOptions::showModal(m_options, OptionsFilePath(m_layout.settingsHome(), m_layout.separator),
-                          this);
+    const frmOptions *dialog = frmOptions::showModal(
+        m_options, OptionsFilePath(m_layout.settingsHome(), m_layout.separator), this);
+    connect(dialog, &frmOptions::saveFailed, this, &frmMain::reportSaveFailure);
 }
 
 void frmMain::openFeedbackForm()
@@ -721,7 +722,7 @@ void frmMain::playSound()
     m_sound->play();
 }
 
-void frmMain::saveSetup()
+SaveResult frmMain::saveSetup()
 {
     SetupRecords records;
     records.audioBitrateIndex = selectionIndex(cmbBR);
@@ -729,14 +730,32 @@ void frmMain::saveSetup()
     records.channelIndex = selectionIndex(cmbChannel);
     records.outputFolder = txtPath->text();
     records.formatIndex = cmbOF->currentIndex();
-    SetupFile::Save(SetupFile::PathIn(m_layout), records);
+    return SetupFile::Save(SetupFile::PathIn(m_layout), records);
 }
 
 void frmMain::imgExit_Click()
 {
-    saveSetup();
+    const SaveResult saved = saveSetup();
     Timer1->stop();
-    close();
+    if (saved) {
+        close();
+        return;
+    }
+    // The choices are lost with the window: the user reads why before it goes.
+    QMessageBox *box = reportSaveFailure(SetupFile::PathIn(m_layout), saved.error);
+    connect(box, &QMessageBox::finished, this, &QWidget::close);
+}
+
+QMessageBox *frmMain::reportSaveFailure(const QString &path, const QString &reason)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    qWarning().noquote() << QStringLiteral("velkarin: cannot save %1: %2").arg(file, reason);
+    auto *box
+        = new QMessageBox(QMessageBox::Warning, ProgramTitle,
+                          tr("无法保存设置文件 %1：%2").arg(file, reason), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    return box;
 }
 
 void frmMain::deleteTemporaryFiles()
