@@ -331,6 +331,7 @@ void frmMain::setupRunners()
 
     m_engine = new BatchEngine(*m_fileList, *objDOS, *objffmpeg, this);
     m_engine->setLayout(m_layout);
+    m_engine->setWorkFolderError(m_workFolder->errorString());
     m_engine->setSettingsSource([this] { return currentSettings(); });
     m_engine->setOpenFolderHook(
         [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
@@ -682,6 +683,7 @@ void frmMain::onBatchFinished(const QList<FailedFile> &failures, bool stopped)
     m_statusTimer->stop();
     setControlsEnabled(true);
     imgPB->resize(0, imgPB->height());
+    pb->setValue(0);
     lblPB->setText(stopped ? tr("已停止") : tr("Done."));
     lblStatus->clear();
     if (engineRan) {
