@@ -261,8 +261,7 @@ void tst_Install::dryRunWritesNothing()
 
     // Two stages: the intermediate in the work folder, the output in the default folder.
     const QString cache = relative ? home + "/.cache" : user.filePath("xdg/cache");
-    QVERIFY2(out.contains(" " + cache + "/velkarin/work/velkarin-XXXXXX/tmp.mp4"),
-             qPrintable(out));
+    QVERIFY2(out.contains(" " + cache + "/velkarin/work/velkarin-XXXXXX/tmp.mp4"), qPrintable(out));
     QVERIFY2(out.contains("\"" + home + "/Videos/Velkarin/a-"), qPrintable(out));
     QVERIFY2(!out.contains("/stray"), qPrintable(out));
 }

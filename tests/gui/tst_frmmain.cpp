@@ -119,6 +119,7 @@ private slots:
     void chooseOutputFolder();
     void emptyQueueIsRefused();
     void missingEncoderIsReported();
+    void missingWorkFolderIsNamed();
     void helpOpensOnlyAnExistingPage();
     void parsePath_data();
     void parsePath();
@@ -794,6 +795,25 @@ void tst_frmMain::missingEncoderIsReported()
     QCOMPARE(window.fileList().Paths(), QStringList{m_folder->root.path() + "/clip.flv"});
     QVERIFY(child<QAbstractButton>(window, "Command3")->isEnabled());
     QVERIFY(child<QComboBox>(window, "cmbOF")->isEnabled());
+}
+
+// The work folder cannot be made (a file stands where its parent should be): the start says which
+// folder, and nothing is converted.
+void tst_frmMain::missingWorkFolderIsNamed()
+{
+    const QString blocker = m_folder->root.path() + "/blocker";
+    m_folder->write(blocker, "a file, not a folder");
+    const QString root = blocker + "/work";
+    qputenv("VELKARIN_WORK_DIR", root.toLocal8Bit());
+    frmMain window(m_folder->home);
+    window.show();
+    window.fileList().AddPath(m_folder->root.path() + "/clip.flv");
+    QTest::mouseClick(child<QAbstractButton>(window, "Command3"), Qt::LeftButton);
+    QTRY_VERIFY(messageBox(window) && messageBox(window)->isVisible());
+    const QString text = messageBox(window)->text();
+    QVERIFY2(text.contains("no work folder") && text.contains(root), qPrintable(text));
+    QCOMPARE(window.fileList().Count(), 1);
+    QTRY_VERIFY(child<QAbstractButton>(window, "Command3")->isEnabled());
 }
 
 void tst_frmMain::helpOpensOnlyAnExistingPage()
