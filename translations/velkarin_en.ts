@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>BatchEngine</name>
+    <message>
+        <source>There is no work folder for the intermediate files: %1</source>
+        <translation>There is no work folder for the intermediate files: %1</translation>
+    </message>
+</context>
+<context>
     <name>BatchStatus</name>
     <message>
         <source>已完成 %1/%2 个文件</source>
@@ -312,6 +319,10 @@ Copyright (C) Velkarin Team. All rights reserved.<byte value="xd"/>
         <source>打开输出目录</source>
         <translation>Open the output folder</translation>
     </message>
+    <message>
+        <source>无法保存设置文件 %1：%2</source>
+        <translation>Cannot save the settings file %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>frmMenu</name>
@@ -452,6 +463,14 @@ Copyright (C) Velkarin Team. All rights reserved.<byte value="xd"/>
     <message>
         <source>完毕.</source>
         <translation>Done.</translation>
+    </message>
+    <message>
+        <source>服务器没有回应</source>
+        <translation>The server did not answer</translation>
+    </message>
+    <message>
+        <source>发送失败：%1</source>
+        <translation>Sending failed: %1</translation>
     </message>
 </context>
 </TS>

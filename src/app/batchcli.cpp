@@ -55,12 +55,20 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
             [this](const QString &, bool converted) { m_converted += converted ? 1 : 0; });
     connect(&m_engine, &BatchEngine::finished, this,
             [this](const QList<FailedFile> &failures) { showSummary(failures); });
+    // A tool that cannot start fails its file, which the summary names; a batch that cannot start
+    // at all says why here.
+    connect(&m_engine, &BatchEngine::runnerFailed, this, [this](const QString &message) {
+        if (!m_engine.isRunning()) {
+            m_err << "velkarin: " << message << '\n';
+            m_err.flush();
+        }
+    });
 }
 
 void BatchCommand::start()
 {
-    if (m_stopStatus == 0)
-        m_engine.Start();
+    if (m_stopStatus == 0 && !m_engine.Start())
+        emit done(1);
 }
 
 void BatchCommand::stop(int exitStatus)

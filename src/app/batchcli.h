@@ -20,7 +20,8 @@ public:
     BatchCommand(const CommandLineRequest &request, const Layout &layout, bool liveProgress,
                  QObject *parent = nullptr);
 
-    // Starts the batch; done() follows with the exit status (0 all converted, 1 some failed).
+    // Starts the batch; done() follows with the exit status (0 all converted, 1 some failed or
+    // the batch could not start).
     void start();
     // Ends the batch from outside as Stop does; done() then carries exitStatus.
     void stop(int exitStatus);

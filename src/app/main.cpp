@@ -8,6 +8,7 @@
 #include "platform/layout.h"
 #include "platform/stopsignals.h"
 #include "platform/workfolder.h"
+#include "platform/xdgfolders.h"
 #include "ui/frmmain.h"
 
 #include <QApplication>
@@ -82,6 +83,7 @@ int runWindow(int &argc, char **argv, const CommandLineRequest &request)
 int main(int argc, char **argv)
 {
     using Mode = CommandLineRequest::Mode;
+    IgnoreRelativeXdgFolders();
     const CommandLineRequest request = ParseCommandLine(argumentsAfterProgram(argc, argv));
     switch (request.mode) {
     case Mode::UsageError:

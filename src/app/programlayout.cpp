@@ -56,6 +56,5 @@ Layout ProgramLayout(const QString &home, const QString &executableFolder,
     layout.outputFolder = QDir::toNativeSeparators(
         userFolder(QStandardPaths::MoviesLocation, QStringLiteral("/Videos"))
         + QStringLiteral("/Velkarin"));
-    QDir().mkpath(layout.settingsFolder);
     return layout;
 }

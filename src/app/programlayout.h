@@ -18,8 +18,8 @@ ProgramMode ModeFor(const QString &home, const QString &executableFolder);
 QString ProgramFolder(const QString &home, const QString &executableFolder);
 
 // The layout of one start, for the program folder above and the running program's work folder,
-// with the installed folders filled in for the installed mode. The settings folder of the
-// installed mode is created, so the window's exit can save into it.
+// with the installed folders filled in for the installed mode. Nothing is created: the settings
+// folder of the installed mode appears with the first save into it.
 Layout ProgramLayout(const QString &home, const QString &executableFolder,
                      const QString &workFolder);
 

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Longer than any path Linux takes (PATH_MAX), and far beyond Windows' usual limit.
+constexpr qsizetype MaxFolderLength = 4096;
+
 void selectItem(QString &boxText, const QString &field, const QStringList &items)
 {
     const std::optional<int> index = SetupFile::IndexOf(field);
@@ -64,6 +67,29 @@ QString SetupFile::PathIn(const Layout &layout)
     return layout.inSettingsFolder(QStringLiteral("setup.ini"));
 }
 
+bool SetupFile::IsPlausibleFolder(const QString &folder, QChar separator)
+{
+    // An empty or blank record fails the absolute-path test below.
+    if (folder.size() > MaxFolderLength)
+        return false;
+    for (const QChar c : folder) {
+        if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter)
+            return false;
+    }
+    if (separator != QLatin1Char('\\'))
+        return folder.startsWith(separator);
+    // D:\out, D:/out or \\server\share; a drive-relative D:out or a rooted \out is not absolute.
+    const bool drive = folder.size() >= 3 && folder.at(0).isLetter() && folder.at(0).unicode() < 128
+        && folder.at(1) == QLatin1Char(':')
+        && (folder.at(2) == QLatin1Char('\\') || folder.at(2) == QLatin1Char('/'));
+    return drive || folder.startsWith(QStringLiteral("\\\\"));
+}
+
+QString SetupFile::OutputFolderOf(const QString &field, const Layout &layout)
+{
+    return IsPlausibleFolder(field, layout.separator) ? field : layout.defaultOutputFolder();
+}
+
 ConversionSettings DefaultSettings(const Layout &layout)
 {
     ConversionSettings settings;
@@ -83,15 +109,13 @@ void ApplySetupFields(ConversionSettings &settings, const std::array<QString, 5>
     if (const std::optional<int> channel = SetupFile::IndexOf(fields[2]);
         channel && *channel >= -1 && *channel < ChannelItems().size())
         settings.channelIndex = *channel;
-    settings.outputFolder = fields[3];
+    settings.outputFolder = SetupFile::OutputFolderOf(fields[3], layout);
     if (const std::optional<int> index = SetupFile::IndexOf(fields[4])) {
         if (const std::optional<OutputFormat> format = FormatFromIndex(*index))
             settings.selectFormat(*format);
         else if (*index == -1)
             settings.formatSelected = false;
     }
-    if (settings.outputFolder.isEmpty())
-        settings.outputFolder = layout.defaultOutputFolder();
 }
 
 SetupRecords RecordsOf(const ConversionSettings &settings)
@@ -114,7 +138,7 @@ ConversionSettings StartupSettings(const Layout &layout)
     return settings;
 }
 
-bool SetupFile::Save(const QString &path, const SetupRecords &records)
+SaveResult SetupFile::Save(const QString &path, const SetupRecords &records)
 {
     return WriteSettingsFile(path, Format(records));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/conversionsettings.h"
+#include "options/recordfields.h"
 #include "platform/layout.h"
 
 #include <QByteArray>
@@ -37,8 +38,18 @@ std::optional<int> IndexOf(const QString &field);
 
 QString PathIn(const Layout &layout);
 
-// Writes the records whole through a temporary file, so a crash mid-write keeps the last file.
-bool Save(const QString &path, const SetupRecords &records);
+// Whether a restored output folder can be one: text (no control character, nothing that did not
+// decode), an absolute path by the rules of the separator's system, of a length a path can have.
+// Anything else (a damaged file, a relative name a tool would resolve against its own folder)
+// is no folder to write into.
+bool IsPlausibleFolder(const QString &folder, QChar separator);
+
+// Record 4 as start-up applies it: the folder when it is plausible, else the default one.
+QString OutputFolderOf(const QString &field, const Layout &layout);
+
+// Writes the records whole through a temporary file, so a crash mid-write keeps the last file;
+// says why when it cannot be written.
+SaveResult Save(const QString &path, const SetupRecords &records);
 
 } // namespace SetupFile
 
@@ -47,8 +58,8 @@ bool Save(const QString &path, const SetupRecords &records);
 ConversionSettings DefaultSettings(const Layout &layout);
 
 // Applies setup.ini's fields in file order, as start-up does: an unreadable or out-of-range index
-// leaves its box alone, -1 clears it, the restored format loads its preset, and an empty folder
-// falls back to the default.
+// leaves its box alone, -1 clears it, the restored format loads its preset, and a folder that is
+// not plausible (an empty one too) falls back to the default.
 void ApplySetupFields(ConversionSettings &settings, const std::array<QString, 5> &fields,
                       const Layout &layout);
 

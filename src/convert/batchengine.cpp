@@ -6,8 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QThread>
 #include <QFileInfo>
+#include <QThread>
 
 struct BatchEngine::Job {
     std::unique_ptr<DOSOutputs> ownDOS; // empty for the first job
@@ -77,7 +77,10 @@ bool BatchEngine::Start()
     if (m_running || m_queue.Count() == 0)
         return false;
     if (m_layout.workFolder.isEmpty() || !QFileInfo(m_layout.workFolder).isDir()) {
-        emit runnerFailed(QStringLiteral("There is no work folder for the intermediate files."));
+        const QString which = m_layout.workFolder.isEmpty()
+            ? m_workFolderError
+            : QDir::toNativeSeparators(m_layout.workFolder);
+        emit runnerFailed(tr("There is no work folder for the intermediate files: %1").arg(which));
         return false;
     }
     m_running = true;
@@ -87,9 +90,7 @@ bool BatchEngine::Start()
     m_failures.clear();
     m_claimedOutputs.clear();
 
-    // The output folder is made with its parents; a tool cannot write into a missing folder.
-    const ConversionSettings settings = currentSettings();
-    QDir().mkpath(settings.outputFolder);
+    currentSettings(); // makes the output folder
     prepareJobs();
     for (int i = 0; i < m_jobCount; ++i)
         takeNext(*m_jobs[size_t(i)]);
@@ -172,6 +173,10 @@ ConversionSettings BatchEngine::currentSettings()
         settings.outputFolder = folder;
         emit outputFolderChanged(folder);
     }
+    // A tool cannot write into a missing folder, and the folder may have changed since the start
+    // (one chosen mid-batch, or the default taken when the choice was cancelled).
+    if (!QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
     m_settings = settings;
     return settings;
 }

@@ -40,7 +40,11 @@ public:
     ~BatchEngine() override;
 
     void setLayout(const Layout &layout) { m_layout = layout; }
-    // Read for every file, as the window reads its controls.
+    // Why the layout has no work folder (it names the folder that could not be made), for the
+    // message a start gives then.
+    void setWorkFolderError(const QString &error) { m_workFolderError = error; }
+    // Read for every file, as the window reads its controls; the output folder it names is made
+    // (with its parents) when missing, also one that changed mid-batch.
     void setSettingsSource(std::function<ConversionSettings()> source);
     void setClock(std::function<QTime()> clock) { m_clock = std::move(clock); }
     // The finish opens the output folder and, when soundPrompt() is 0, plays the sound.
@@ -96,6 +100,7 @@ private:
 
     FileList &m_queue;
     Layout m_layout;
+    QString m_workFolderError;
     std::function<ConversionSettings()> m_settingsSource;
     std::function<QTime()> m_clock;
     std::function<void(const QString &)> m_openFolder;

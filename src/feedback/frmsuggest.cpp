@@ -59,6 +59,8 @@ frmSuggest::frmSuggest(QWidget *parent)
     m_lblSending->setStyleSheet(QStringLiteral(
         "color: #ffffff; font-weight: bold; background-color: #2f4858; border-radius: 3px;"
         " padding: 2px 6px;"));
+    // A failure's reason may be longer than the strip beside the buttons.
+    m_lblSending->setWordWrap(true);
     m_lblSending->hide();
 
     auto *fields = new QGridLayout;
@@ -125,6 +127,17 @@ QUrl frmSuggest::requestUrl(const QString &endpoint, const QString &name, const 
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 
+QString frmSuggest::failureReason(const QNetworkReply &reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() >= 400)
+        return QStringLiteral("HTTP %1").arg(status.toInt());
+    // The transfer timeout aborts the request, which Qt words as a cancel.
+    if (reply.error() == QNetworkReply::OperationCanceledError)
+        return tr("服务器没有回应");
+    return reply.errorString();
+}
+
 void frmSuggest::showStatus(const QString &text)
 {
     m_lblSending->setText(text);
@@ -150,8 +163,8 @@ void frmSuggest::Command3_Click()
         return;
     }
 
-    // A new send replaces one still under way.
-    abandonRequest();
+    // One request at a time: the button comes back with the answer, to send again or retry.
+    m_command3->setEnabled(false);
     showStatus(tr("正在发送..."));
     QNetworkRequest request(
         requestUrl(m_endpoint, m_txtName->text(), m_txtEMail->text(), m_txtComment->text()));
@@ -164,9 +177,12 @@ void frmSuggest::Command3_Click()
         if (m_reply != reply)
             return;
         m_reply = nullptr;
-        // Any answer counts, an error page, a refused connection or a timeout as much as a
-        // success.
-        showStatus(tr("完毕."));
+        m_command3->setEnabled(true);
+        // The typed text stays, so a failed send is one click from another try.
+        if (reply->error() == QNetworkReply::NoError)
+            showStatus(tr("完毕."));
+        else
+            showStatus(tr("发送失败：%1").arg(failureReason(*reply)));
         emit replyFinished();
     });
 }

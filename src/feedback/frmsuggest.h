@@ -11,7 +11,8 @@ class QNetworkReply;
 class QPushButton;
 
 // The feedback form: sends a name, an e-mail address and a comment to our feedback endpoint as
-// one GET request and says when the answer has come back. Nothing is stored locally.
+// one GET request and says whether it arrived: "完毕." for a success, the reason for a failure
+// (an error status, a broken connection, no answer). Nothing is stored locally.
 class frmSuggest : public QDialog {
     Q_OBJECT
 
@@ -29,8 +30,7 @@ public:
     void setEndpoint(const QString &endpoint);
     QString endpoint() const { return m_endpoint; }
 
-    // A request that transfers nothing for this long is given up, and the form then says what it
-    // says after any answer.
+    // A request that transfers nothing for this long is given up as failed.
     static constexpr int DefaultRequestTimeoutMs = 30000;
     void setRequestTimeout(int milliseconds) { m_requestTimeoutMs = milliseconds; }
 
@@ -42,10 +42,13 @@ public:
     void done(int result) override;
 
 signals:
-    // The answer to a request has arrived (or the request failed or timed out).
+    // The answer to a request has arrived (or the request failed or timed out); the status line
+    // says which.
     void replyFinished();
 
 private:
+    // A short reason for a failed request: the HTTP status, or the network error.
+    static QString failureReason(const QNetworkReply &reply);
     void Command3_Click();
     void abandonRequest();
     void showStatus(const QString &text);

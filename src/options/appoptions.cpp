@@ -44,7 +44,7 @@ QByteArray FormatOptions(const AppOptions &options)
         + QByteArray::number(options.CutToSeconds) + "\r\n";
 }
 
-bool SaveOptions(const AppOptions &options, const QString &path)
+SaveResult SaveOptions(const AppOptions &options, const QString &path)
 {
     return WriteSettingsFile(path, FormatOptions(options));
 }

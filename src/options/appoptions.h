@@ -1,5 +1,7 @@
 #pragma once
 
+#include "options/recordfields.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -25,5 +27,5 @@ void LoadOptions(AppOptions &options, const QString &path);
 // The four values as bare numbers, one per line, CR LF.
 QByteArray FormatOptions(const AppOptions &options);
 
-// Rewrites the file whole through a temporary file; false when it cannot be written.
-bool SaveOptions(const AppOptions &options, const QString &path);
+// Rewrites the file whole through a temporary file; says why when it cannot be written.
+SaveResult SaveOptions(const AppOptions &options, const QString &path);

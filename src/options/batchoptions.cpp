@@ -42,7 +42,7 @@ BatchOptions LoadBatchOptions(const Layout &layout)
         BatchOptionsFilePath(OptionsFilePath(layout.settingsHome(), layout.separator)));
 }
 
-bool SaveBatchOptions(const BatchOptions &options, const QString &path)
+SaveResult SaveBatchOptions(const BatchOptions &options, const QString &path)
 {
     return WriteSettingsFile(path,
                              "jobs=" + QByteArray::number(options.jobs) + "\r\nonepass="

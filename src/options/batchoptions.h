@@ -1,5 +1,7 @@
 #pragma once
 
+#include "options/recordfields.h"
+
 #include <QString>
 
 // How batches run: several files at once, and two-stage formats in one pass. Kept in a file of
@@ -24,5 +26,5 @@ BatchOptions LoadBatchOptions(const Layout &layout);
 // unknown line or a value out of range leaves that default.
 BatchOptions LoadBatchOptions(const QString &path);
 
-// Rewrites the file whole through a temporary file; false when it cannot be written.
-bool SaveBatchOptions(const BatchOptions &options, const QString &path);
+// Rewrites the file whole through a temporary file; says why when it cannot be written.
+SaveResult SaveBatchOptions(const BatchOptions &options, const QString &path);

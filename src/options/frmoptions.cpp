@@ -102,9 +102,14 @@ void frmOptions::Command1_Click()
         m_options.CutFromSeconds = 0;
         m_options.CutToSeconds = 0;
     }
-    // A file that cannot be written keeps its old content; the new values stay in the record.
-    SaveOptions(m_options, m_optionsPath);
-    SaveBatchOptions({m_spnJobs->value(), m_chkOnePass->isChecked()},
-                     BatchOptionsFilePath(m_optionsPath));
+    // A file that cannot be written keeps its old content; the new values stay in the record,
+    // and the other file is written all the same.
+    if (const SaveResult saved = SaveOptions(m_options, m_optionsPath); !saved)
+        emit saveFailed(m_optionsPath, saved.error);
+    const QString batchPath = BatchOptionsFilePath(m_optionsPath);
+    if (const SaveResult saved
+        = SaveBatchOptions({m_spnJobs->value(), m_chkOnePass->isChecked()}, batchPath);
+        !saved)
+        emit saveFailed(batchPath, saved.error);
     accept();
 }

@@ -23,6 +23,10 @@ public:
     // when closed.
     static frmOptions *showModal(AppOptions &options, const QString &optionsPath, QWidget *parent);
 
+signals:
+    // A confirmed file could not be written (the values still hold for this run).
+    void saveFailed(const QString &path, const QString &reason);
+
 private:
     void Command1_Click();
 

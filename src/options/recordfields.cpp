@@ -1,6 +1,8 @@
 #include "recordfields.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #ifdef Q_OS_UNIX
@@ -8,8 +10,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#else
-#include <QFileInfo>
 #endif
 
 namespace {
@@ -146,11 +146,14 @@ std::optional<QByteArray> ReadSettingsFile(const QString &path)
 #endif
 }
 
-bool WriteSettingsFile(const QString &path, const QByteArray &bytes)
+SaveResult WriteSettingsFile(const QString &path, const QByteArray &bytes)
 {
+    // A folder that cannot be made shows as the file that cannot be opened in it.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+        return {file.errorString()};
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return {file.errorString()};
+    return {};
 }

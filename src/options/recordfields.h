@@ -35,6 +35,13 @@ constexpr qint64 MaxSettingsFileBytes = 64 * 1024;
 // be read. Never waits: a FIFO is not opened for a writer to come.
 std::optional<QByteArray> ReadSettingsFile(const QString &path);
 
-// Replaces the file whole through a temporary file, so a crash mid-write keeps the old one; false
-// when it cannot be written.
-bool WriteSettingsFile(const QString &path, const QByteArray &bytes);
+// The outcome of rewriting a settings file: why it could not be written, empty when it was.
+struct SaveResult {
+    QString error;
+    explicit operator bool() const { return error.isEmpty(); }
+};
+
+// Replaces the file whole through a temporary file, so a crash mid-write keeps the old one. Its
+// folder is made when missing: an installed program's settings folder appears with the first
+// save, and a run that saves nothing leaves the user's folders as they were.
+SaveResult WriteSettingsFile(const QString &path, const QByteArray &bytes);

@@ -323,6 +323,7 @@ void frmMain::setupRunners()
 
     m_engine = new BatchEngine(*m_fileList, *objDOS, *objffmpeg, this);
     m_engine->setLayout(m_layout);
+    m_engine->setWorkFolderError(m_workFolder->errorString());
     m_engine->setSettingsSource([this] { return currentSettings(); });
     m_engine->setOpenFolderHook(
         [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
@@ -464,8 +465,9 @@ void frmMain::OpenHelp()
 
 void frmMain::openOptionsDialog()
 {
-    frmOptions::showModal(m_options, OptionsFilePath(m_layout.settingsHome(), m_layout.separator),
-                          this);
+    const frmOptions *dialog = frmOptions::showModal(
+        m_options, OptionsFilePath(m_layout.settingsHome(), m_layout.separator), this);
+    connect(dialog, &frmOptions::saveFailed, this, &frmMain::reportSaveFailure);
 }
 
 void frmMain::openFeedbackForm()
@@ -611,6 +613,7 @@ void frmMain::onBatchFinished(const QList<FailedFile> &failures, bool stopped)
     m_statusTimer->stop();
     setControlsEnabled(true);
     imgPB->resize(0, imgPB->height());
+    pb->setValue(0);
     lblPB->setText(stopped ? tr("已停止") : tr("Done."));
     lblStatus->clear();
     if (engineRan) {
@@ -651,16 +654,34 @@ void frmMain::playSound()
     m_sound->play();
 }
 
-void frmMain::saveSetup()
+SaveResult frmMain::saveSetup()
 {
-    SetupFile::Save(SetupFile::PathIn(m_layout), RecordsOf(m_binder->settings()));
+    return SetupFile::Save(SetupFile::PathIn(m_layout), RecordsOf(m_binder->settings()));
 }
 
 void frmMain::imgExit_Click()
 {
-    saveSetup();
+    const SaveResult saved = saveSetup();
     Timer1->stop();
-    close();
+    if (saved) {
+        close();
+        return;
+    }
+    // The choices are lost with the window: the user reads why before it goes.
+    QMessageBox *box = reportSaveFailure(SetupFile::PathIn(m_layout), saved.error);
+    connect(box, &QMessageBox::finished, this, &QWidget::close);
+}
+
+QMessageBox *frmMain::reportSaveFailure(const QString &path, const QString &reason)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    qWarning().noquote() << QStringLiteral("velkarin: cannot save %1: %2").arg(file, reason);
+    auto *box
+        = new QMessageBox(QMessageBox::Warning, ProgramTitle,
+                          tr("无法保存设置文件 %1：%2").arg(file, reason), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    return box;
 }
 
 void frmMain::deleteTemporaryFiles()

@@ -3,6 +3,7 @@
 #include "convert/batchstatus.h"
 #include "convert/conversionsettings.h"
 #include "options/appoptions.h"
+#include "options/recordfields.h"
 #include "platform/layout.h"
 #include "platform/workfolder.h"
 
@@ -128,7 +129,9 @@ private:
     void stopBatch();
     void onBatchFinished(const QList<FailedFile> &failures, bool stopped);
     void showMessage(const QString &title, const QString &text, int icon);
-    void saveSetup();
+    SaveResult saveSetup();
+    // Says that a settings file could not be written, in a message box and on stderr.
+    QMessageBox *reportSaveFailure(const QString &path, const QString &reason);
     void deleteTemporaryFiles();
     void playSound();
 

@@ -1,11 +1,19 @@
+#include "app/batchcli.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
 
 // velkarin --batch over the real adapters and FFmpeg, on clips generated here.
 class tst_BatchCli : public QObject {
@@ -18,6 +26,7 @@ private slots:
     void corruptFileAmongGoodOnes();
     void twoBatchesIntoOneFolder();
     void twoJobsAtOnce();
+    void engineThatCannotStart();
 
 private:
     struct Run {
@@ -221,6 +230,46 @@ void tst_BatchCli::twoJobsAtOnce()
     }
     std::sort(seconds.begin(), seconds.end());
     QCOMPARE(seconds, QList<int>({2, 4}));
+}
+
+namespace {
+
+// What run writes to the process's stderr.
+QByteArray stderrOf(const std::function<void()> &run)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file.handle(), STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
+} // namespace
+
+// The engine refuses to start (here: its work folder has gone): --batch says why and ends with
+// status 1, where it used to wait for a finish that never came.
+void tst_BatchCli::engineThatCannotStart()
+{
+    const QString missing = m_dir.filePath("gone/velkarin-123456");
+    CommandLineRequest request;
+    request.mode = CommandLineRequest::Mode::Batch;
+    request.files = {m_clip};
+    BatchCommand command(request, Layout::posix(VELKARIN_BUILD_DIR, missing), false);
+    QSignalSpy done(&command, &BatchCommand::done);
+    const QByteArray err = stderrOf([&] {
+        command.start();
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 5000);
+    });
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(done.first().first().toInt(), 1);
+    QVERIFY2(err.startsWith("velkarin: ") && err.contains(missing.toLocal8Bit()), err.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_BatchCli)

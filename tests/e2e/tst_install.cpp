@@ -23,6 +23,8 @@ private slots:
     void installedFiles();
     void versionFromInstalledTree();
     void dryRunReadsTheUserSettings();
+    void dryRunWritesNothing_data();
+    void dryRunWritesNothing();
     void batchFromInstalledTree();
     void windowExitSavesIntoConfigurationFolder();
 
@@ -55,6 +57,23 @@ void setTreeWritable(const QString &root, bool writable)
                              | QFileDevice::WriteOther | QFileDevice::WriteUser);
         QFile::setPermissions(path, permissions);
     }
+}
+
+// Every file and folder below root, with its size and time: what a run may not change.
+QStringList treeBelow(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        entries << QStringLiteral("%1 %2 %3")
+                       .arg(info.filePath().mid(root.size()))
+                       .arg(info.isDir() ? -1 : info.size())
+                       .arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    entries.sort();
+    return entries;
 }
 
 QStringList filesBelow(const QString &root)
@@ -196,6 +215,55 @@ void tst_Install::dryRunReadsTheUserSettings()
                  && lines[0].endsWith(".rmvb\""),
              qPrintable(lines[0]));
     QVERIFY(QFile::remove(config + "/batch.ini"));
+}
+
+// A dry run prints and writes nothing: not the settings folder, not the work folder, nothing in
+// a fresh user's home. Relative XDG folders are ignored as the XDG rules say, not taken relative
+// to the folder the program runs in (where a stray setup.ini would otherwise be read).
+void tst_Install::dryRunWritesNothing_data()
+{
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("fresh user") << false;
+    QTest::newRow("relative XDG folders") << true;
+}
+
+void tst_Install::dryRunWritesNothing()
+{
+    QFETCH(bool, relative);
+    QTemporaryDir user;
+    const QString home = user.filePath("home");
+    const QString cwd = user.filePath("cwd");
+    QVERIFY(QDir().mkpath(home));
+    QVERIFY(QDir().mkpath(cwd + "/config/velkarin"));
+    QFile stray(cwd + "/config/velkarin/setup.ini");
+    QVERIFY(stray.open(QIODevice::WriteOnly));
+    stray.write("\"7\"\r\n\"1\"\r\n\"1\"\r\n\"/stray\"\r\n\"8\"\r\n");
+    stray.close();
+    QProcessEnvironment env = userEnvironment();
+    env.insert("HOME", home);
+    if (relative) {
+        env.insert("XDG_CONFIG_HOME", "config");
+        env.insert("XDG_CACHE_HOME", "cache");
+    } else {
+        env.insert("XDG_CONFIG_HOME", user.filePath("xdg/config"));
+        env.insert("XDG_CACHE_HOME", user.filePath("xdg/cache"));
+    }
+    const QStringList before = treeBelow(user.path());
+
+    QProcess velkarin;
+    velkarin.setProcessEnvironment(env);
+    velkarin.setWorkingDirectory(cwd);
+    velkarin.start(m_program, {"--dry-run", "--format", "rmvb", "/clips/a.flv"});
+    QVERIFY(velkarin.waitForFinished(30000));
+    QVERIFY2(velkarin.exitCode() == 0, velkarin.readAllStandardError().constData());
+    const QString out = QString::fromLocal8Bit(velkarin.readAllStandardOutput());
+    QCOMPARE(treeBelow(user.path()), before);
+
+    // Two stages: the intermediate in the work folder, the output in the default folder.
+    const QString cache = relative ? home + "/.cache" : user.filePath("xdg/cache");
+    QVERIFY2(out.contains(" " + cache + "/velkarin/work/velkarin-XXXXXX/tmp.mp4"), qPrintable(out));
+    QVERIFY2(out.contains("\"" + home + "/Videos/Velkarin/a-"), qPrintable(out));
+    QVERIFY2(!out.contains("/stray"), qPrintable(out));
 }
 
 void tst_Install::batchFromInstalledTree()

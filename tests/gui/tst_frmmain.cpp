@@ -18,6 +18,9 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -101,6 +104,8 @@ private slots:
     void exitWritesSetup_data();
     void exitWritesSetup();
     void systemCloseKeepsSetup();
+    void failedSaveIsReported_data();
+    void failedSaveIsReported();
     void secondInstanceEndsAtOnce();
     void signalEndsTheWindowWithoutSaving();
     void progressBarReadsAsOne();
@@ -114,6 +119,7 @@ private slots:
     void chooseOutputFolder();
     void emptyQueueIsRefused();
     void missingEncoderIsReported();
+    void missingWorkFolderIsNamed();
     void helpOpensOnlyAnExistingPage();
     void parsePath_data();
     void parsePath();
@@ -219,9 +225,21 @@ void tst_frmMain::startupRestoresSetup_data()
     QTest::newRow("empty fourth record")
         << QByteArray("\"7\"\r\n\"1\"\r\n\"1\"\r\n\"\"\r\n\"2\"\r\n") << 2
         << QStringList{original, "600", "24", "28000", "64"} << 1 << "@";
+    // The last index repeated into the folder record is no folder: the default stands.
     QTest::newRow("three lines repeat the last")
         << QByteArray("\"3\"\r\n\"4\"\r\n\"6\"\r\n") << 6
-        << QStringList{"320x240", "128", "29", "8000", "12.2"} << 0 << "6";
+        << QStringList{"320x240", "128", "29", "8000", "12.2"} << 0 << "@";
+    // Random bytes: the first start's settings, never a folder of mojibake.
+    QRandomGenerator random(7);
+    QByteArray noise(300, Qt::Uninitialized);
+    for (char &byte : noise)
+        byte = char(random.bounded(256));
+    QTest::newRow("random bytes") << noise << 0
+                                  << QStringList{original, "1200", "29", "44100", "320"} << 1
+                                  << "@";
+    QTest::newRow("random bytes as the folder record, the others still read")
+        << "\"3\"\r\n\"4\"\r\n\"0\"\r\n\"" + noise.left(40).replace('"', 'q') + "\"\r\n\"6\"\r\n"
+        << 6 << QStringList{"320x240", "128", "29", "8000", "12.2"} << 0 << "@";
     QTest::newRow("-1 clears, out of range and unreadable are ignored")
         << QByteArray("\"-1\"\r\n\"99\"\r\n\"x\"\r\n\"/o\"\r\n\"-1\"\r\n") << -1
         << QStringList{original, "1200", "29", "44100", ""} << 1 << "/o";
@@ -278,9 +296,9 @@ void tst_frmMain::exitWritesSetup_data()
     QTest::addColumn<QString>("audioBitrate"); // typed into cmbBR
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("indexes") << "256"
-                             << QByteArray("\"12\"\r\n\"0\"\r\n\"1\"\r\n\"D:\\out\"\r\n\"5\"\r\n");
+                             << QByteArray("\"12\"\r\n\"0\"\r\n\"1\"\r\n\"/d/out\"\r\n\"5\"\r\n");
     QTest::newRow("typed text matching no item")
-        << "999" << QByteArray("\"-1\"\r\n\"0\"\r\n\"1\"\r\n\"D:\\out\"\r\n\"5\"\r\n");
+        << "999" << QByteArray("\"-1\"\r\n\"0\"\r\n\"1\"\r\n\"/d/out\"\r\n\"5\"\r\n");
 }
 
 void tst_frmMain::exitWritesSetup()
@@ -308,7 +326,7 @@ void tst_frmMain::exitWritesSetup()
         box(window, "cmbBR")->setEditText(audioBitrate);
         box(window, "cmbR")->setCurrentIndex(0);
         box(window, "cmbChannel")->setCurrentIndex(1);
-        child<QLineEdit>(window, "txtPath")->setText("D:\\out");
+        child<QLineEdit>(window, "txtPath")->setText("/d/out");
 
         QTest::mouseClick(child<QLabel>(window, "imgExit"), Qt::LeftButton);
         QCOMPARE(m_folder->read(m_folder->setupPath()), expected);
@@ -324,7 +342,7 @@ void tst_frmMain::exitWritesSetup()
     // What was saved comes back at the next start.
     frmMain next(m_folder->home);
     QCOMPARE(box(next, "cmbOF")->currentIndex(), 5);
-    QCOMPARE(child<QLineEdit>(next, "txtPath")->text(), "D:\\out");
+    QCOMPARE(child<QLineEdit>(next, "txtPath")->text(), "/d/out");
 }
 
 void tst_frmMain::systemCloseKeepsSetup()
@@ -339,6 +357,90 @@ void tst_frmMain::systemCloseKeepsSetup()
     QVERIFY(window.close());
     QCOMPARE(m_folder->read(m_folder->setupPath()), setup);
     QVERIFY(!QFile::exists(window.layout().workFolder + "/tmpfile.wav"));
+}
+
+// A settings file that cannot be written is reported in the window and on stderr; the other
+// files are written all the same, the choices hold for the run, and the exit still ends the
+// window once the message is read. Root writes anywhere, so the files are blocked by what no mode
+// bit governs: a folder in a file's place, or an immutable settings folder.
+void tst_frmMain::failedSaveIsReported_data()
+{
+    QTest::addColumn<QString>("blocked"); // a settings file, or "all"
+    QTest::newRow("setup.ini") << "setup.ini";
+    QTest::newRow("options.ini") << "options.ini";
+    QTest::newRow("batch.ini") << "batch.ini";
+    QTest::newRow("read-only settings folder") << "all";
+}
+
+void tst_frmMain::failedSaveIsReported()
+{
+    QFETCH(QString, blocked);
+    const QString home = m_folder->home;
+    if (blocked == "all") {
+        if (QProcess::execute("chattr", {"+i", home}) != 0)
+            QSKIP("chattr +i is not available here");
+    } else {
+        QVERIFY(QDir(home).mkdir(blocked));
+    }
+    const auto unblock = qScopeGuard([&home] { QProcess::execute("chattr", {"-i", home}); });
+    const auto fails = [&blocked](const char *name) { return blocked == "all" || blocked == name; };
+    const auto shownBoxes = [](const QWidget &window) {
+        QStringList texts;
+        for (const QMessageBox *box : window.findChildren<QMessageBox *>()) {
+            if (box->isVisible())
+                texts << box->text();
+        }
+        return texts;
+    };
+
+    frmMain window(home);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.ToolCommand(2);
+    auto *dialog = window.findChild<frmOptions *>();
+    QVERIFY(dialog);
+    dialog->findChild<QComboBox *>("cmbSR")->setCurrentIndex(1);
+    for (const char *name : {"options.ini", "batch.ini"}) {
+        if (fails(name))
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(
+                    QStringLiteral("^velkarin: cannot save .*/%1: .+").arg(QLatin1String(name))));
+    }
+    QTest::mouseClick(dialog->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    QCOMPARE(window.options().SoundPrompt, 1); // holds for this run either way
+    QStringList shown = shownBoxes(window);
+    for (const char *name : {"options.ini", "batch.ini"}) {
+        const bool reported = std::any_of(
+            shown.cbegin(), shown.cend(), [name](const QString &text) {
+                return text.startsWith(QStringLiteral("无法保存设置文件 ")) && text.contains(name);
+            });
+        QCOMPARE(reported, fails(name));
+        QCOMPARE(QFileInfo(home + "/" + name).isFile(), !fails(name));
+    }
+    for (QMessageBox *box : window.findChildren<QMessageBox *>())
+        box->close();
+    if (!fails("options.ini"))
+        QCOMPARE(m_folder->read(home + "/options.ini"), "1\r\n0\r\n0\r\n0\r\n");
+
+    if (fails("setup.ini"))
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^velkarin: cannot save .*/setup\\.ini: .+"));
+    QTest::mouseClick(child<QLabel>(window, "imgExit"), Qt::LeftButton);
+    if (!fails("setup.ini")) {
+        QVERIFY(!window.isVisible());
+        QVERIFY(QFileInfo(m_folder->setupPath()).isFile());
+        return;
+    }
+    // The window waits for the message, then ends as an exit does.
+    QVERIFY(window.isVisible());
+    shown = shownBoxes(window);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].contains(m_folder->setupPath()), qPrintable(shown[0]));
+    QMessageBox *box = messageBox(window);
+    QVERIFY(box && box->isVisible());
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(!window.isVisible());
 }
 
 void tst_frmMain::signalEndsTheWindowWithoutSaving()
@@ -683,6 +785,25 @@ void tst_frmMain::missingEncoderIsReported()
     QCOMPARE(window.fileList().Paths(), QStringList{m_folder->root.path() + "/clip.flv"});
     QVERIFY(child<QAbstractButton>(window, "Command3")->isEnabled());
     QVERIFY(child<QComboBox>(window, "cmbOF")->isEnabled());
+}
+
+// The work folder cannot be made (a file stands where its parent should be): the start says which
+// folder, and nothing is converted.
+void tst_frmMain::missingWorkFolderIsNamed()
+{
+    const QString blocker = m_folder->root.path() + "/blocker";
+    m_folder->write(blocker, "a file, not a folder");
+    const QString root = blocker + "/work";
+    qputenv("VELKARIN_WORK_DIR", root.toLocal8Bit());
+    frmMain window(m_folder->home);
+    window.show();
+    window.fileList().AddPath(m_folder->root.path() + "/clip.flv");
+    QTest::mouseClick(child<QAbstractButton>(window, "Command3"), Qt::LeftButton);
+    QTRY_VERIFY(messageBox(window) && messageBox(window)->isVisible());
+    const QString text = messageBox(window)->text();
+    QVERIFY2(text.contains("no work folder") && text.contains(root), qPrintable(text));
+    QCOMPARE(window.fileList().Count(), 1);
+    QTRY_VERIFY(child<QAbstractButton>(window, "Command3")->isEnabled());
 }
 
 void tst_frmMain::helpOpensOnlyAnExistingPage()

@@ -3,6 +3,7 @@
 #include "process/dosoutputs.h"
 #include "ui/frmmain.h"
 
+#include "dialoganswer.h"
 #include "windowfixture.h"
 
 #include <QAbstractScrollArea>
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -91,6 +93,7 @@ private slots:
     void stopKeepsTheQueue_data();
     void stopKeepsTheQueue();
     void failedFileIsMarkedUntilConverted();
+    void browserCancelledMidBatch();
 
 private:
     void linkAdapters() const;
@@ -297,6 +300,8 @@ void tst_frmMainBatch::stopKeepsTheQueue()
     QCOMPARE(enabledLocked(window).size(), std::size(lockedControls));
     QVERIFY(!stop->isEnabled());
     QCOMPARE(window.findChild<QLabel *>("lblPB")->text(), QStringLiteral("已停止"));
+    QCOMPARE(window.findChild<QProgressBar *>("pb")->value(), 0); // empty, as its image
+    QCOMPARE(window.findChild<QLabel *>("imgPB")->width(), 0);
     QVERIFY(window.findChild<QLabel *>("lblStatus")->text().startsWith(QStringLiteral("已停止")));
     QCOMPARE(formats->grab().toImage(), idleLook);
     QCOMPARE(urls.opened, QList<QUrl>{});
@@ -344,6 +349,47 @@ void tst_frmMainBatch::failedFileIsMarkedUntilConverted()
     QCOMPARE(window.fileList().Count(), 0);
     QVERIFY(
         window.findChild<QLabel *>("lblStatus")->text().startsWith(QStringLiteral("已转换 1 个")));
+}
+
+// The folder browser cancelled while the first file converts puts the default folder in the box,
+// which nothing has made yet: the next files are converted into it all the same.
+void tst_frmMainBatch::browserCancelledMidBatch()
+{
+    const QString out = m_folder->root.path() + "/out";
+    const QString fallback = m_folder->home + "/output";
+    QStringList clips;
+    for (const char *name : {"b.flv", "c.flv"}) {
+        clips << m_clips.path() + "/" + name;
+        QFile::remove(clips.last());
+        QVERIFY(QFile::copy(m_shortClip, clips.last()));
+    }
+    UrlRecorder urls;
+    frmMain window(m_folder->home);
+    prepare(window, 2, out);
+    window.fileList().AddPaths(QStringList{m_shortClip} + clips);
+    QSignalSpy finished(&window.engine(), &BatchEngine::finished);
+    bool browsed = false;
+    connect(
+        &window.engine(), &BatchEngine::stageStarted, &window,
+        [&] {
+            if (std::exchange(browsed, true))
+                return;
+            QTest::mouseClick(window.findChild<QPushButton *>("cmdBrowse"), Qt::LeftButton);
+            if (auto *dialog = shownDialog<QFileDialog>(window))
+                dialog->reject();
+        },
+        Qt::QueuedConnection);
+
+    QTest::mouseClick(window.findChild<QWidget *>("Command3"), Qt::LeftButton);
+    QVERIFY(finished.wait(120000));
+    QVERIFY(browsed);
+    const auto failures = finished.first().at(0).value<QList<FailedFile>>();
+    QVERIFY2(failures.isEmpty(), qPrintable(FailureReport(failures)));
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), 1);
+    const QStringList rest = QDir(fallback).entryList(QDir::Files);
+    QCOMPARE(rest.size(), 2);
+    QVERIFY(rest[0].startsWith("b-") && rest[1].startsWith("c-"));
+    QCOMPARE(window.fileList().Count(), 0);
 }
 
 QTEST_MAIN(tst_frmMainBatch)

@@ -12,12 +12,14 @@
 
 namespace {
 
-// A loopback web server that records the request target of every GET it receives and answers
-// with a small page, or keeps the connection open without answering.
+// A loopback web server that records the request target of every GET it receives and answers it
+// as told: a small page, an error status, a connection closed without a word, or nothing at all.
 class LoopbackServer : public QObject {
 public:
-    explicit LoopbackServer(bool answer)
-        : m_answer(answer)
+    enum Answer { Page, ServerError, Close, Silence };
+
+    explicit LoopbackServer(Answer answer)
+        : answer(answer)
     {
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -28,27 +30,49 @@ public:
                     const QByteArray &head = m_buffers[socket];
                     targets << head.left(head.indexOf("\r\n")).split(' ').value(1);
                     m_buffers[socket].clear();
-                    if (m_answer) {
-                        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
-                                      "Content-Length: 6\r\nConnection: close\r\n\r\nthanks");
-                        socket->disconnectFromHost();
-                    }
+                    respond(socket);
                 });
             }
         });
         m_server.listen(QHostAddress::LocalHost);
+        m_port = m_server.serverPort();
     }
 
     QString endpoint() const
     {
-        return QStringLiteral("http://127.0.0.1:%1/suggest?name=").arg(m_server.serverPort());
+        return QStringLiteral("http://127.0.0.1:%1/suggest?name=").arg(m_port);
     }
+    // Nothing listens on the port until reopen(): connections are refused.
+    void shut() { m_server.close(); }
+    bool reopen() { return m_server.listen(QHostAddress::LocalHost, m_port); }
 
+    Answer answer;
     QList<QByteArray> targets;
 
 private:
-    bool m_answer;
+    void respond(QTcpSocket *socket)
+    {
+        switch (answer) {
+        case Page:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                          "Content-Length: 6\r\nConnection: close\r\n\r\nthanks");
+            socket->disconnectFromHost();
+            break;
+        case ServerError:
+            socket->write("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/html\r\n"
+                          "Content-Length: 4\r\nConnection: close\r\n\r\noops");
+            socket->disconnectFromHost();
+            break;
+        case Close:
+            socket->abort();
+            break;
+        case Silence:
+            break;
+        }
+    }
+
     QTcpServer m_server;
+    quint16 m_port = 0;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 
@@ -67,7 +91,8 @@ struct Form {
         box("txtEMail")->setText(email);
         box("txtComment")->setText(comment);
     }
-    void send() { QTest::mouseClick(form.findChild<QPushButton *>("Command3"), Qt::LeftButton); }
+    QPushButton *sendButton() { return form.findChild<QPushButton *>("Command3"); }
+    void send() { QTest::mouseClick(sendButton(), Qt::LeftButton); }
 
     frmSuggest form;
     bool exposed = false;
@@ -85,8 +110,8 @@ private slots:
     void missingField();
     void request_data();
     void request();
-    void refusedConnectionEndsDone();
-    void unansweredRequestTimesOut();
+    void failureIsShownAndRetried_data();
+    void failureIsShownAndRetried();
     void secondClickSendsAgain();
     void closingWhileSending();
 };
@@ -208,7 +233,7 @@ void TestFrmSuggest::request()
     QFETCH(QString, email);
     QFETCH(QString, comment);
 
-    LoopbackServer server(true);
+    LoopbackServer server(LoopbackServer::Page);
     Form f;
     f.form.setEndpoint(server.endpoint());
     QSignalSpy finished(&f.form, &frmSuggest::replyFinished);
@@ -233,42 +258,65 @@ void TestFrmSuggest::request()
     QCOMPARE(values, (QStringList{name, email, "(MP4)" + comment}));
 }
 
-void TestFrmSuggest::refusedConnectionEndsDone()
+// A request that fails says so with its reason, and gives the button back with the text kept:
+// the next click sends the same text again.
+void TestFrmSuggest::failureIsShownAndRetried_data()
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        closedPort = probe.serverPort();
-    }
-    Form f;
-    f.form.setEndpoint(QStringLiteral("http://127.0.0.1:%1/suggest?name=").arg(closedPort));
-    f.fill("Li", "abc", "Good");
-    f.send();
-    QTRY_COMPARE(f.status()->text(), QStringLiteral("完毕."));
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("reason"); // empty: the network error's own words
+
+    QTest::newRow("HTTP 500") << int(LoopbackServer::ServerError) << false << "HTTP 500";
+    QTest::newRow("connection closed") << int(LoopbackServer::Close) << false << "";
+    QTest::newRow("connection refused") << int(LoopbackServer::Page) << true << "";
+    QTest::newRow("no answer") << int(LoopbackServer::Silence) << false << "服务器没有回应";
 }
 
-// A server that takes the request and never answers: the form gives up after its timeout and
-// ends as after any answer.
-void TestFrmSuggest::unansweredRequestTimesOut()
+void TestFrmSuggest::failureIsShownAndRetried()
 {
+    QFETCH(int, answer);
+    QFETCH(bool, refused);
+    QFETCH(QString, reason);
+
     QCOMPARE(frmSuggest::DefaultRequestTimeoutMs, 30000);
-    LoopbackServer server(false);
+    LoopbackServer server{LoopbackServer::Answer(answer)};
+    if (refused)
+        server.shut();
     Form f;
     f.form.setEndpoint(server.endpoint());
     f.form.setRequestTimeout(300);
     QSignalSpy finished(&f.form, &frmSuggest::replyFinished);
-    f.fill("Li", "abc", "Good");
+    f.fill("Li", "abc", "Good & more");
     f.send();
-    QTRY_COMPARE(server.targets.size(), 1); // the request arrived and stays unanswered
     QCOMPARE(f.status()->text(), QStringLiteral("正在发送..."));
+    QVERIFY(!f.sendButton()->isEnabled()); // one request at a time
     QTRY_COMPARE(finished.count(), 1);
+
+    const QString shown = f.status()->text();
+    const QString prefix = QStringLiteral("发送失败：");
+    QVERIFY2(shown.startsWith(prefix) && shown.size() > prefix.size(), qPrintable(shown));
+    if (!reason.isEmpty())
+        QCOMPARE(shown.mid(prefix.size()), reason);
+    QVERIFY(f.sendButton()->isEnabled());
+    QCOMPARE(f.box("txtName")->text(), QStringLiteral("Li"));
+    QCOMPARE(f.box("txtEMail")->text(), QStringLiteral("abc"));
+    QCOMPARE(f.box("txtComment")->text(), QStringLiteral("Good & more"));
+
+    // The server is mended: the same click now succeeds, with the same text.
+    if (refused)
+        QVERIFY(server.reopen());
+    server.answer = LoopbackServer::Page;
+    const qsizetype before = server.targets.size();
+    f.send();
+    QTRY_COMPARE(finished.count(), 2);
     QCOMPARE(f.status()->text(), QStringLiteral("完毕."));
+    QCOMPARE(server.targets.size(), before + 1);
+    QVERIFY(server.targets.last().endsWith("comment=(MP4)Good%20%26%20more"));
 }
 
 void TestFrmSuggest::secondClickSendsAgain()
 {
-    LoopbackServer server(true);
+    LoopbackServer server(LoopbackServer::Page);
     Form f;
     f.form.setEndpoint(server.endpoint());
     QSignalSpy finished(&f.form, &frmSuggest::replyFinished);
@@ -285,7 +333,7 @@ void TestFrmSuggest::secondClickSendsAgain()
 
 void TestFrmSuggest::closingWhileSending()
 {
-    LoopbackServer server(false);
+    LoopbackServer server(LoopbackServer::Silence);
     QWidget owner;
     owner.show();
     qputenv("VELKARIN_FEEDBACK_URL", server.endpoint().toUtf8());

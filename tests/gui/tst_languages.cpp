@@ -204,7 +204,7 @@ void tst_Languages::optionsDialog()
 
 void tst_Languages::feedbackForm()
 {
-    // Nothing listens there: the request ends at once, as any answer does.
+    // Nothing listens there: the request fails at once, and the form says so.
     qputenv("VELKARIN_FEEDBACK_URL", "http://127.0.0.1:9/suggest?name=");
     frmMain window(m_folder->home);
     window.show();
@@ -231,7 +231,10 @@ void tst_Languages::feedbackForm()
     }
     QSignalSpy answered(form, &frmSuggest::replyFinished);
     QVERIFY(answered.wait(20000));
-    checkTexts(*form, QStringLiteral("完毕."));
+    // The reason is the network's own words, in Qt's translation where it has one.
+    const QString status = form->findChild<QLabel *>("lblSending")->text();
+    QVERIFY2(m_english || status.startsWith(QStringLiteral("发送失败：")), qPrintable(status));
+    checkTexts(*form, status);
     form->reject();
     qunsetenv("VELKARIN_FEEDBACK_URL");
 }

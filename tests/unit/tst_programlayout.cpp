@@ -1,9 +1,12 @@
 #include "app/programlayout.h"
 #include "app/setupfile.h"
 #include "options/appoptions.h"
+#include "platform/workfolder.h"
+#include "platform/xdgfolders.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,7 +19,8 @@ private slots:
     void init();
     void modeByLayout_data();
     void modeByLayout();
-    void configurationFolderFollowsXdg();
+    void xdgFolders_data();
+    void xdgFolders();
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
@@ -82,21 +86,63 @@ void tst_ProgramLayout::modeByLayout()
     QCOMPARE(SetupFile::PathIn(layout), m_user + "/.config/velkarin/setup.ini");
     QCOMPARE(OptionsFilePath(layout.settingsHome(), layout.separator),
              m_user + "/.config/velkarin/options.ini");
-    QVERIFY(QFileInfo(m_user + "/.config/velkarin").isDir()); // ready for the exit to save
+    // Nothing is made for a start that saves nothing (a dry run); the first save makes it.
+    QVERIFY(!QFileInfo::exists(m_user + "/.config"));
     QCOMPARE(layout.defaultOutputFolder(), m_user + "/Videos/Velkarin");
     QCOMPARE(DefaultSettings(layout).outputFolder, m_user + "/Videos/Velkarin");
 }
 
-void tst_ProgramLayout::configurationFolderFollowsXdg()
+// The XDG base folders: an absolute value is followed, a relative one is ignored as the XDG rules
+// say (not resolved against the folder the program runs in), and so is the videos folder that a
+// user-dirs.dirs below it would name.
+void tst_ProgramLayout::xdgFolders_data()
 {
+    QTest::addColumn<QString>("value"); // of XDG_CONFIG_HOME and XDG_CACHE_HOME; "@" the root
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("absolute") << "@/elsewhere" << true;
+    QTest::newRow("relative") << "elsewhere" << false;
+    QTest::newRow("dot-relative") << "./elsewhere" << false;
+    QTest::newRow("resource-like") << ":elsewhere" << false;
+}
+
+void tst_ProgramLayout::xdgFolders()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, followed);
     QVERIFY(QDir().mkpath(m_root->filePath("prefix/bin")));
     QVERIFY(QDir().mkpath(m_root->filePath("prefix/libexec/velkarin/data")));
-    const QString config = m_root->filePath("elsewhere/config");
-    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
-    const Layout layout = ProgramLayout({}, m_root->filePath("prefix/bin"), m_root->filePath("work"));
+    // The program runs in the temporary root, where a relative value would land.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_root->path()));
+    const auto back = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+    value.replace("@", m_root->path());
+    const QString base
+        = QDir::cleanPath(value.startsWith('/') ? value : m_root->path() + '/' + value);
+    const QString config = base + "/config";
+    const QString cache = base + "/cache";
+    QVERIFY(QDir().mkpath(config));
+    QFile dirs(config + "/user-dirs.dirs");
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_VIDEOS_DIR=\"$HOME/Clips\"\n");
+    dirs.close();
+    qputenv("XDG_CONFIG_HOME", (value + "/config").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (value + "/cache").toLocal8Bit());
+
+    IgnoreRelativeXdgFolders();
+    const Layout layout
+        = ProgramLayout({}, m_root->filePath("prefix/bin"), m_root->filePath("work"));
+    const QString workRoot = UserWorkRoot();
     qunsetenv("XDG_CONFIG_HOME");
-    QCOMPARE(layout.settingsHome(), config + "/velkarin");
-    QVERIFY(QFileInfo(config + "/velkarin").isDir());
+    qunsetenv("XDG_CACHE_HOME");
+    if (followed) {
+        QCOMPARE(layout.settingsHome(), config + "/velkarin");
+        QCOMPARE(workRoot, cache + "/velkarin/work");
+        QCOMPARE(layout.defaultOutputFolder(), m_user + "/Clips/Velkarin");
+    } else {
+        QCOMPARE(layout.settingsHome(), m_user + "/.config/velkarin");
+        QCOMPARE(workRoot, m_user + "/.cache/velkarin/work");
+        QCOMPARE(layout.defaultOutputFolder(), m_user + "/Videos/Velkarin");
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ProgramLayout)

@@ -1,9 +1,13 @@
 #include "app/setupfile.h"
 #include "options/appoptions.h"
+#include "options/batchoptions.h"
 #include "options/recordfields.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +26,12 @@ private slots:
     void setupFields_data();
     void setupFields();
     void setupRecordsWritten();
+    void plausibleFolder_data();
+    void plausibleFolder();
+    void randomBytesGiveDefaults();
+    void failedSaveSaysWhy_data();
+    void failedSaveSaysWhy();
+    void saveMakesItsFolder();
     void outputFolderRoundTrip_data();
     void outputFolderRoundTrip();
     void onlySmallRegularFilesAreRead_data();
@@ -80,7 +90,6 @@ void tst_SettingsFiles::optionsRoundTripByteExact()
     AppOptions back;
     LoadOptions(back, path);
     QCOMPARE(back, (AppOptions{1, 0, -20, 2147483647}));
-    QVERIFY(!SaveOptions(back, m_dir.filePath("missing/folder/options.ini")));
 }
 
 void tst_SettingsFiles::setupFields_data()
@@ -94,8 +103,8 @@ void tst_SettingsFiles::setupFields_data()
 
     // Format 8's preset replaces the restored rate, bitrate and channels.
     QTest::newRow("format 8, rate index 5")
-        << QByteArray("\"9\"\r\n\"5\"\r\n\"0\"\r\n\"D:\\out\"\r\n\"8\"\r\n") << "320"
-        << "48000" << 1 << "D:\\out" << 8;
+        << QByteArray("\"9\"\r\n\"5\"\r\n\"0\"\r\n\"/d/out\"\r\n\"8\"\r\n") << "320"
+        << "48000" << 1 << "/d/out" << 8;
     // Format 2 would load its preset as well; the restored indexes count only where no preset
     // overrides them, so a bad format keeps the restored boxes.
     QTest::newRow("format out of range keeps restored boxes")
@@ -107,9 +116,10 @@ void tst_SettingsFiles::setupFields_data()
     QTest::newRow("empty fourth record")
         << QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n\"\"\r\n\"5\"\r\n") << "64"
         << "48000" << 1 << "/prog/output" << 5;
+    // The third index repeated into the folder record is no folder.
     QTest::newRow("three lines repeat the third")
         << QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n") << "320"
-        << "44100" << 1 << "1" << 1;
+        << "44100" << 1 << "/prog/output" << 1;
     // A quote of the folder's own, written undoubled by an earlier version: never a cut folder.
     QTest::newRow("folder cut at its own quote falls back")
         << QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n\"/a \"b\" c\"\r\n\"5\"\r\n") << "64"
@@ -123,6 +133,19 @@ void tst_SettingsFiles::setupFields_data()
     QTest::newRow("unquoted fields and spaces")
         << QByteArray("  3 ,  2\r\n0\r\n  /my folder  \r\n 6\r\n") << "12.2"
         << "8000" << 0 << "/my folder" << 6;
+    // A damaged folder record falls back alone; the records around it still count.
+    QTest::newRow("folder of bytes that are no UTF-8")
+        << QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n\"/out/\xff\xfe\xc3\"\r\n\"5\"\r\n") << "64"
+        << "48000" << 1 << "/prog/output" << 5;
+    QTest::newRow("folder with control characters")
+        << QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n\"/out\x1b[2J\x07\"\r\n\"5\"\r\n") << "64"
+        << "48000" << 1 << "/prog/output" << 5;
+    QTest::newRow("relative folder")
+        << QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n\"junk\"\r\n\"5\"\r\n") << "64"
+        << "48000" << 1 << "/prog/output" << 5;
+    QTest::newRow("blank folder") << QByteArray("\"9\"\r\n\"0\"\r\n\"1\"\r\n\"   \"\r\n\"5\"\r\n")
+                                  << "64"
+                                  << "48000" << 1 << "/prog/output" << 5;
 }
 
 void tst_SettingsFiles::setupFields()
@@ -156,27 +179,145 @@ void tst_SettingsFiles::setupRecordsWritten()
     QCOMPARE(SetupFile::Format({-1, 0, 1, "", 0}).left(7), QByteArray("\"-1\"\r\n\""));
 }
 
+void tst_SettingsFiles::plausibleFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<bool>("plausible");
+
+    QTest::newRow("linux folder") << "/home/li/out" << QChar('/') << true;
+    QTest::newRow("root") << "/" << QChar('/') << true;
+    QTest::newRow("blanks at the end") << "/a b  " << QChar('/') << true;
+    QTest::newRow("chinese") << "/home/李/视频" << QChar('/') << true;
+    QTest::newRow("empty") << "" << QChar('/') << false;
+    QTest::newRow("blanks") << "  " << QChar('/') << false;
+    QTest::newRow("relative") << "out/clips" << QChar('/') << false;
+    QTest::newRow("blank before the root") << " /out" << QChar('/') << false;
+    QTest::newRow("windows folder on linux") << "D:\\out" << QChar('/') << false;
+    QTest::newRow("tab") << "/a\tb" << QChar('/') << false;
+    QTest::newRow("newline") << "/a\nb" << QChar('/') << false;
+    QTest::newRow("C1 control") << "/a\u0085b" << QChar('/') << false;
+    QTest::newRow("undecodable byte") << "/a\uFFFDb" << QChar('/') << false;
+    QTest::newRow("longer than a path") << "/" + QString(4096, 'a') << QChar('/') << false;
+    QTest::newRow("drive") << "D:\\out" << QChar('\\') << true;
+    QTest::newRow("drive, forward slash") << "d:/out" << QChar('\\') << true;
+    QTest::newRow("share") << "\\\\server\\clips" << QChar('\\') << true;
+    QTest::newRow("drive-relative") << "D:out" << QChar('\\') << false;
+    QTest::newRow("rooted, no drive") << "\\out" << QChar('\\') << false;
+    QTest::newRow("linux folder on windows") << "/out" << QChar('\\') << false;
+}
+
+void tst_SettingsFiles::plausibleFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QChar, separator);
+    QFETCH(bool, plausible);
+    QCOMPARE(SetupFile::IsPlausibleFolder(folder, separator), plausible);
+}
+
+// Random bytes in place of setup.ini (a damaged disk, a stray file): defaults wherever a record
+// makes no sense, never a junk folder, whatever the bytes.
+void tst_SettingsFiles::randomBytesGiveDefaults()
+{
+    QRandomGenerator random(20240611);
+    const Layout layout = Layout::posix("/prog", "/w");
+    for (int round = 0; round < 500; ++round) {
+        QByteArray bytes(int(random.bounded(1, 400)), Qt::Uninitialized);
+        for (char &byte : bytes)
+            byte = char(random.bounded(256));
+        ConversionSettings settings = DefaultSettings(layout);
+        ApplySetupFields(settings, SetupFile::ReadFields(bytes), layout);
+        QVERIFY2(settings.outputFolder == layout.defaultOutputFolder(), bytes.toHex().constData());
+    }
+    // The same junk as the folder record between good ones: the others still apply.
+    QByteArray junk(64, Qt::Uninitialized);
+    for (char &byte : junk)
+        byte = char(random.bounded(128, 256));
+    ConversionSettings settings = DefaultSettings(layout);
+    ApplySetupFields(
+        settings, SetupFile::ReadFields("\"3\"\r\n\"0\"\r\n\"0\"\r\n\"" + junk + "\"\r\n\"8\"\r\n"),
+        layout);
+    QCOMPARE(settings.outputFolder, layout.defaultOutputFolder());
+    QCOMPARE(settings.format, OutputFormat::Mp3);
+    QCOMPARE(settings.channelIndex, 1); // Mp3's preset, over the restored mono
+}
+
+// A settings file that cannot be written says why, and the files beside it are written all the
+// same. Root may write anywhere, so the files are kept from being written by what no mode bit
+// governs: a folder in the file's place, or a folder made immutable.
+void tst_SettingsFiles::failedSaveSaysWhy_data()
+{
+    QTest::addColumn<QString>("blocked"); // the file that cannot be written, or "all"
+    QTest::newRow("setup.ini is a folder") << "setup.ini";
+    QTest::newRow("options.ini is a folder") << "options.ini";
+    QTest::newRow("batch.ini is a folder") << "batch.ini";
+    QTest::newRow("settings folder immutable") << "all";
+}
+
+void tst_SettingsFiles::failedSaveSaysWhy()
+{
+    QFETCH(QString, blocked);
+    QTemporaryDir home;
+    const QString setup = home.filePath("setup.ini");
+    const QString options = OptionsFilePath(home.path(), '/');
+    const QString batch = BatchOptionsFilePath(options);
+    if (blocked == "all") {
+        if (QProcess::execute("chattr", {"+i", home.path()}) != 0)
+            QSKIP("chattr +i is not available here");
+    } else {
+        QVERIFY(QDir(home.path()).mkdir(blocked));
+    }
+    const auto unblock = qScopeGuard([&] { QProcess::execute("chattr", {"-i", home.path()}); });
+
+    const QMap<QString, SaveResult> results{
+        {"setup.ini", SetupFile::Save(setup, {9, 0, 1, "/out", 5})},
+        {"options.ini", SaveOptions(AppOptions{1, 0, 0, 0}, options)},
+        {"batch.ini", SaveBatchOptions({2, true}, batch)}};
+    for (auto it = results.cbegin(); it != results.cend(); ++it) {
+        const bool fails = blocked == "all" || blocked == it.key();
+        QVERIFY2(bool(it.value()) != fails, qPrintable(it.key()));
+        QCOMPARE(it.value().error.isEmpty(), !fails);
+        if (!fails)
+            QVERIFY(QFileInfo(home.filePath(it.key())).isFile());
+    }
+    // Nothing half-written is left behind.
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).size(),
+             blocked == "all" ? 0 : 2);
+}
+
+// A settings folder that does not exist yet (an installed program's first save) is made.
+void tst_SettingsFiles::saveMakesItsFolder()
+{
+    QTemporaryDir root;
+    const QString options = root.filePath("config/velkarin/options.ini");
+    QVERIFY(SaveOptions(AppOptions{1, 0, 0, 0}, options));
+    QVERIFY(QFileInfo(options).isFile());
+}
+
 // Written on exit, read at the next start: the folder comes back whole, quotes and all.
 void tst_SettingsFiles::outputFolderRoundTrip_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QByteArray>("record"); // the fourth line as written
+    QTest::addColumn<bool>("restored"); // start-up takes it (else: no folder, the default)
 
-    QTest::newRow("plain, as ever") << "/home/li/out" << QByteArray("\"/home/li/out\"");
+    QTest::newRow("plain, as ever") << "/home/li/out" << QByteArray("\"/home/li/out\"") << true;
     QTest::newRow("quotes inside")
-        << "/home/li/my \"best\" clips" << QByteArray("\"/home/li/my \"\"best\"\" clips\"");
-    QTest::newRow("quote at the end") << "/x/\"" << QByteArray("\"/x/\"\"\"");
-    QTest::newRow("only a quote") << "\"" << QByteArray("\"\"\"\"");
-    QTest::newRow("two quotes") << "a\"\"b" << QByteArray("\"a\"\"\"\"b\"");
-    QTest::newRow("comma") << "/a,b" << QByteArray("\"/a,b\"");
-    QTest::newRow("blanks around") << "  /a b  " << QByteArray("\"  /a b  \"");
-    QTest::newRow("windows folder") << "D:\\视频\\\"x\"" << QByteArray();
+        << "/home/li/my \"best\" clips" << QByteArray("\"/home/li/my \"\"best\"\" clips\"") << true;
+    QTest::newRow("quote at the end") << "/x/\"" << QByteArray("\"/x/\"\"\"") << true;
+    QTest::newRow("only a quote") << "\"" << QByteArray("\"\"\"\"") << false;
+    QTest::newRow("two quotes") << "a\"\"b" << QByteArray("\"a\"\"\"\"b\"") << false;
+    QTest::newRow("comma") << "/a,b" << QByteArray("\"/a,b\"") << true;
+    QTest::newRow("blanks around") << "  /a b  " << QByteArray("\"  /a b  \"") << false;
+    QTest::newRow("blanks after") << "/a b  " << QByteArray("\"/a b  \"") << true;
+    QTest::newRow("windows folder") << "D:\\视频\\\"x\"" << QByteArray() << false;
 }
 
 void tst_SettingsFiles::outputFolderRoundTrip()
 {
     QFETCH(QString, folder);
     QFETCH(QByteArray, record);
+    QFETCH(bool, restored);
 
     const QString path = m_dir.filePath("setup.ini");
     QVERIFY(SetupFile::Save(path, {9, 0, 1, folder, 5}));
@@ -190,7 +331,9 @@ void tst_SettingsFiles::outputFolderRoundTrip()
     QVERIFY(fields);
     QCOMPARE(fields->at(3), folder);
     QCOMPARE(fields->at(4), QString("5")); // nothing after the folder shifted
-    QCOMPARE(StartupSettings(Layout::posix(m_dir.path(), "/w")).outputFolder, folder);
+    const Layout layout = Layout::posix(m_dir.path(), "/w");
+    QCOMPARE(StartupSettings(layout).outputFolder,
+             restored ? folder : layout.defaultOutputFolder());
 }
 
 // Anything but a small regular file in place of a settings file counts as no file, at once.
@@ -226,7 +369,7 @@ void tst_SettingsFiles::onlySmallRegularFilesAreRead()
         else if (kind == "link")
             made = WriteSettingsFile(path + ".real", content) && QFile::link(path + ".real", path);
         else
-            made = WriteSettingsFile(path, kind == "over" ? padded + ' ' : padded);
+            made = bool(WriteSettingsFile(path, kind == "over" ? padded + ' ' : padded));
         return made;
     };
     QVERIFY(place("setup.ini", "\"9\"\r\n\"0\"\r\n\"0\"\r\n\"/saved\"\r\n\"8\"\r\n"));
