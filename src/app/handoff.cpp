@@ -12,10 +12,8 @@
 #include <algorithm>
 #include <memory>
 
-#ifdef Q_OS_LINUX
+#ifdef Q_OS_UNIX
 #include <sys/socket.h>
-#include <unistd.h>
-#elif defined(Q_OS_UNIX)
 #include <unistd.h>
 #endif
 
@@ -26,6 +24,7 @@ constexpr int StalledClientMs = 10000; // a client that connects and sends nothi
 // A window listens a moment after it takes the lock; longer than this, none will.
 constexpr int ListenGraceMs = 5000;
 constexpr int RetryMs = 50;
+constexpr int ListenBacklog = 1024;
 
 // True when the process at the other end of the connected socket runs as this user.
 bool peerIsSameUser(qintptr descriptor)
@@ -42,6 +41,19 @@ bool peerIsSameUser(qintptr descriptor)
 #else
     // A Windows pipe made with UserAccessOption admits only the user who made it.
     Q_UNUSED(descriptor);
+    return true;
+#endif
+}
+
+// False when the client has closed its end (its deadline passed while the window was busy).
+bool clientWaits(QLocalSocket *socket)
+{
+    if (socket->state() != QLocalSocket::ConnectedState)
+        return false;
+#ifdef Q_OS_UNIX
+    char byte = 0;
+    return ::recv(int(socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 0;
+#else
     return true;
 #endif
 }
@@ -68,6 +80,9 @@ HandOffServer::HandOffServer(const QString &socketPath, QObject *parent)
     , m_server(new QLocalServer(this))
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Many starts at once (a file manager opening a selection) wait in the kernel's queue; with
+    // Qt's 50 the rest would retry their connect in a busy loop and starve the window.
+    m_server->setListenBacklogSize(ListenBacklog);
     connect(m_server, &QLocalServer::newConnection, this, &HandOffServer::takeConnections);
 }
 
@@ -171,9 +186,14 @@ void HandOffServer::takeConnections()
     }
 }
 
-// The answer follows the queuing in the same step, so Taken is only ever said of queued files.
+// The answer follows the queuing in the same step, so Taken is only ever said of queued files;
+// a client that has given up is told nothing, and nothing is queued behind its back.
 void HandOffServer::answer(QLocalSocket *socket, const QStringList &files)
 {
+    if (!clientWaits(socket)) {
+        socket->abort();
+        return;
+    }
     const char answer = m_refusing ? NotTaken : Taken;
     if (!m_refusing)
         emit filesReceived(files);

@@ -38,9 +38,11 @@ private slots:
     void filesHandedToRunningWindow();
     void handOffJoinsRunningBatch();
     void noWindowTakesTheFiles();
+    void handOffToClosingWindow_data();
     void handOffToClosingWindow();
     void burstOfStarts();
-    void relativePathRefused();
+    void rawClientsQueueNothing_data();
+    void rawClientsQueueNothing();
     void lockGoesWithItsWindow_data();
     void lockGoesWithItsWindow();
     void ownRuntimeFolderWhenNoneIsSet();
@@ -304,16 +306,25 @@ void tst_OpenWith::noWindowTakesTheFiles()
     QVERIFY2(err.startsWith("velkarin: no running window took the files"), qPrintable(err));
 }
 
+void tst_OpenWith::handOffToClosingWindow_data()
+{
+    QTest::addColumn<bool>("nextWindow");
+    QTest::newRow("another window comes next") << true;
+    QTest::newRow("the second start opens the next window") << false;
+}
+
 // Files handed to a window that is closing (its encoder still stopping) would go with it: the
-// window does not take them, and the second start hands them to the window after it, once.
+// window does not take them, and the second start waits for its lock. It hands them to the window
+// that comes next, once, or opens that window itself.
 void tst_OpenWith::handOffToClosingWindow()
 {
+    QFETCH(bool, nextWindow);
     linkFakeEncoders();
     // The encoder ignores the stop, so the window stays closing until the encoder is killed.
     qputenv("VELKARIN_FAKE_ARGS",
             "--ignore-term\n--print\nPos:   1.0s     25f ( 5%)  30fps\\n\n--hang");
-    SingleInstance lock(lockPath());
-    QCOMPARE(lock.tryLock(), SingleInstance::Lock::Taken);
+    auto lock = std::make_unique<SingleInstance>(lockPath());
+    QCOMPARE(lock->tryLock(), SingleInstance::Lock::Taken);
     auto first = std::make_unique<RunningWindow>(m_folder->home, socketPath());
     QVERIFY(first->listening);
     frmMain &window = first->window;
@@ -338,11 +349,26 @@ void tst_OpenWith::handOffToClosingWindow()
     QCOMPARE(second.state(), QProcess::Running); // it waits for the lock
     first.reset();
 
-    RunningWindow next(m_folder->home, socketPath());
-    QVERIFY(next.listening);
-    QVERIFY(ended.count() == 1 || ended.wait(30000));
-    QCOMPARE(second.exitCode(), 0);
-    QCOMPARE(next.window.fileList().Paths(), QStringList{late});
+    if (nextWindow) {
+        RunningWindow next(m_folder->home, socketPath());
+        QVERIFY(next.listening);
+        QVERIFY(ended.count() == 1 || ended.wait(30000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(next.window.fileList().Paths(), QStringList{late});
+        return;
+    }
+    // The lock goes with the window; the second start takes it and becomes the window, which
+    // a third start then reaches.
+    lock.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socketPath()), 20000);
+    QCOMPARE(SingleInstance(lockPath()).tryLock(), SingleInstance::Lock::Held);
+    QProcess third;
+    startSecond(third, {m_folder->root.path() + "/third.flv"});
+    QVERIFY(third.waitForFinished(30000));
+    QCOMPARE(third.exitCode(), 0);
+    QCOMPARE(second.state(), QProcess::Running);
+    second.kill();
+    second.waitForFinished();
 }
 
 // Many second starts at once, each with a file: every file is queued once, and each start says
@@ -365,28 +391,54 @@ void tst_OpenWith::burstOfStarts()
     const QStringList queued = running.window.fileList().Paths();
     for (int i = 0; i < Starts; ++i) {
         QProcess &start = *starts[i];
+        const QByteArray err = start.readAllStandardError();
         const int times = int(queued.count(QStringLiteral("/clips/%1.flv").arg(i)));
-        QVERIFY2(times == (start.exitCode() == 0 ? 1 : 0), start.readAllStandardError().data());
-        QVERIFY2(start.exitCode() == 0, start.readAllStandardError().data());
+        QVERIFY2(times == (start.exitCode() == 0 ? 1 : 0), err.data());
+        QVERIFY2(start.exitCode() == 0, err.data());
     }
     QCOMPARE(queued.size(), Starts);
 }
 
-// A client of the same user but not the program: a relative path gets no answer and nothing of
-// the message is queued.
-void tst_OpenWith::relativePathRefused()
+void tst_OpenWith::rawClientsQueueNothing_data()
 {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("gaveUp"); // closes its end before the window reads the message
+    const QString clip = QDir::tempPath() + "/a.flv";
+    QTest::newRow("relative path") << QStringList{clip, "clip.mp4"} << false;
+    // Its deadline passed while the window was busy: it reports failure, so the window must not
+    // queue the files after all.
+    QTest::newRow("client that gave up") << QStringList{clip} << true;
+}
+
+// Clients of the same user that are not a well-behaved second start get no answer, and nothing
+// of their message is queued.
+void tst_OpenWith::rawClientsQueueNothing()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, gaveUp);
     SingleInstance lock(lockPath());
     QCOMPARE(lock.tryLock(), SingleInstance::Lock::Taken);
     RunningWindow running(m_folder->home, socketPath());
     QVERIFY(running.listening);
+    QSignalSpy received(&running.handOff, &HandOffServer::filesReceived);
+    const QLocalServer *server = running.handOff.findChild<QLocalServer *>();
+    QSignalSpy contacts(server, &QLocalServer::newConnection);
     QLocalSocket raw;
     QSignalSpy closed(&raw, &QLocalSocket::disconnected);
     raw.connectToServer(socketPath());
     QVERIFY(raw.waitForConnected(5000));
-    raw.write(HandOffServer::Message({m_folder->root.path() + "/a.flv", "clip.mp4"}));
-    QVERIFY(closed.wait(5000));
-    QCOMPARE(raw.readAll(), QByteArray());
+    raw.write(HandOffServer::Message(files));
+    QVERIFY(raw.waitForBytesWritten(5000));
+    if (gaveUp) {
+        raw.abort(); // before the window's event loop has run
+        QTRY_VERIFY(!contacts.isEmpty());
+        // The window's end of the connection goes once the window has dealt with the message.
+        QTRY_VERIFY(server->findChildren<QLocalSocket *>().isEmpty());
+    } else {
+        QVERIFY(closed.wait(5000));
+        QCOMPARE(raw.readAll(), QByteArray());
+    }
+    QCOMPARE(received.count(), 0);
     QCOMPARE(running.window.fileList().Count(), 0);
 }
 
