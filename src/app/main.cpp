@@ -6,6 +6,7 @@
 #include "app/programlayout.h"
 #include "app/singleinstance.h"
 #include "platform/layout.h"
+#include "platform/runtimefolder.h"
 #include "platform/stopsignals.h"
 #include "platform/workfolder.h"
 #include "platform/xdgfolders.h"
@@ -31,7 +32,8 @@ QStringList argumentsAfterProgram(int argc, char **argv)
 }
 
 // One window per user and program folder. A second start hands its files to the window that
-// runs and ends at once (silently without files); the first one takes later starts' files.
+// runs and ends at once (silently without files); the first one takes later starts' files. Files
+// handed to a window that is closing go to the window that starts after it.
 int runWindow(int &argc, char **argv, const CommandLineRequest &request)
 {
     QApplication app(argc, argv);
@@ -40,19 +42,28 @@ int runWindow(int &argc, char **argv, const CommandLineRequest &request)
         QIcon::fromTheme(QStringLiteral(VELKARIN_APP_ID), QIcon(QStringLiteral(":/art/app.svg"))));
     const QString executableFolder = QCoreApplication::applicationDirPath();
     const QString programFolder = ProgramFolder(request.home, executableFolder);
-    SingleInstance instance(programFolder);
-    if (!instance.tryLock()) {
-        QString error;
-        if (request.files.isEmpty() || HandOffFiles(programFolder, request.files, error))
-            return 0;
+    const RuntimeFolder runtime = UserRuntimeFolder();
+    if (runtime.path.isEmpty()) {
+        QTextStream(stderr) << "velkarin: " << runtime.error << '\n';
+        return 1;
+    }
+    SingleInstance instance(SingleInstance::lockPathFor(runtime.path, programFolder));
+    const QString socketPath = SingleInstance::socketPathFor(runtime.path, programFolder);
+    QString error;
+    switch (StartOrHandOff(instance, socketPath, request.files, error)) {
+    case WindowStart::OpenWindow:
+        break;
+    case WindowStart::Over:
+        return 0;
+    case WindowStart::Failed:
         QTextStream(stderr) << "velkarin: " << error << '\n';
         return 1;
     }
-    InstallTranslations(ChooseLanguage(request.language));
-    HandOffServer handOff(programFolder);
+    HandOffServer handOff(socketPath);
     if (!handOff.listen())
         QTextStream(stderr) << "velkarin: later starts cannot hand files to this window: "
                             << handOff.errorString() << '\n';
+    InstallTranslations(ChooseLanguage(request.language));
 
     // A signal ends the window as a system close does: the encoder stopped, nothing saved.
     IgnoreBrokenPipes();
@@ -64,6 +75,7 @@ int runWindow(int &argc, char **argv, const CommandLineRequest &request)
                          signalStatus = 128 + signalNumber;
                          window.close();
                      });
+    QObject::connect(&window, &frmMain::closing, &handOff, &HandOffServer::refuse);
     QObject::connect(&handOff, &HandOffServer::filesReceived, &window,
                      [&window](const QStringList &paths) {
                          window.OpenFiles(paths);

@@ -696,6 +696,7 @@ void frmMain::deleteTemporaryFiles()
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
+    emit closing();
     if (m_engine->isRunning()) {
         // Stop the encoder (its adapter removes the partial file); the close completes when the
         // engine reports the stop.

@@ -100,6 +100,9 @@ public:
 signals:
     // A folder search has finished and its files are in the list.
     void folderAdded(const QString &folder, int count);
+    // The window has begun to close (a batch may still be stopping): files queued from now on
+    // would go with it.
+    void closing();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -510,7 +510,7 @@ void tst_frmMain::secondInstanceEndsAtOnce()
     first.setProcessEnvironment(env);
     first.start(program, {"--home", m_folder->home});
     QVERIFY(first.waitForStarted());
-    const QString lock = SingleInstance::lockPathFor(m_folder->home);
+    const QString lock = SingleInstance::lockPathFor(runtime.path(), m_folder->home);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 10000);
 
     QProcess second;

@@ -153,34 +153,72 @@ void tst_CommandLine::helpAndManualNameEveryOption()
 
 void tst_CommandLine::handOffMessage_data()
 {
-    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArrayList>("chunks");
     QTest::addColumn<int>("state");
     QTest::addColumn<QStringList>("files");
 
-    using State = HandOffServer::Parsed::State;
+    using State = HandOffMessage::State;
     const QStringList files{"/v/a b.mp4", QStringLiteral("/视频/片段.flv"), "/v/line\nbreak"};
     const QByteArray whole = HandOffServer::Message(files);
-    QTest::newRow("whole") << whole << int(State::Done) << files;
-    QTest::newRow("no files") << HandOffServer::Message({}) << int(State::Done) << QStringList{};
-    QTest::newRow("cut in the header") << whole.left(5) << int(State::More) << QStringList{};
+    QTest::newRow("whole") << QByteArrayList{whole} << int(State::Done) << files;
+    QTest::newRow("no files") << QByteArrayList{HandOffServer::Message({})} << int(State::Done)
+                              << QStringList{};
+    // A chunk may end anywhere: in the header, in a path, in a character.
+    const qsizetype inChinese = whole.indexOf("\xe7\x89\x87") + 1;
+    QTest::newRow("in pieces") << QByteArrayList{whole.left(5), whole.mid(5, inChinese - 5),
+                                                 whole.mid(inChinese, 3), whole.mid(inChinese + 3)}
+                               << int(State::Done) << files;
+    QTest::newRow("cut in the header")
+        << QByteArrayList{whole.left(5)} << int(State::More) << QStringList{};
     QTest::newRow("cut in a path")
-        << whole.left(whole.size() - 4) << int(State::More) << QStringList{};
-    QTest::newRow("before the end mark") << whole.chopped(1) << int(State::More) << QStringList{};
+        << QByteArrayList{whole.left(whole.size() - 4)} << int(State::More) << files.mid(0, 2);
+    QTest::newRow("before the end mark")
+        << QByteArrayList{whole.chopped(1)} << int(State::More) << files;
     QTest::newRow("another header")
-        << QByteArray("GET / HTTP/1.1\r\n") << int(State::Bad) << QStringList{};
-    QTest::newRow("bytes after the end") << whole + "x" << int(State::Bad) << QStringList{};
-    QTest::newRow("too large") << whole.left(16) + QByteArray(HandOffServer::MaxMessageBytes, 'a')
+        << QByteArrayList{"GET / HTTP/1.1\r\n"} << int(State::Bad) << QStringList{};
+    QTest::newRow("bytes after the end")
+        << QByteArrayList{whole + "x"} << int(State::Bad) << QStringList{};
+    QTest::newRow("bytes after the end, later")
+        << QByteArrayList{whole, "x"} << int(State::Bad) << QStringList{};
+    // The second start makes its paths absolute; a relative one would name a file relative to
+    // wherever the window runs.
+    QTest::newRow("relative path")
+        << QByteArrayList{HandOffServer::Message({"/v/a.mp4", "clip.mp4"})} << int(State::Bad)
+        << QStringList{};
+    QTest::newRow("resource path") << QByteArrayList{HandOffServer::Message({":/art/app.svg"})}
+                                   << int(State::Bad) << QStringList{};
+    QTest::newRow("too large") << QByteArrayList{whole.left(16),
+                                                 QByteArray(HandOffServer::MaxMessageBytes, 'a')}
                                << int(State::Bad) << QStringList{};
 }
 
+// Each message is also read one byte at a time and cut in two at every place: the result must
+// not depend on how the bytes arrive.
 void tst_CommandLine::handOffMessage()
 {
-    QFETCH(QByteArray, message);
+    QFETCH(QByteArrayList, chunks);
     QFETCH(int, state);
     QFETCH(QStringList, files);
-    const HandOffServer::Parsed parsed = HandOffServer::Parse(message);
-    QCOMPARE(int(parsed.state), state);
-    QCOMPARE(parsed.files, files);
+    HandOffMessage read;
+    for (const QByteArray &chunk : chunks)
+        read = ParseHandOff(std::move(read), chunk);
+    QCOMPARE(int(read.state), state);
+    QCOMPARE(read.files, files);
+
+    const QByteArray whole = chunks.join();
+    if (whole.size() > 4096)
+        return;
+    HandOffMessage bytewise;
+    for (char byte : whole)
+        bytewise = ParseHandOff(std::move(bytewise), QByteArrayView(&byte, 1));
+    QCOMPARE(int(bytewise.state), state);
+    QCOMPARE(bytewise.files, files);
+    for (qsizetype cut = 0; cut <= whole.size(); ++cut) {
+        const HandOffMessage halves
+            = ParseHandOff(ParseHandOff({}, whole.left(cut)), whole.mid(cut));
+        QVERIFY2(int(halves.state) == state && halves.files == files,
+                 qPrintable(QString::number(cut)));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_CommandLine)
