@@ -1,5 +1,8 @@
 #include "adapterplan.h"
+#include "codeclimits.h"
+#include "ffmpegoptions.h"
 #include "ffmpegtext.h"
+#include "mencoderoptions.h"
 #include "platform/partialname.h"
 
 #include <QFile>
