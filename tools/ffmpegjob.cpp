@@ -69,13 +69,18 @@ FfmpegJob::FfmpegJob(QString toolName, AdapterPlan plan, ProgressStyle style, QO
     connect(&m_process, &QProcess::finished, this, &FfmpegJob::onFinished);
     connect(&m_process, &QProcess::errorOccurred, this, &FfmpegJob::onError);
 #ifdef Q_OS_LINUX
-    // Should the adapter be killed outright, FFmpeg goes with it: SIGKILL, since FFmpeg takes
-    // SIGTERM as "finish the file". Whoever killed the adapter removes the partial file.
     const pid_t adapter = ::getpid();
     m_process.setChildProcessModifier([adapter] {
+        // Should the adapter be killed outright, FFmpeg goes with it: SIGKILL, since FFmpeg takes
+        // SIGTERM as "finish the file". Whoever killed the adapter removes the partial file.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != adapter)
             ::_exit(127);
+        // FFmpeg keeps its standard channels and opens its files itself: whatever else the
+        // adapter holds, or inherited, closes on exec. Qt's own start-up pipe is close-on-exec
+        // already and stays open until then. Kernels before 5.11 refuse the flag; the
+        // descriptors made here are close-on-exec on their own.
+        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     });
 #endif
 }
