@@ -1,4 +1,5 @@
 #include "adaptermain.h"
+#include "mencoderoptions.h"
 
 // Stage one: MEncoder's option syntax over FFmpeg, with MEncoder's progress lines.
 int main(int argc, char *argv[])

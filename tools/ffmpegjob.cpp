@@ -1,14 +1,11 @@
 #include "ffmpegjob.h"
 
 #include "ffmpegtext.h"
-#include "platform/partialname.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <cmath>
 #include <csignal>
@@ -26,7 +23,8 @@ namespace {
 constexpr int keptLines = 32;
 // FFmpeg gets this long to quit after SIGINT; the program waits longer than this for an adapter.
 constexpr int killDelayMs = 2000;
-constexpr int maxPartialVariants = 100;
+// FFmpeg's output is taken in pieces of this size, so what waits to be split stays small.
+constexpr qint64 readBytes = 64 * 1024;
 
 constexpr int exitBadFile = 2;
 constexpr int exitNoFfmpeg = 3;
@@ -68,14 +66,22 @@ FfmpegJob::FfmpegJob(QString toolName, AdapterPlan plan, ProgressStyle style, QO
     connect(&m_process, &QProcess::readyRead, this, &FfmpegJob::readOutput);
     connect(&m_process, &QProcess::finished, this, &FfmpegJob::onFinished);
     connect(&m_process, &QProcess::errorOccurred, this, &FfmpegJob::onError);
+    m_killTimer.setSingleShot(true);
+    m_killTimer.setInterval(killDelayMs);
+    connect(&m_killTimer, &QTimer::timeout, &m_process, &QProcess::kill);
 #ifdef Q_OS_LINUX
-    // Should the adapter be killed outright, FFmpeg goes with it: SIGKILL, since FFmpeg takes
-    // SIGTERM as "finish the file". Whoever killed the adapter removes the partial file.
     const pid_t adapter = ::getpid();
     m_process.setChildProcessModifier([adapter] {
+        // Should the adapter be killed outright, FFmpeg goes with it: SIGKILL, since FFmpeg takes
+        // SIGTERM as "finish the file". The program removes the partial file it made for the run.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != adapter)
             ::_exit(127);
+        // FFmpeg keeps its standard channels and opens its files itself: whatever else the
+        // adapter holds, or inherited, closes on exec. Qt's own start-up pipe is close-on-exec
+        // already and stays open until then. Kernels before 5.11 refuse the flag; the
+        // descriptors made here are close-on-exec on their own.
+        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     });
 #endif
 }
@@ -128,7 +134,7 @@ void FfmpegJob::start()
     m_target = OutputTarget(m_plan.outputPath);
     if (!m_target.inspect(&why))
         return fail(why, exitNameTaken);
-    if (!createPartial(&why))
+    if (!preparePartial(&why))
         return fail(why, exitBadFile);
 
     for (const QString &warning : std::as_const(m_plan.warnings))
@@ -136,73 +142,70 @@ void FfmpegJob::start()
     runFfmpeg();
 }
 
-bool FfmpegJob::createPartial(QString *why)
+bool FfmpegJob::preparePartial(QString *why)
 {
-    for (int variant = 1; variant <= maxPartialVariants; ++variant) {
-        const QString path
-            = PartialPathFor(m_plan.outputPath, QCoreApplication::applicationPid(), variant);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            m_partialPath = path;
-            return true;
-        }
-        if (!QFileInfo::exists(path)) {
-            *why = QStringLiteral("cannot write in %1: %2")
-                       .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
-                            file.errorString());
-            return false;
-        }
+    const QString handed = qEnvironmentVariable(PartialFileVariable);
+    if (handed.isEmpty()) {
+        m_partial = PartialFile::create(m_plan.outputPath, QCoreApplication::applicationPid(), why);
+        return !m_partial.isNull();
     }
-    *why = QStringLiteral("cannot write in %1: every partial file name is taken")
-               .arg(QDir::toNativeSeparators(QFileInfo(m_plan.outputPath).absolutePath()));
-    return false;
+    // The program made it for this run: an empty file beside the output, so that the finished
+    // file is renamed into place within one folder.
+    const QFileInfo info(handed);
+    if (!info.isFile() || info.isSymLink() || info.size() != 0
+        || info.absolutePath() != QFileInfo(m_plan.outputPath).absolutePath()) {
+        *why = QStringLiteral("%1 names %2, which is no empty file beside the output")
+                   .arg(QLatin1String(PartialFileVariable), handed);
+        return false;
+    }
+    m_partial = PartialFile::adopt(info.absoluteFilePath());
+    return true;
 }
 
 void FfmpegJob::runFfmpeg()
 {
-    m_pending.clear();
+    m_state = State::Running;
+    m_lines = LineSplitter();
     m_lastLines.clear();
     m_repairsTriggered.clear();
     m_lastSeconds = 0;
     m_lastFrame = 0;
     m_lastFps = 0;
-    m_process.start(m_ffmpeg, ffmpegArguments(m_plan, m_partialPath));
+    m_process.start(m_ffmpeg, ffmpegArguments(m_plan, m_partial.path()));
 }
 
 void FfmpegJob::stop(int signalNumber)
 {
-    if (m_done || m_stopSignal != 0)
+    switch (m_state) {
+    case State::Stopping:
+    case State::Done:
         return;
-    m_stopSignal = signalNumber;
-    if (m_process.state() == QProcess::NotRunning) {
-        fail(QStringLiteral("stopped by %1").arg(signalName(signalNumber)), 128 + signalNumber);
-        return;
+    case State::Idle:
+    case State::Probing:
+        return fail(QStringLiteral("stopped by %1").arg(signalName(signalNumber)),
+                    128 + signalNumber);
+    case State::Running:
+        break;
     }
+    m_state = State::Stopping;
+    m_stopSignal = signalNumber;
 #ifdef Q_OS_UNIX
     // SIGINT is FFmpeg's "q": it stops reading and finishes the file it writes.
-    ::kill(pid_t(m_process.processId()), SIGINT);
+    if (const qint64 pid = m_process.processId(); pid > 0)
+        ::kill(pid_t(pid), SIGINT);
 #else
     m_process.kill();
 #endif
-    m_killTimer = new QTimer(this);
-    m_killTimer->setSingleShot(true);
-    connect(m_killTimer, &QTimer::timeout, &m_process, &QProcess::kill);
-    m_killTimer->start(killDelayMs);
+    m_killTimer.start();
 }
 
 void FfmpegJob::readOutput()
 {
-    m_pending += m_process.readAll();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < m_pending.size(); ++i) {
-        const char c = m_pending[i];
-        if (c == '\r' || c == '\n') {
-            if (i > start)
-                handleLine(m_pending.mid(start, i - start));
-            start = i + 1;
-        }
+    for (QByteArray bytes = m_process.read(readBytes); !bytes.isEmpty();
+         bytes = m_process.read(readBytes)) {
+        for (const QByteArray &line : m_lines.feed(bytes))
+            handleLine(line);
     }
-    m_pending.remove(0, start);
 }
 
 void FfmpegJob::handleLine(const QByteArray &line)
@@ -242,15 +245,13 @@ qsizetype FfmpegJob::nextRepair() const
 
 void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
 {
-    if (m_done)
+    if (m_state != State::Running && m_state != State::Stopping)
         return;
-    if (!m_pending.isEmpty()) {
-        handleLine(m_pending);
-        m_pending.clear();
-    }
-    if (m_killTimer)
-        m_killTimer->stop();
-    if (m_stopSignal != 0)
+    readOutput();
+    if (const QByteArray rest = m_lines.finish(); !rest.isEmpty())
+        handleLine(rest);
+    m_killTimer.stop();
+    if (m_state == State::Stopping)
         return fail(QStringLiteral("stopped by %1").arg(signalName(m_stopSignal)),
                     128 + m_stopSignal);
     if (status != QProcess::NormalExit)
@@ -262,7 +263,7 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
             m_plan = withRepair(m_plan, m_plan.repairs[repair]);
             return runFfmpeg();
         }
-        const QString cause = failureCause(m_lastLines, m_partialPath, m_plan.outputPath);
+        const QString cause = failureCause(m_lastLines, m_partial.path(), m_plan.outputPath);
         return fail(cause.isEmpty()
                         ? QStringLiteral("ffmpeg failed with exit code %1").arg(exitCode)
                         : cause);
@@ -288,11 +289,12 @@ void FfmpegJob::checkAudioLength(double expected)
         ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
     if (ffprobe.isEmpty())
         return failShort(expected);
+    m_state = State::Probing;
     connect(&m_probe, &QProcess::finished, this,
             [this, expected] { onAudioLengthProbed(expected); });
     connect(&m_probe, &QProcess::errorOccurred, this,
             [this, expected](QProcess::ProcessError error) {
-                if (error == QProcess::FailedToStart)
+                if (error == QProcess::FailedToStart && m_state == State::Probing)
                     failShort(expected);
             });
     m_probe.setStandardErrorFile(QProcess::nullDevice());
@@ -303,7 +305,7 @@ void FfmpegJob::checkAudioLength(double expected)
 
 void FfmpegJob::onAudioLengthProbed(double expected)
 {
-    if (m_done) // stopped meanwhile
+    if (m_state != State::Probing) // stopped meanwhile
         return;
     bool ok = false;
     const double audio
@@ -323,7 +325,7 @@ void FfmpegJob::failShort(double expected)
 void FfmpegJob::finishSuccessfully()
 {
     QString why;
-    switch (m_target.takeFrom(m_partialPath, &why)) {
+    switch (m_target.takeFrom(m_partial.path(), &why)) {
     case OutputTarget::Outcome::NameTaken:
         return fail(why, exitNameTaken);
     case OutputTarget::Outcome::Failed:
@@ -332,11 +334,11 @@ void FfmpegJob::finishSuccessfully()
     case OutputTarget::Outcome::Moved:
         break;
     }
-    m_partialPath.clear();
-    m_done = true; // the file is in place whatever happens to the last line
+    m_partial.commit();
+    m_state = State::Done; // the file is in place whatever happens to the last line
     if (m_style == ProgressStyle::MEncoder) {
         const double seconds = std::max(m_lastSeconds, m_input.container);
-        writeOut(mencoderProgressLine(seconds, m_lastFrame, 100, m_lastFps));
+        writeLine(mencoderProgressLine(seconds, m_lastFrame, 100, m_lastFps));
     }
     emit finished(0);
 }
@@ -350,15 +352,20 @@ void FfmpegJob::onError(QProcess::ProcessError error)
              exitNoFfmpeg);
 }
 
-void FfmpegJob::writeOut(const QByteArray &line)
+bool FfmpegJob::writeLine(const QByteArray &line)
 {
-    if (m_readerGone)
-        return;
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
     std::fputc('\n', stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+void FfmpegJob::writeOut(const QByteArray &line)
+{
+    // Once stopping, nobody waits for progress (the reader may be what went away).
+    if (m_state != State::Running && m_state != State::Probing)
+        return;
     // The reader went away (SIGPIPE is ignored, so this is an error): nobody wants the result.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        m_readerGone = true;
+    if (!writeLine(line)) {
 #ifdef Q_OS_UNIX
         stop(SIGPIPE);
 #else
@@ -376,12 +383,11 @@ void FfmpegJob::warn(const QString &message) const
 
 void FfmpegJob::fail(const QString &message, int exitCode)
 {
-    if (m_done)
+    if (m_state == State::Done)
         return;
-    m_done = true;
-    if (!m_partialPath.isEmpty())
-        QFile::remove(m_partialPath);
-    m_partialPath.clear();
+    m_state = State::Done;
+    m_killTimer.stop();
+    m_partial.remove();
     m_target.releaseClaim();
     // The very last line: the program reports it as the reason.
     std::fprintf(stderr, "%s: %s\n", qPrintable(m_toolName), message.toLocal8Bit().constData());

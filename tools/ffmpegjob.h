@@ -2,23 +2,25 @@
 
 #include "adapterplan.h"
 #include "ffmpegtext.h"
+#include "linesplitter.h"
 #include "outputtarget.h"
+#include "platform/partialfile.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QProcess>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 
-class QTimer;
-
-// One FFmpeg run for an adapter: writes into a partial file beside the target (PartialPathFor),
-// prints progress in the adapter's style, and moves the file to its name only when FFmpeg
-// succeeded, wrote as much as the input said it holds, and nothing took the name meanwhile.
-// A run that FFmpeg refuses in a way the plan knows a repair for is made again with it. Failure,
-// a stop request or a reader that went away removes the partial file. Ends with finished(exit
-// code): 0 done, 1 FFmpeg failed or ended short, 2 bad input or output, 3 no FFmpeg, 4 the output
-// name is taken, 128 + signal when stopped.
+// One FFmpeg run for an adapter: writes into a partial file beside the target (the one the
+// program handed down in VELKARIN_PARTIAL, else one of its own), prints progress in the
+// adapter's style, and moves the file to its name only when FFmpeg succeeded, wrote as much as
+// the input said it holds, and nothing took the name meanwhile. A run that FFmpeg refuses in a
+// way the plan knows a repair for is made again with it. Failure, a stop request or a reader
+// that went away removes the partial file. Ends with finished(exit code): 0 done, 1 FFmpeg failed
+// or ended short, 2 bad input or output, 3 no FFmpeg, 4 the output name is taken, 128 + signal
+// when stopped.
 class FfmpegJob : public QObject {
     Q_OBJECT
 public:
@@ -42,7 +44,15 @@ signals:
     void finished(int exitCode);
 
 private:
-    bool createPartial(QString *why);
+    enum class State {
+        Idle, // not started
+        Running, // FFmpeg converts (again, after a repair)
+        Probing, // ffprobe measures the input's audio track
+        Stopping, // FFmpeg was asked to quit and is killed after a bound
+        Done // finished() is on its way; nothing changes any more
+    };
+
+    bool preparePartial(QString *why);
     void runFfmpeg();
     void readOutput();
     void handleLine(const QByteArray &line);
@@ -54,19 +64,22 @@ private:
     void failShort(double expected);
     void finishSuccessfully();
     void fail(const QString &message, int exitCode = 1);
+    bool writeLine(const QByteArray &line);
     void writeOut(const QByteArray &line);
     void warn(const QString &message) const;
 
     QString m_toolName;
     AdapterPlan m_plan;
     ProgressStyle m_style;
+    State m_state = State::Idle;
+    int m_stopSignal = 0; // what asked for the stop, while Stopping
     QString m_ffmpeg;
     QProcess m_process;
     QProcess m_probe; // ffprobe, for an audio track's own length
+    QTimer m_killTimer;
     OutputTarget m_target;
-    QString m_partialPath; // empty while no partial file of ours exists
-    QTimer *m_killTimer = nullptr;
-    QByteArray m_pending;
+    PartialFile m_partial;
+    LineSplitter m_lines;
     QList<QByteArray> m_lastLines; // FFmpeg's latest messages, for a failure's one line
     QSet<qsizetype> m_repairsTriggered; // in this run
     QSet<qsizetype> m_repairsApplied;
@@ -74,7 +87,4 @@ private:
     double m_lastSeconds = 0;
     qint64 m_lastFrame = 0;
     double m_lastFps = 0;
-    int m_stopSignal = 0;
-    bool m_readerGone = false;
-    bool m_done = false;
 };

@@ -177,7 +177,7 @@ OutputTarget::Outcome OutputTarget::moveWithoutReplacing(const QString &partialP
         return Outcome::Failed;
     }
     // No hard links either (FAT): claim the name exclusively, then rename over the claim.
-    const int claim = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const int claim = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (claim < 0) {
         if (errno == EEXIST)
             return Outcome::NameTaken;

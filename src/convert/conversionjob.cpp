@@ -2,9 +2,9 @@
 
 #include "commandbuilder.h"
 #include "outputnaming.h"
-#include "platform/partialname.h"
 #include "process/dosoutputs.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -24,22 +24,41 @@ QStringList outputLines(const QString &output)
     return lines;
 }
 
+// A progress line of either stage, "Pos:  9.0s  225f (15%)  25fps" or FFmpeg's statistics.
+bool isProgressLine(const QString &line)
+{
+    static const QRegularExpression progress(
+        QStringLiteral(R"(^Pos:|\(\s*\d{1,3}%\)|^(frame|size)=.*\btime=)"));
+    return progress.match(line).hasMatch();
+}
+
 QString exitText(int exitCode, bool crashed)
 {
+#ifdef Q_OS_UNIX
+    // A tool ended by a signal (killed outright, or crashed) never printed its cause; QProcess
+    // gives the signal's number as its exit code.
+    if (crashed && exitCode > 0)
+        return QStringLiteral("the tool was ended by signal %1").arg(exitCode);
+#endif
     return crashed ? QStringLiteral("the tool crashed")
                    : QStringLiteral("the tool ended with exit code %1").arg(exitCode);
 }
 
 // The adapters end their output with the line that names the cause; the lines before it follow
-// as details.
+// as details. A progress line never is the cause, and a tool that was killed printed none: then
+// the exit names it and the last lines are the details.
 FailedFile failureOf(const QString &path, const QString &output, int exitCode, bool crashed)
 {
     const QStringList lines = outputLines(output);
-    if (lines.isEmpty())
-        return {path, exitText(exitCode, crashed), {}};
-    const qsizetype reasonAt = lines.size() - 1;
+    qsizetype reasonAt = crashed ? -1 : lines.size() - 1;
+    while (reasonAt >= 0 && isProgressLine(lines.at(reasonAt)))
+        --reasonAt;
+    if (reasonAt < 0)
+        reasonAt = lines.size();
+    const QString reason
+        = reasonAt < lines.size() ? lines.at(reasonAt) : exitText(exitCode, crashed);
     const qsizetype from = qMax<qsizetype>(0, reasonAt - DetailLines);
-    return {path, lines.at(reasonAt), lines.mid(from, reasonAt - from).join(QLatin1Char('\n'))};
+    return {path, reason, lines.mid(from, reasonAt - from).join(QLatin1Char('\n'))};
 }
 
 } // namespace
@@ -69,8 +88,7 @@ ConversionJob::ConversionJob(DOSOutputs &objDOS, DOSOutputs &objffmpeg, QObject 
 
 void ConversionJob::setToolEnvironment(const QMap<QString, QString> &overrides)
 {
-    m_objDOS.setEnvironmentOverrides(overrides);
-    m_objffmpeg.setEnvironmentOverrides(overrides);
+    m_toolEnvironment = overrides;
 }
 
 void ConversionJob::setSettingsSource(std::function<ConversionSettings()> source)
@@ -145,6 +163,15 @@ void ConversionJob::runStage(int stage)
     const int toolStage = m_onePass && twoStageFormat ? 2 : stage;
     m_current->setEncoderProcessName(EncoderProcessName(m_settings.format, toolStage, m_layout));
     m_current->setCommandLine(command);
+    // The partial file is made here and handed down, so that its exact name is known should
+    // the tool have to be killed. Where it cannot be made, the tool says why.
+    QString why;
+    m_partial = command.outputPath.isEmpty()
+        ? PartialFile()
+        : PartialFile::create(command.outputPath, QCoreApplication::applicationPid(), &why);
+    QMap<QString, QString> environment = m_toolEnvironment;
+    environment.insert(QLatin1String(PartialFileVariable), m_partial.path());
+    m_current->setEnvironmentOverrides(environment);
     emit stageStarted(m_input, stage, command);
     m_progress.carry.clear(); // an unfinished line of the last run is not this run's
     m_current->ExecuteCommand();
@@ -161,10 +188,9 @@ void ConversionJob::onOutput(const ProgressUpdate &update)
 
 void ConversionJob::onStageOver(int exitCode, bool crashed)
 {
-    // A tool that had to be killed could not remove its partial file; its name tells it.
-    if (crashed)
-        QFile::remove(PartialPathFor(m_current->CommandLine().outputPath,
-                                     m_current->lastProcessId()));
+    // Whatever became of the run, the partial file has served: a finished tool moved it to its
+    // name, a failed one removed it, a killed one could not.
+    m_partial.remove();
     if (m_stopping)
         return end(false);
     if (exitCode != 0 || crashed)
@@ -186,6 +212,7 @@ void ConversionJob::onStageFailed(const QString &message)
 
 void ConversionJob::cleanUp(bool converted)
 {
+    m_partial.remove();
     if (!converted && !m_claim.isEmpty())
         ReleaseOutputClaim(m_claim);
     m_claim.clear();

@@ -4,7 +4,9 @@
 #include "convert/conversionsettings.h"
 #include "convert/progress.h"
 #include "platform/layout.h"
+#include "platform/partialfile.h"
 
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QTime>
@@ -74,6 +76,7 @@ private:
     std::function<QTime()> m_clock;
     QSet<QString> *m_batchClaims = nullptr;
     bool m_onePass = false;
+    QMap<QString, QString> m_toolEnvironment;
 
     DOSOutputs *m_current = nullptr; // the runner of the stage under way
     bool m_busy = false;
@@ -83,5 +86,6 @@ private:
     ConversionSettings m_settings; // of the current file
     QString m_input;
     QString m_claim; // the output name claimed for the current file
+    PartialFile m_partial; // the file the running tool writes until it is finished
     ProgressState m_progress;
 };

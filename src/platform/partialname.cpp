@@ -29,7 +29,7 @@ QString withoutLastCharacter(const QString &text)
 
 } // namespace
 
-QString PartialPathFor(const QString &outputPath, qint64 adapterPid, int variant)
+QString PartialPathFor(const QString &outputPath, qint64 pid, int variant)
 {
     qsizetype slash = outputPath.lastIndexOf(QLatin1Char('/'));
 #ifdef Q_OS_WIN
@@ -41,7 +41,7 @@ QString PartialPathFor(const QString &outputPath, qint64 adapterPid, int variant
     QString stem = dot > 0 ? name.left(dot) : name;
     const QString extension = dot > 0 ? name.mid(dot) : QString();
 
-    QString tag = QLatin1Char('.') + QString::number(adapterPid);
+    QString tag = QLatin1Char('.') + QString::number(pid);
     if (variant > 1)
         tag += QLatin1Char('-') + QString::number(variant);
     tag += QStringLiteral(".part");

@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,10 +12,14 @@ namespace {
 
 int signalSockets[2] = {-1, -1};
 
+// Never blocks: with the pair full, stop requests are waiting to be read already. The pair is
+// close-on-exec, so no child (an adapter, FFmpeg) holds it open.
 void onSignal(int number)
 {
+    const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(number);
     [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
+    errno = savedErrno;
 }
 
 } // namespace
@@ -24,7 +29,7 @@ StopSignals::StopSignals(QObject *parent)
     : QObject(parent)
 {
 #ifdef Q_OS_UNIX
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalSockets) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets) != 0)
         return;
     m_notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &StopSignals::readSignal);
@@ -43,9 +48,10 @@ StopSignals::StopSignals(QObject *parent)
 void StopSignals::readSignal()
 {
 #ifdef Q_OS_UNIX
-    unsigned char byte = 0;
-    if (::read(signalSockets[1], &byte, 1) == 1)
-        emit stopRequested(byte);
+    unsigned char bytes[16];
+    const ssize_t count = ::read(signalSockets[1], bytes, sizeof bytes);
+    for (ssize_t i = 0; i < count; ++i)
+        emit stopRequested(bytes[i]);
 #endif
 }
 

@@ -1,5 +1,7 @@
 #include "convert/commandbuilder.h"
+#include "convert/conversionjob.h"
 #include "platform/partialname.h"
+#include "process/dosoutputs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -211,6 +213,23 @@ bool processGone(qint64 pid)
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
+// The command line of the first child of a process, one argument per entry; empty while it has
+// none.
+QStringList childCommandLine(qint64 parent)
+{
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(parent));
+    if (!children.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray child = children.readAll().trimmed().split(' ').first();
+    QFile cmdline("/proc/" + child + "/cmdline");
+    if (child.isEmpty() || !cmdline.open(QIODevice::ReadOnly))
+        return {};
+    QStringList arguments;
+    for (const QByteArray &argument : cmdline.readAll().chopped(1).split('\0'))
+        arguments << QFile::decodeName(argument);
+    return arguments;
+}
+
 } // namespace
 
 class tst_Adapters : public QObject {
@@ -237,6 +256,10 @@ private slots:
     void stopping();
     void stopIsBounded_data();
     void stopIsBounded();
+    void handedPartial_data();
+    void handedPartial();
+    void killedAdapter_data();
+    void killedAdapter();
     void threadShare();
 
 private:
@@ -929,6 +952,121 @@ void tst_Adapters::stopIsBounded()
     QCOMPARE(process.exitCode(), 128 + (signalNumber == 0 ? SIGPIPE : signalNumber));
     QVERIFY(processGone(pid.captured(1).toLongLong()));
     QCOMPARE(entriesOf(m_out), QStringList());
+}
+
+// The program hands the adapter the partial file it made for the run (VELKARIN_PARTIAL), and the
+// adapter writes into exactly that one. Anything but an empty file beside the output is refused
+// and left as it is.
+void tst_Adapters::handedPartial_data()
+{
+    QTest::addColumn<QString>("folder"); // of the handed file, relative to the output's
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("empty, beside the output") << "." << QByteArray() << 0;
+    QTest::newRow("in another folder") << "../elsewhere" << QByteArray() << 2;
+    QTest::newRow("not empty") << "." << QByteArray("a file of someone's\n") << 2;
+}
+
+void tst_Adapters::handedPartial()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, content);
+    QFETCH(int, exitCode);
+
+    const QString target = m_out + "song.mp3";
+    QVERIFY(QDir(m_out).mkpath(folder));
+    const QString handed = QDir::cleanPath(m_out + folder + "/.song.77.part.mp3");
+    QFile file(handed);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    QProcessEnvironment environment
+        = fakeFfmpeg({"--print", "  Duration: 00:00:01.00, start: 0.000000, bitrate: 8 kb/s\\n",
+                      "--print", "size=       1kB time=00:00:01.00 bitrate=   8.0kbits/s\\n"});
+    environment.insert("VELKARIN_PARTIAL", handed);
+    const Run r = run(tool("coder"), {"-i", m_clip, "-y", "-vn", target}, environment);
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode == 0) {
+        QFile result(target);
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        QCOMPARE(result.readAll(), QByteArray("fake output\n")); // written into the handed file
+        QVERIFY(!QFile::exists(handed));
+        return;
+    }
+    QVERIFY2(lastLine(r.err).startsWith("coder: VELKARIN_PARTIAL names " + handed),
+             r.err.constData());
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+}
+
+// An adapter killed outright cannot clean up after itself. The program made the partial file of
+// the run and handed it down, so it removes exactly that one; a leftover of someone else's under
+// the name the program would have liked first stays. The failure names the kill, never the last
+// progress line.
+void tst_Adapters::killedAdapter_data()
+{
+    QTest::addColumn<OutputFormat>("format");
+    QTest::addColumn<QString>("output"); // the name in the output folder
+
+    QTest::newRow("conv, MEncoder progress") << OutputFormat::Mp4Hd << "clip-102030.mp4";
+    QTest::newRow("coder, FFmpeg progress") << OutputFormat::Mp3 << "clip-102030.mp3";
+}
+
+void tst_Adapters::killedAdapter()
+{
+    QFETCH(OutputFormat, format);
+    QFETCH(QString, output);
+
+    DOSOutputs objDOS;
+    DOSOutputs objffmpeg;
+    ConversionJob job(objDOS, objffmpeg);
+    job.setLayout(m_layout);
+    ConversionSettings settings;
+    settings.selectFormat(format);
+    settings.outputFolder = m_out;
+    job.setSettingsSource([settings] { return settings; });
+    job.setClock([] { return QTime(10, 20, 30); });
+    QStringList actions{"--print", "  Duration: 00:01:00.00, start: 0.000000, bitrate: 8 kb/s\\n"};
+    for (int second = 1; second < 10; ++second)
+        actions << "--print"
+                << QString(
+                       "frame=%1 fps= 25 q=2.0 size=%1kB time=00:00:0%2.00 bitrate= 8.0kbits/s\\r")
+                       .arg(second * 25)
+                       .arg(second);
+    actions << "--hang";
+    job.setToolEnvironment({{"VELKARIN_FFMPEG", m_dir.filePath("fake/ffmpeg")},
+                            {"VELKARIN_FAKE_ARGS", actions.join('\n')}});
+    std::optional<FailedFile> failure;
+    connect(&job, &ConversionJob::finished, this,
+            [&failure](const QString &, bool, const FailedFile &failed) { failure = failed; });
+
+    // This process is the program: a partial file of its process id left by an earlier one.
+    const QString target = m_out + output;
+    const QString stale = PartialPathFor(target, QCoreApplication::applicationPid());
+    QFile staleFile(stale);
+    QVERIFY(staleFile.open(QIODevice::WriteOnly));
+    staleFile.write("someone else's\n");
+    staleFile.close();
+
+    job.start(m_clip);
+    DOSOutputs &runner = objDOS.isRunning() ? objDOS : objffmpeg;
+    const QString own = PartialPathFor(target, QCoreApplication::applicationPid(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        runner.Outputs().contains("(15%)") || runner.Outputs().contains("time=9.00"), 10000);
+    // FFmpeg writes into exactly the file the program made.
+    const QStringList ffmpegArguments = childCommandLine(runner.lastProcessId());
+    QCOMPARE(ffmpegArguments.value(ffmpegArguments.size() - 1), "file:" + own);
+    QVERIFY(QFile::exists(own));
+
+    ::kill(pid_t(runner.lastProcessId()), SIGKILL);
+    QTRY_VERIFY_WITH_TIMEOUT(failure.has_value(), 10000);
+    QCOMPARE(failure->reason, QStringLiteral("the tool was ended by signal %1").arg(SIGKILL));
+    QCOMPARE(entriesOf(m_out), QStringList{QFileInfo(stale).fileName()});
+    QVERIFY(staleFile.open(QIODevice::ReadOnly));
+    QCOMPARE(staleFile.readAll(), QByteArray("someone else's\n"));
 }
 
 // With several jobs the program hands each tool its share of the processors; the real FFmpeg

@@ -1,12 +1,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <unistd.h>
 
 // velkarin --batch ended from outside: by a signal, by a reader that goes away, by SIGKILL. The
 // real program and adapters run over a fake FFmpeg that prints progress and never ends (or even
@@ -21,6 +24,7 @@ private slots:
     void signalStopsTheBatch();
     void closedPipeStopsTheBatch();
     void killLeavesNoEncoderAndIsSweptNextTime();
+    void encoderHoldsOnlyItsOwnDescriptors();
 
 private:
     void startBatch(QProcess &process, const QString &fakeArgs);
@@ -53,6 +57,30 @@ QString endlessProgress(bool ignoreQuit)
              << "50";
     args << "--hang";
     return args.join('\n');
+}
+
+// The first child of a process; 0 while it has none.
+qint64 firstChild(qint64 parent)
+{
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(parent));
+    if (!children.open(QIODevice::ReadOnly))
+        return 0;
+    return children.readAll().trimmed().split(' ').first().toLongLong();
+}
+
+// What each open descriptor of a process refers to: a path, "pipe:[inode]", "socket:[inode]".
+QMap<int, QString> descriptorsOf(qint64 pid)
+{
+    QMap<int, QString> table;
+    const QString folder = QStringLiteral("/proc/%1/fd/").arg(pid);
+    for (const QString &fd :
+         QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t size = ::readlink(QFile::encodeName(folder + fd), target, sizeof target);
+        if (size > 0)
+            table.insert(fd.toInt(), QFile::decodeName(QByteArray(target, size)));
+    }
+    return table;
 }
 
 } // namespace
@@ -198,6 +226,59 @@ void tst_BatchStop::killLeavesNoEncoderAndIsSweptNextTime()
                 m_dir.filePath("missing.flv")});
     QVERIFY(next.waitForFinished(30000));
     QCOMPARE(QDir(m_work).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+// The real FFmpeg under a real adapter under velkarin --batch holds its standard channels and the
+// two files it converts, nothing of the program or the adapter (their stop-signal pairs, their
+// pipes, their files).
+void tst_BatchStop::encoderHoldsOnlyItsOwnDescriptors()
+{
+    // Footage long enough to find FFmpeg at work.
+    const QString input = m_dir.filePath("in/footage.mp4");
+    QProcess make;
+    make.start("ffmpeg",
+               {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                "testsrc2=size=1280x720:rate=25:duration=12,noise=alls=30:allf=t+u", "-f", "lavfi",
+                "-i", "sine=duration=12", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+                input});
+    QVERIFY(make.waitForFinished(120000) && make.exitCode() == 0);
+
+    QProcess batch;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELKARIN_WORK_DIR", m_work);
+    env.remove("VELKARIN_FFMPEG");
+    batch.setProcessEnvironment(env);
+    batch.start(
+        VELKARIN_BUILD_DIR "/velkarin",
+        {"--home", VELKARIN_BUILD_DIR, "--batch", "--format", "mpg", "--output", m_out, input});
+    QVERIFY(batch.waitForStarted());
+    qint64 adapter = 0;
+    qint64 ffmpeg = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (adapter = firstChild(batch.processId())) > 0 && (ffmpeg = firstChild(adapter)) > 0, 20000);
+    // Once FFmpeg has opened its output, its table is complete.
+    QMap<int, QString> table;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (table = descriptorsOf(ffmpeg)).values().filter(".part.mpg").size() == 1, 20000);
+    const QMap<int, QString> program = descriptorsOf(batch.processId());
+    const QMap<int, QString> adapterTable = descriptorsOf(adapter);
+    ::kill(pid_t(batch.processId()), SIGTERM);
+    QVERIFY(batch.waitForFinished(20000));
+
+    QStringList unexpected;
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        const bool standard
+            = it.key() <= 2 && (it.value().startsWith("pipe:") || it.value() == "/dev/null");
+        const bool ownFile = it.value() == input
+            || (QFileInfo(it.value()).path() == m_out && it.value().endsWith(".part.mpg"));
+        if (!standard && !ownFile)
+            unexpected << QStringLiteral("%1 -> %2").arg(it.key()).arg(it.value());
+    }
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(", ")));
+    // Nor does the adapter hold the program's stop-signal pair.
+    for (const QString &target : adapterTable)
+        QVERIFY2(!target.startsWith("socket:") || !program.values().contains(target),
+                 qPrintable(target));
 }
 
 QTEST_GUILESS_MAIN(tst_BatchStop)

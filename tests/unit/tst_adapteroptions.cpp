@@ -1,8 +1,14 @@
 #include "adapterplan.h"
+#include "codeclimits.h"
+#include "ffmpegoptions.h"
 #include "ffmpegtext.h"
+#include "linesplitter.h"
+#include "mencoderoptions.h"
+#include "platform/partialfile.h"
 #include "platform/partialname.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 // How the adapters read their command lines and what they hand to FFmpeg, values that FFmpeg 5
@@ -62,6 +68,9 @@ private slots:
     void inputLength();
     void partialNames_data();
     void partialNames();
+    void partialFile();
+    void lineSplitting_data();
+    void lineSplitting();
 };
 
 void tst_AdapterOptions::plans_data()
@@ -532,6 +541,78 @@ void tst_AdapterOptions::partialNames()
                                  ? output.mid(output.lastIndexOf('.'))
                                  : QString())));
     QVERIFY(name.contains(variant > 1 ? QString(".4242-%1.part").arg(variant) : ".4242.part"));
+}
+
+// A leftover under the first name stays; the run's own file goes unless committed.
+void tst_AdapterOptions::partialFile()
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath("clip.mp4");
+    const QString stale = PartialPathFor(output, 4242);
+    QFile leftover(stale);
+    QVERIFY(leftover.open(QIODevice::WriteOnly));
+    leftover.write("someone else's");
+    leftover.close();
+
+    QString why;
+    const QString own = PartialPathFor(output, 4242, 2);
+    {
+        PartialFile partial = PartialFile::create(output, 4242, &why);
+        QCOMPARE(partial.path(), own);
+        QVERIFY(QFile::exists(own));
+        const PartialFile holder = std::move(partial); // one owner, one removal
+        QVERIFY(partial.isNull());
+    }
+    QVERIFY(!QFile::exists(own));
+    {
+        PartialFile partial = PartialFile::create(output, 4242, &why);
+        QCOMPARE(partial.path(), own);
+        partial.commit(); // as when the file has gone to its final name
+    }
+    QVERIFY(QFile::exists(own));
+    QVERIFY(leftover.open(QIODevice::ReadOnly));
+    QCOMPARE(leftover.readAll(), QByteArray("someone else's"));
+
+    const PartialFile none = PartialFile::create(dir.filePath("missing/clip.mp4"), 4242, &why);
+    QVERIFY(none.isNull());
+    QVERIFY2(why.startsWith("cannot write in"), qPrintable(why));
+}
+
+// Whatever the pieces the output arrives in, the same lines come out, each bounded.
+void tst_AdapterOptions::lineSplitting_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QList<QByteArray>>("expected"); // the unfinished last line included
+
+    const qsizetype max = LineSplitter::MaxLineBytes;
+    // clang-format off
+    QTest::newRow("newlines") << QByteArray("a\nbc\n") << QList<QByteArray>{"a", "bc"};
+    QTest::newRow("status lines end in CR")
+        << QByteArray("frame=1\rframe=2\r\nend\n") << QList<QByteArray>{"frame=1", "frame=2", "end"};
+    QTest::newRow("unfinished last line") << QByteArray("a\n\n\nb") << QList<QByteArray>{"a", "b"};
+    QTest::newRow("overlong line keeps its head")
+        << QByteArray(max, 'x') + "tail\nnext\n" << QList<QByteArray>{QByteArray(max, 'x'), "next"};
+    QTest::newRow("a line that never ends")
+        << "Error: " + QByteArray(3 * max, 'x') << QList<QByteArray>{"Error: " + QByteArray(max - 7, 'x')};
+    // clang-format on
+}
+
+void tst_AdapterOptions::lineSplitting()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QList<QByteArray>, expected);
+
+    for (const qsizetype piece : {output.size(), qsizetype(1), qsizetype(1000)}) {
+        LineSplitter splitter;
+        QList<QByteArray> got;
+        for (qsizetype at = 0; at < output.size(); at += piece)
+            got << splitter.feed(
+                QByteArrayView(output).sliced(at, qMin(piece, output.size() - at)));
+        if (const QByteArray rest = splitter.finish(); !rest.isEmpty())
+            got << rest;
+        QCOMPARE(got, expected);
+        QCOMPARE(splitter.finish(), QByteArray());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_AdapterOptions)
