@@ -5,17 +5,17 @@
 #include "convert/batchengine.h"
 #include "feedback/frmsuggest.h"
 #include "filelist/filelist.h"
-#include "filelist/filesearch.h"
 #include "options/batchoptions.h"
 #include "options/frmoptions.h"
 #include "process/dosoutputs.h"
+#include "ui/batchpresenter.h"
 #include "ui/ccommondialogs.h"
-#include "ui/desktopintegration.h"
 #include "ui/folderbrowser.h"
 #include "ui/framechrome.h"
 #include "ui/frmmenu.h"
 #include "ui/hintpanel.h"
 #include "ui/markedfilelist.h"
+#include "ui/queueinput.h"
 #include "ui/settingsbinder.h"
 #include "ui/skin.h"
 
@@ -25,8 +25,6 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -34,12 +32,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
-#include <QSoundEffect>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -49,9 +45,6 @@ namespace {
 
 const QString ProgramName = QStringLiteral("VelkarinV9.8");
 const QString ProgramTitle = QStringLiteral("Velkarin");
-// Texts kept as constants are marked for translation here and translated where shown.
-const char HintText[] = QT_TRANSLATE_NOOP("frmMain", "拖拽文件到这里开始转换");
-const char SearchingText[] = QT_TRANSLATE_NOOP("frmMain", "搜索文件...");
 
 struct ToolButtonRow {
     int index;
@@ -162,13 +155,9 @@ void frmMain::setupFileList()
     LV->setColumnWidth(1, 94);
     // The two columns fill the list exactly; long paths are cut, not scrolled.
     LV->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    LV->setAcceptDrops(true);
-    LV->viewport()->setAcceptDrops(true);
-    LV->viewport()->installEventFilter(this);
 
     picText = new HintPanel(QRect(pixels(2280), pixels(3120), pixels(2445), pixels(315)), this);
     picText->setObjectName(QStringLiteral("picText"));
-    picText->setText(tr(HintText));
     // Clicks and drops go through to the list beneath.
     picText->setAttribute(Qt::WA_TransparentForMouseEvents);
     picText->raise();
@@ -256,16 +245,12 @@ void frmMain::setupProgressArea()
 
     // The image bar is the bar's fill: it lies on pb's track and measures on the same scale, so
     // the two never show different lengths.
-    imgPB = makeLabel(this, QStringLiteral("imgPB"), QString(), progressTrack());
+    imgPB = makeLabel(this, QStringLiteral("imgPB"), QString(),
+                      pb->geometry().adjusted(1, 1, -1, -1)); // inside pb's border
     imgPB->resize(0, imgPB->height());
     imgPB->raise();
 
     lblPB = makeLabel(this, QStringLiteral("lblPB"), QString(), QRect(470, 410, 222, 18));
-
-    m_desktop = new DesktopIntegration(this);
-    m_statusTimer = new QTimer(this);
-    m_statusTimer->setInterval(1000);
-    connect(m_statusTimer, &QTimer::timeout, this, &frmMain::showBatchStatus);
 }
 
 void frmMain::setupFrame()
@@ -327,10 +312,10 @@ void frmMain::setupRunners()
     m_engine->setSettingsSource([this] { return currentSettings(); });
     m_engine->setOpenFolderHook(
         [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
-    m_engine->setPlaySoundHook([this] { playSound(); });
+    m_presenter = new BatchPresenter(*m_engine, {imgPB, pb, lblPB, lblStatus}, m_layout, this);
+    m_engine->setPlaySoundHook([this] { m_presenter->playSound(); });
     m_engine->setSoundPromptSource([this] { return int(m_options.SoundPrompt); });
     connect(m_engine, &BatchEngine::outputFolderChanged, txtPath, &QLineEdit::setText);
-    connect(m_engine, &BatchEngine::progressChanged, this, &frmMain::showProgress);
     connect(m_engine, &BatchEngine::runnerFailed, this, [this](const QString &message) {
         showMessage(ProgramTitle, message, QMessageBox::Critical);
     });
@@ -339,12 +324,10 @@ void frmMain::setupRunners()
         const BatchOptions batch = LoadBatchOptions(m_layout);
         m_engine->setJobCount(batch.jobs);
         m_engine->setOnePass(batch.onePass);
-        m_status.start();
-        lblStatus->clear();
-        if (m_engine->Start()) {
-            m_statusTimer->start();
-            m_desktop->batchStarted();
-        } else
+        m_presenter->batchStarting();
+        if (m_engine->Start())
+            m_presenter->batchStarted();
+        else
             onBatchFinished({}, false); // the queue emptied while the start was armed
     });
 }
@@ -354,17 +337,9 @@ void frmMain::setupDialogs()
 {
     m_dialogs = new CCommonDialogs(m_layout.programFolder, m_layout.separator, this);
     m_dialogs->Init(this);
-    connect(m_dialogs, &CCommonDialogs::closed, this,
-            [this](CCommonDialogs::Dialog dialog, bool confirmed) {
-                if (dialog == CCommonDialogs::Dialog::Open && confirmed)
-                    addOpenedFile();
-            });
-    m_searchFolderBrowser = new FolderBrowser(this);
-    connect(m_searchFolderBrowser, &FolderBrowser::chosen, this, &frmMain::AddFolder);
-    connect(m_searchFolderBrowser, &FolderBrowser::cancelled, this, [this] {
-        picText->setText(tr(HintText));
-        m_fileList->UpdateHint();
-    });
+    m_queueInput = new QueueInput(*m_fileList, *picText, *m_dialogs, m_layout.separator, this);
+    m_queueInput->acceptDrops(*LV);
+    connect(m_queueInput, &QueueInput::folderAdded, this, &frmMain::folderAdded);
     m_outputFolderBrowser = new FolderBrowser(this);
     connect(m_outputFolderBrowser, &FolderBrowser::chosen, txtPath, &QLineEdit::setText);
     connect(m_outputFolderBrowser, &FolderBrowser::cancelled, this,
@@ -475,81 +450,39 @@ void frmMain::openFeedbackForm()
     frmSuggest::showModal(this);
 }
 
-QString frmMain::ParsePath(const QString &path, QChar separator)
-{
-    for (qsizetype i = path.size() - 1; i >= 0; --i) {
-        if (path.at(i) == QLatin1Char(':') || path.at(i) == separator)
-            return path.left(i + 1);
-    }
-    return {};
-}
-
 void frmMain::AddFileCommand()
 {
-    m_dialogs->setTitle(tr("Open Files"));
-    if (!m_lastOpenFolder.isEmpty())
-        m_dialogs->setPath(m_lastOpenFolder);
-    m_dialogs->setFilter(tr("所有格式文件(*.*)|*.*"));
-    m_dialogs->ShowOpen(); // a confirmed pick goes on in addOpenedFile
-}
-
-void frmMain::addOpenedFile()
-{
-    const QString path = m_dialogs->FileName();
-    if (!path.isEmpty()) {
-        m_lastOpenFolder = ParsePath(path, m_layout.separator);
-        m_fileList->AddPath(path);
-    }
-    m_fileList->UpdateHint();
+    m_queueInput->addFileCommand();
 }
 
 void frmMain::OpenFiles(const QStringList &paths)
 {
-    for (const QString &path : paths) {
-        if (QFileInfo(path).isDir())
-            AddFolder(QDir::toNativeSeparators(path));
-        else
-            m_fileList->AddPath(QDir::toNativeSeparators(path));
-    }
-    if (!isSearching())
-        m_fileList->UpdateHint();
+    m_queueInput->openFiles(paths);
 }
 
 void frmMain::AddFolderCommand()
 {
-    m_searchFolderBrowser->open(this, tr("选择一个文件夹:"));
+    m_queueInput->addFolderCommand();
 }
 
 void frmMain::AddFolder(const QString &folder)
 {
-    ++m_searches;
-    m_fileList->setHintVisible(true);
-    picText->setText(tr(SearchingText));
-    auto *search = new FileSearch(folder, m_layout.separator, this);
-    connect(search, &FileSearch::finished, this, [this, search](const QStringList &paths) {
-        m_fileList->AddPaths(paths);
-        if (--m_searches == 0)
-            picText->setText(tr(HintText));
-        m_fileList->UpdateHint();
-        search->deleteLater();
-        emit folderAdded(search->folder(), int(paths.size()));
-    });
-    search->start();
+    m_queueInput->addFolder(folder);
+}
+
+QString frmMain::LastOpenFolder() const
+{
+    return m_queueInput->lastOpenFolder();
+}
+
+bool frmMain::isSearching() const
+{
+    return m_queueInput->isSearching();
 }
 
 void frmMain::ChooseOutputFolder()
 {
     m_outputFolderBrowser->open(this, tr("请选择一个文件夹:"));
-}
-
-void frmMain::dropFiles(const QList<QUrl> &urls)
-{
-    for (const QUrl &url : urls) {
-        if (url.isLocalFile())
-            m_fileList->AddPath(QDir::toNativeSeparators(url.toLocalFile()));
-    }
-    if (m_fileList->Count() > 0)
-        m_fileList->setHintVisible(false);
 }
 
 void frmMain::setControlsEnabled(bool enabled)
@@ -573,30 +506,6 @@ void frmMain::imgStart_Click()
     Timer1->start();
 }
 
-void frmMain::showProgress(const ProgressDisplay &display)
-{
-    const double fraction = qBound(0.0, display.fraction, 1.0);
-    imgPB->resize(qRound(progressTrack().width() * fraction), imgPB->height());
-    pb->setValue(qRound(fraction * 100));
-    lblPB->setText(display.label);
-    showBatchStatus();
-}
-
-// Inside pb's one-pixel border: where its fill runs.
-QRect frmMain::progressTrack() const
-{
-    return pb->geometry().adjusted(1, 1, -1, -1);
-}
-
-void frmMain::showBatchStatus()
-{
-    if (!m_engine->isRunning())
-        return;
-    m_status.update(m_engine->filesFinished(), m_engine->filesTotal(), m_engine->overallFraction());
-    lblStatus->setText(m_status.statusText().toHtmlEscaped());
-    m_desktop->setProgress(m_engine->overallFraction());
-}
-
 void frmMain::stopBatch()
 {
     if (m_engine->isRunning()) {
@@ -609,21 +518,8 @@ void frmMain::stopBatch()
 
 void frmMain::onBatchFinished(const QList<FailedFile> &failures, bool stopped)
 {
-    const bool engineRan = m_statusTimer->isActive(); // not when the start found nothing to do
-    m_statusTimer->stop();
     setControlsEnabled(true);
-    imgPB->resize(0, imgPB->height());
-    pb->setValue(0);
-    lblPB->setText(stopped ? tr("已停止") : tr("Done."));
-    lblStatus->clear();
-    if (engineRan) {
-        const int converted = m_engine->filesFinished() - int(failures.size());
-        const QString summary = BatchStatus::summaryText(converted, int(failures.size()), stopped);
-        lblStatus->setText(summary.toHtmlEscaped()
-                           + QStringLiteral(" <a href=\"output\">%1</a>").arg(tr("打开输出目录")));
-        // Told on the desktop too, for a user who went on working elsewhere.
-        m_desktop->batchEnded(summary, isActiveWindow() || m_closeWhenStopped);
-    }
+    m_presenter->batchEnded(failures, stopped, isActiveWindow() || m_closeWhenStopped);
     if (m_closeWhenStopped) {
         close();
         return;
@@ -638,20 +534,6 @@ void frmMain::showMessage(const QString &title, const QString &text, int icon)
     auto *box = new QMessageBox(QMessageBox::Icon(icon), title, text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
-}
-
-void frmMain::playSound()
-{
-    const QString path = m_layout.inSharedFolder(QStringLiteral("sound.wav"));
-    if (!QFileInfo::exists(path)) {
-        QApplication::beep();
-        return;
-    }
-    if (!m_sound) {
-        m_sound = new QSoundEffect(this);
-        m_sound->setSource(QUrl::fromLocalFile(path));
-    }
-    m_sound->play();
 }
 
 SaveResult frmMain::saveSetup()
@@ -712,27 +594,6 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == LV->viewport()) {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto *drag = static_cast<QDragMoveEvent *>(event);
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto *drop = static_cast<QDropEvent *>(event);
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-            if (drop->mimeData()->hasUrls())
-                dropFiles(drop->mimeData()->urls());
-            return true;
-        }
-        default:
-            return false;
-        }
-    }
     if (event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == imgHelp)

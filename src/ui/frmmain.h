@@ -1,11 +1,11 @@
 #pragma once
 
-#include "convert/batchstatus.h"
 #include "convert/conversionsettings.h"
 #include "options/appoptions.h"
 #include "options/recordfields.h"
 #include "platform/layout.h"
 #include "platform/workfolder.h"
+#include "ui/queueinput.h"
 
 #include <QList>
 #include <QString>
@@ -16,10 +16,9 @@
 
 class BatchEngine;
 class CCommonDialogs;
-class DesktopIntegration;
+class BatchPresenter;
 class DOSOutputs;
 class FileList;
-class FileSearch;
 class FolderBrowser;
 class HintPanel;
 class QComboBox;
@@ -33,11 +32,9 @@ class QTimer;
 class QToolButton;
 class QTreeView;
 class QUrl;
-class QSoundEffect;
 class FrameChrome;
 class frmMenu;
 struct FailedFile;
-struct ProgressDisplay;
 
 // The main window: the queue, the format and its parameters, the output folder, the progress
 // area and the commands. It binds the core's parts; the conversion itself is BatchEngine's.
@@ -78,7 +75,10 @@ public:
     void OpenHelp();
 
     // The folder part of a path: up to and including its last ":" or separator.
-    static QString ParsePath(const QString &path, QChar separator);
+    static QString ParsePath(const QString &path, QChar separator)
+    {
+        return QueueInput::ParsePath(path, separator);
+    }
 
     FileList &fileList() const { return *m_fileList; }
     CCommonDialogs &commonDialogs() const { return *m_dialogs; }
@@ -86,8 +86,8 @@ public:
     AppOptions &options() { return m_options; }
     const Layout &layout() const { return m_layout; }
     frmMenu &menuForm() const { return *m_menu; }
-    QString LastOpenFolder() const { return m_lastOpenFolder; }
-    bool isSearching() const { return m_searches > 0; }
+    QString LastOpenFolder() const;
+    bool isSearching() const;
     // The settings as the controls show them now.
     ConversionSettings currentSettings() const;
     QString ProgressSpinner() const;
@@ -123,11 +123,6 @@ private:
     void setControlsEnabled(bool enabled);
     void openOptionsDialog();
     void openFeedbackForm();
-    void addOpenedFile();
-    void dropFiles(const QList<QUrl> &urls);
-    void showProgress(const ProgressDisplay &display);
-    void showBatchStatus();
-    QRect progressTrack() const;
     // Stop: the running encoders end, their files and the rest stay queued.
     void stopBatch();
     void onBatchFinished(const QList<FailedFile> &failures, bool stopped);
@@ -136,7 +131,6 @@ private:
     // Says that a settings file could not be written, in a message box and on stderr.
     QMessageBox *reportSaveFailure(const QString &path, const QString &reason);
     void deleteTemporaryFiles();
-    void playSound();
 
     // The controls, named as the window's commands and settings files name them; each is also
     // its widget's objectName.
@@ -177,16 +171,11 @@ private:
     FileList *m_fileList = nullptr;
     SettingsBinder *m_binder = nullptr;
     CCommonDialogs *m_dialogs = nullptr;
-    FolderBrowser *m_searchFolderBrowser = nullptr; // the folder to search for FLV files
+    QueueInput *m_queueInput = nullptr; // file, folder, drop and hand-off into the queue
     FolderBrowser *m_outputFolderBrowser = nullptr;
     BatchEngine *m_engine = nullptr;
     frmMenu *m_menu = nullptr;
     FrameChrome *m_chrome = nullptr;
-    QSoundEffect *m_sound = nullptr;
-    QString m_lastOpenFolder;
-    int m_searches = 0;
-    BatchStatus m_status;
-    QTimer *m_statusTimer = nullptr;
-    DesktopIntegration *m_desktop = nullptr; // sleep lock, task-bar progress, notification
+    BatchPresenter *m_presenter = nullptr; // progress, status, desktop and sound
     bool m_closeWhenStopped = false; // an exit waits for the stopped encoder
 };
