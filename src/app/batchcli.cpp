@@ -1,5 +1,6 @@
 #include "batchcli.h"
 
+#include "app/jsonprogressoutput.h"
 #include "convert/outputnaming.h"
 #include "options/appoptions.h"
 #include "options/batchoptions.h"
@@ -55,6 +56,11 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
             [this](const QString &, bool converted) { m_converted += converted ? 1 : 0; });
     connect(&m_engine, &BatchEngine::finished, this,
             [this](const QList<FailedFile> &failures) { showSummary(failures); });
+    if (request.jsonProgress) {
+        // Like stderr: once nobody reads stdout, the batch ends.
+        auto *json = new JsonProgressOutput(m_engine, request.files, stdout, this);
+        connect(json, &JsonProgressOutput::writeFailed, this, [this] { stop(1); });
+    }
 }
 
 void BatchCommand::start()

@@ -6,8 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QThread>
 #include <QFileInfo>
+#include <QThread>
 
 struct BatchEngine::Job {
     std::unique_ptr<DOSOutputs> ownDOS; // empty for the first job
@@ -209,7 +209,7 @@ void BatchEngine::onJobFinished(Job &job, const QString &input, bool converted,
     ++m_finished;
     if (!converted)
         m_failures << failure;
-    emit fileFinished(input, converted);
+    emit fileFinished(input, converted, failure);
     // Queued, so a long run of files that fail at once never deepens the stack.
     QMetaObject::invokeMethod(
         this, [this, &job] { takeNext(job); }, Qt::QueuedConnection);
