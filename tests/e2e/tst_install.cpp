@@ -130,6 +130,7 @@ void tst_Install::installedFiles_data()
     QTest::newRow("help page") << "share/velkarin/help/index.html" << false;
     QTest::newRow("manual page") << "share/man/man1/velkarin.1.gz" << false;
     QTest::newRow("copyright") << "share/doc/velkarin/copyright" << false;
+    QTest::newRow("bash completion") << "share/bash-completion/completions/velkarin" << false;
     const QString id = QStringLiteral("io.github.velkarin.Velkarin");
     QTest::newRow("desktop entry") << "share/applications/" + id + ".desktop" << false;
     QTest::newRow("metainfo") << "share/metainfo/" + id + ".metainfo.xml" << false;
