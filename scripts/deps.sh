@@ -11,6 +11,7 @@ packages=(
     desktop-file-utils appstream
     xvfb xauth xdotool fonts-noto-cjk dbus-daemon
     parallel rsync
+    debhelper lintian
     "$@"
 )
 

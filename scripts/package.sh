@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
-# Builds the Debian package build-package/velkarin_<version>_<arch>.deb (install it with
-# sudo apt install ./build-package/velkarin_*.deb) and checks it with lintian.
+# Builds the Debian package OUTPUT/velkarin_<version>_<arch>.deb from debian/ (OUTPUT is
+# build-package/ unless named; install it with sudo apt install ./build-package/velkarin_*.deb)
+# and checks it with lintian, which must report no error and no warning.
+# Usage: scripts/package.sh [OUTPUT]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/deps.sh dpkg-dev file lintian
+./scripts/deps.sh dpkg-dev debhelper file lintian
 
-# Debian's hardening flags, as a Debian build would set them.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DVELKARIN_BUILD_TESTS=OFF \
-    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build build-package
-rm -f build-package/velkarin_*.deb
-(cd build-package && cpack -G DEB)
-deb=$(ls build-package/velkarin_*.deb)
+version=$(dpkg-parsechangelog -S Version)
+out=$(realpath -m "${1:-build-package}")
+copy=$out/velkarin-$version
+rm -rf "$copy" "$out"/velkarin{,-dbgsym}_"${version}"_*
+mkdir -p "$copy"
+# dpkg-buildpackage writes the package beside the source tree, so it builds a copy of the tree:
+# without .git, what .gitignore leaves out (the build folders) and the output folder itself.
+rsync -a --exclude=/.git --exclude="/$(realpath -m --relative-to=. "$out")" \
+    --filter=':- .gitignore' ./ "$copy/"
+# ccache, where there is one, keeps a repeated build short; CMake reads the launcher from here.
+if command -v ccache >/dev/null; then
+    export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
+(cd "$copy" && dpkg-buildpackage -us -uc -b)
+rm -rf "$copy"
+
+deb=$out/velkarin_${version}_$(dpkg --print-architecture).deb
 echo "package: $deb"
 dpkg-deb --field "$deb" Package Version Architecture Depends Recommends
-lintian --fail-on error --display-info "$deb"
+lintian --fail-on error,warning --display-info "${deb%.deb}.changes"

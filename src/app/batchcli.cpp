@@ -1,5 +1,6 @@
 #include "batchcli.h"
 
+#include "app/jsonprogressoutput.h"
 #include "convert/outputnaming.h"
 #include "options/appoptions.h"
 #include "options/batchoptions.h"
@@ -63,6 +64,11 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
             m_err.flush();
         }
     });
+    if (request.jsonProgress) {
+        // Like stderr: once nobody reads stdout, the batch ends.
+        auto *json = new JsonProgressOutput(m_engine, request.files, stdout, this);
+        connect(json, &JsonProgressOutput::writeFailed, this, [this] { stop(1); });
+    }
 }
 
 void BatchCommand::start()

@@ -69,6 +69,7 @@ const OptionRow optionRows[] = {
     {{"channels", nullptr}, "mono|stereo", "the audio channels"},
     {{"jobs", nullptr}, "N", "files converted at once, 1 to 16 (default 1)"},
     {{"one-pass", nullptr}, nullptr, "run a two-stage format as one command from the source"},
+    {{"progress", nullptr}, "json", "with --batch: each file's progress as JSON lines on stdout"},
     {{"home", nullptr}, "DIR", "the program folder, for a portable program"},
     {{"lang", nullptr}, "zh|en", "the language of the window: Chinese or English"},
     {{"h", "help"}, nullptr, "print this help"},
@@ -78,7 +79,7 @@ const OptionRow optionRows[] = {
 constexpr qsizetype HelpColumn = 30;
 
 const QStringList valuedOptions{"home", "format",   "output",   "size", "vbitrate", "fps",
-                                "rate", "abitrate", "channels", "jobs", "lang"};
+                                "rate", "abitrate", "channels", "jobs", "lang",     "progress"};
 
 QCommandLineOption optionOf(const OptionRow &row)
 {
@@ -175,8 +176,9 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
         const QString value = parser.values(name).at(seen[name]++);
         const auto badValue
             = [&] { return usageError(QStringLiteral("bad value for %1: %2").arg(arg, value)); };
-        conversionOptions
-            = conversionOptions || (name != QLatin1String("home") && name != QLatin1String("lang"));
+        conversionOptions = conversionOptions
+            || (name != QLatin1String("home") && name != QLatin1String("lang")
+                && name != QLatin1String("progress"));
 
         if (arg == QLatin1String("--home")) {
             if (value.isEmpty())
@@ -186,6 +188,10 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
             if (value != QLatin1String("zh") && value != QLatin1String("en"))
                 return badValue();
             request.language = value;
+        } else if (arg == QLatin1String("--progress")) {
+            if (value != QLatin1String("json"))
+                return badValue();
+            request.jsonProgress = true;
         } else if (arg == QLatin1String("--format")) {
             request.format = formatFromWord(value);
             if (!request.format)
@@ -239,6 +245,8 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
             return usageError(QStringLiteral("an empty file name"));
         request.files << QFileInfo(file).absoluteFilePath();
     }
+    if (request.jsonProgress && request.mode != Mode::Batch)
+        return usageError(QStringLiteral("--progress needs --batch"));
     if (request.mode == Mode::Window) {
         // Files open the window with them queued; the conversion values belong to a batch.
         if (conversionOptions)
@@ -258,7 +266,7 @@ QString UsageText()
         "options: --format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3  --output DIR\n"
         "         --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N\n"
         "         --channels mono|stereo  --jobs N  --one-pass  --home DIR  --lang zh|en\n"
-        "         -h, --help  -v, --version\n");
+        "         --progress json  -h, --help  -v, --version\n");
 }
 
 QString HelpText()

@@ -26,6 +26,7 @@ struct CommandLineRequest {
     std::optional<int> channelIndex;
     std::optional<int> jobs; // --jobs: files converted at once
     bool onePass = false; // --one-pass
+    bool jsonProgress = false; // --progress json: each file's progress as JSON lines on stdout
 
     // Applies --format (with its preset) and then the single-box options.
     void applyTo(ConversionSettings &settings) const;

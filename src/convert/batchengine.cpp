@@ -214,7 +214,7 @@ void BatchEngine::onJobFinished(Job &job, const QString &input, bool converted,
     ++m_finished;
     if (!converted)
         m_failures << failure;
-    emit fileFinished(input, converted);
+    emit fileFinished(input, converted, failure);
     // Queued, so a long run of files that fail at once never deepens the stack.
     QMetaObject::invokeMethod(
         this, [this, &job] { takeNext(job); }, Qt::QueuedConnection);

@@ -81,7 +81,8 @@ signals:
     void progressChanged(const ProgressDisplay &display);
     // Each job's own progress, whatever the number of jobs.
     void jobProgressChanged(int job, const QString &inputPath, const ProgressDisplay &display);
-    void fileFinished(const QString &inputPath, bool converted);
+    // failure says why a file was not converted.
+    void fileFinished(const QString &inputPath, bool converted, const FailedFile &failure);
     void runnerFailed(const QString &message);
     // After the finish hooks; the failed files are back in the queue.
     void finished(const QList<FailedFile> &failures, bool stopped);

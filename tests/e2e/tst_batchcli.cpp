@@ -27,11 +27,13 @@ private slots:
     void twoBatchesIntoOneFolder();
     void twoJobsAtOnce();
     void engineThatCannotStart();
+    void jsonProgress();
 
 private:
     struct Run {
         int exitCode;
         QString err;
+        QByteArray out;
     };
     Run velkarin(const QStringList &arguments);
     static bool generate(const QString &path, const QStringList &sources);
@@ -77,7 +79,8 @@ tst_BatchCli::Run tst_BatchCli::velkarin(const QStringList &arguments)
     process.start(VELKARIN_BUILD_DIR "/velkarin",
                   QStringList{"--home", VELKARIN_BUILD_DIR, "--batch"} + arguments);
     process.waitForFinished(300000);
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError()),
+            process.readAllStandardOutput()};
 }
 
 QJsonObject tst_BatchCli::probe(const QString &path)
@@ -270,6 +273,59 @@ void tst_BatchCli::engineThatCannotStart()
     QCOMPARE(done.count(), 1);
     QCOMPARE(done.first().first().toInt(), 1);
     QVERIFY2(err.startsWith("velkarin: ") && err.contains(missing.toLocal8Bit()), err.constData());
+}
+
+void tst_BatchCli::jsonProgress()
+{
+    // A two-stage format over footage-like video and a file that is no media.
+    const QString footage = m_dir.filePath("json/footage.flv");
+    QDir().mkpath(m_dir.filePath("json"));
+    QVERIFY(generate(footage,
+                     {"testsrc2=size=640x360:rate=25:duration=2,noise=alls=40:allf=t+u",
+                      "sine=frequency=440:duration=2"}));
+    const QString broken = m_dir.filePath("json/broken.flv");
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("this is no video\n");
+    file.close();
+    const QString out = m_dir.filePath("json/out");
+
+    const Run run
+        = velkarin({"--progress", "json", "--format", "rmvb", "--output", out, footage, broken});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("Converted 1 of 2 files"), qPrintable(run.err)); // still on stderr
+
+    // Each file's states in order (a state repeated with a new percentage counts once).
+    QList<QStringList> states(2);
+    QString output;
+    QString reason;
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    for (const QByteArray &line : lines) {
+        QJsonParseError error;
+        const QJsonObject event = QJsonDocument::fromJson(line, &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, line.constData());
+        QCOMPARE(event["total"].toInt(), 2);
+        const int index = event["index"].toInt();
+        QVERIFY2(index == 1 || index == 2, line.constData());
+        QCOMPARE(event["file"].toString(), index == 1 ? footage : broken);
+        QString state = event["state"].toString();
+        if (state == "converting") {
+            const int percent = event["percent"].toInt(-1);
+            QVERIFY2(percent >= 0 && percent <= 100, line.constData());
+            state += QString::number(event["stage"].toInt());
+        }
+        if (states[index - 1].isEmpty() || states[index - 1].constLast() != state)
+            states[index - 1] << state;
+        if (event["state"] == "converted")
+            output = event["output"].toString();
+        if (event["state"] == "failed")
+            reason = event["reason"].toString();
+    }
+    QCOMPARE(states[0], QStringList({"queued", "converting1", "converting2", "converted"}));
+    QCOMPARE(states[1], QStringList({"queued", "converting1", "failed"}));
+    QVERIFY2(QFileInfo(output).isFile() && QFileInfo(output).size() > 0, qPrintable(output));
+    QCOMPARE(QFileInfo(output).absolutePath(), out);
+    QVERIFY2(reason.contains("Invalid data"), qPrintable(reason));
 }
 
 QTEST_GUILESS_MAIN(tst_BatchCli)

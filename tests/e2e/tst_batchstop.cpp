@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -22,12 +24,14 @@ private slots:
     void init();
     void signalStopsTheBatch_data();
     void signalStopsTheBatch();
+    void closedPipeStopsTheBatch_data();
     void closedPipeStopsTheBatch();
+    void jsonProgressEndsWithStopped();
     void killLeavesNoEncoderAndIsSweptNextTime();
     void encoderHoldsOnlyItsOwnDescriptors();
 
 private:
-    void startBatch(QProcess &process, const QString &fakeArgs);
+    void startBatch(QProcess &process, const QString &fakeArgs, const QStringList &options = {});
     void waitUntilUnderWay(QProcess &process);
     QStringList processesOfThisTest() const;
     QStringList leftovers() const;
@@ -105,16 +109,18 @@ void tst_BatchStop::init()
     QDir(m_work).removeRecursively();
 }
 
-void tst_BatchStop::startBatch(QProcess &process, const QString &fakeArgs)
+void tst_BatchStop::startBatch(QProcess &process, const QString &fakeArgs,
+                               const QStringList &options)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELKARIN_WORK_DIR", m_work);
     env.insert("VELKARIN_FFMPEG", m_dir.filePath("ffmpeg"));
     env.insert("VELKARIN_FAKE_ARGS", fakeArgs);
     process.setProcessEnvironment(env);
-    process.start(
-        VELKARIN_BUILD_DIR "/velkarin",
-        {"--home", VELKARIN_BUILD_DIR, "--batch", "--format", "mp3", "--output", m_out, m_input});
+    process.start(VELKARIN_BUILD_DIR "/velkarin",
+                  QStringList{"--home", VELKARIN_BUILD_DIR, "--batch", "--format", "mp3",
+                              "--output", m_out, m_input}
+                      + options);
     QVERIFY(process.waitForStarted());
 }
 
@@ -184,15 +190,24 @@ void tst_BatchStop::signalStopsTheBatch()
     QCOMPARE(leftovers(), QStringList());
 }
 
+void tst_BatchStop::closedPipeStopsTheBatch_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("progress on stderr") << false; // velkarin --batch ... 2>&1 | head -n 2
+    QTest::newRow("JSON lines on stdout") << true; // velkarin --batch --progress json | head -n 2
+}
+
 void tst_BatchStop::closedPipeStopsTheBatch()
 {
-    // velkarin --batch ... 2>&1 | head -n 2
+    QFETCH(bool, json);
     QProcess batch;
     QProcess head;
-    batch.setProcessChannelMode(QProcess::MergedChannels);
+    if (!json)
+        batch.setProcessChannelMode(QProcess::MergedChannels);
     batch.setStandardOutputProcess(&head);
     head.start("head", {"-n", "2"});
-    startBatch(batch, endlessProgress(false));
+    startBatch(batch, endlessProgress(false),
+               json ? QStringList{"--progress", "json"} : QStringList{});
     QVERIFY(head.waitForFinished(20000));
 
     QVERIFY(batch.waitForFinished(20000));
@@ -200,6 +215,22 @@ void tst_BatchStop::closedPipeStopsTheBatch()
     QCOMPARE(batch.exitCode(), 1);
     QTRY_COMPARE(processesOfThisTest(), QStringList());
     QCOMPARE(leftovers(), QStringList());
+}
+
+void tst_BatchStop::jsonProgressEndsWithStopped()
+{
+    QProcess batch;
+    startBatch(batch, endlessProgress(false), {"--progress", "json"});
+    waitUntilUnderWay(batch);
+    ::kill(pid_t(batch.processId()), SIGTERM);
+    QVERIFY(batch.waitForFinished(15000));
+    QCOMPARE(batch.exitCode(), 143);
+    const QList<QByteArray> lines = batch.readAllStandardOutput().trimmed().split('\n');
+    QVERIFY2(lines.size() >= 3, lines.join('\n').constData()); // queued, converting, stopped
+    const QJsonObject last = QJsonDocument::fromJson(lines.constLast()).object();
+    QCOMPARE(last["state"].toString(), "stopped");
+    QCOMPARE(last["file"].toString(), m_input);
+    QCOMPARE(QJsonDocument::fromJson(lines[1]).object()["state"].toString(), "converting");
 }
 
 void tst_BatchStop::killLeavesNoEncoderAndIsSweptNextTime()

@@ -27,6 +27,7 @@ private slots:
     void dryRunWritesNothing();
     void batchFromInstalledTree();
     void windowExitSavesIntoConfigurationFolder();
+    void debianPackage();
 
 private:
     QProcessEnvironment userEnvironment() const;
@@ -148,7 +149,7 @@ void tst_Install::installedFiles_data()
     QTest::newRow("sound") << "share/velkarin/sound.wav" << false;
     QTest::newRow("help page") << "share/velkarin/help/index.html" << false;
     QTest::newRow("manual page") << "share/man/man1/velkarin.1.gz" << false;
-    QTest::newRow("copyright") << "share/doc/velkarin/copyright" << false;
+    QTest::newRow("bash completion") << "share/bash-completion/completions/velkarin" << false;
     const QString id = QStringLiteral("io.github.velkarin.Velkarin");
     QTest::newRow("desktop entry") << "share/applications/" + id + ".desktop" << false;
     QTest::newRow("metainfo") << "share/metainfo/" + id + ".metainfo.xml" << false;
@@ -353,6 +354,41 @@ void tst_Install::windowExitSavesIntoConfigurationFolder()
     const QList<QByteArray> records = setup.readAll().split('\n');
     QCOMPARE(records.size(), 6); // five records, each ending in CR LF
     QCOMPARE(records[3], "\"" + (m_home + "/Videos/Velkarin").toLocal8Bit() + "\"\r");
+}
+
+// scripts/package.sh: dpkg-buildpackage over debian/, lintian without an error or a warning. The
+// package holds the install layout and the package's documents, and its program runs.
+void tst_Install::debianPackage()
+{
+    for (const char *tool : {"dpkg-buildpackage", "dh", "lintian", "rsync"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("needs %1").arg(tool)));
+    const QString out = m_dir.filePath("package");
+    QProcess package;
+    package.setProcessChannelMode(QProcess::MergedChannels);
+    package.start("bash", {VELKARIN_SOURCE_DIR "/scripts/package.sh", out});
+    QVERIFY(package.waitForFinished(1200000));
+    const QByteArray log = package.readAll();
+    QVERIFY2(package.exitCode() == 0, log.right(4000).constData());
+    const QStringList debs = QDir(out).entryList({"velkarin_9.8.0_*.deb"});
+    QCOMPARE(debs.size(), 1);
+
+    const QString unpacked = m_dir.filePath("unpacked");
+    QProcess extract;
+    extract.start("dpkg-deb", {"-x", out + "/" + debs.first(), unpacked});
+    QVERIFY(extract.waitForFinished(60000));
+    QCOMPARE(extract.exitCode(), 0);
+    QStringList expected = filesBelow(m_prefix);
+    expected << "share/doc/velkarin/changelog.gz"
+             << "share/doc/velkarin/copyright";
+    expected.sort();
+    QCOMPARE(filesBelow(unpacked + "/usr"), expected);
+
+    QProcess velkarin;
+    velkarin.setProcessEnvironment(userEnvironment());
+    velkarin.start(unpacked + "/usr/bin/velkarin", {"--version"});
+    QVERIFY(velkarin.waitForFinished(30000));
+    QCOMPARE(velkarin.readAllStandardOutput(), "Velkarin 9.8.0\n");
 }
 
 QTEST_GUILESS_MAIN(tst_Install)

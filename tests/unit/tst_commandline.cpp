@@ -106,6 +106,10 @@ void tst_CommandLine::usageErrors_data()
         << "bad value for --fps: x";
     QTest::newRow("bad channels") << QStringList{"--dry-run", "--channels", "5.1", "a.flv"}
                                   << "bad value for --channels: 5.1";
+    QTest::newRow("progress other than json")
+        << QStringList{"--batch", "--progress", "xml", "a.flv"} << "bad value for --progress: xml";
+    QTest::newRow("progress without a batch")
+        << QStringList{"--dry-run", "--progress", "json", "a.flv"} << "--progress needs --batch";
     QTest::newRow("empty home") << QStringList{"--home", ""} << "bad value for --home: ";
     QTest::newRow("bad language") << QStringList{"--lang", "fr"} << "bad value for --lang: fr";
     QTest::newRow("both modes") << QStringList{"--batch", "--dry-run", "a.flv"}

@@ -1,0 +1,94 @@
+#include "jsonprogress.h"
+
+#include <QJsonDocument>
+
+#include <cmath>
+
+JsonProgress::JsonProgress(const QStringList &files)
+{
+    for (const QString &file : files)
+        m_entries.append(Entry{file});
+}
+
+QList<QByteArray> JsonProgress::queued() const
+{
+    QList<QByteArray> lines;
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        lines << line(i, QStringLiteral("queued"));
+    return lines;
+}
+
+QByteArray JsonProgress::stageStarted(const QString &file, int stage,
+                                      std::optional<qint64> secondsLeft)
+{
+    // Stage one takes a queued file; a later stage continues the one under way.
+    const qsizetype index = find(file, stage == 1 ? State::Queued : State::Converting);
+    if (index < 0)
+        return {};
+    Entry &entry = m_entries[index];
+    entry.state = State::Converting;
+    entry.stage = stage;
+    entry.percent = 0;
+    QJsonObject fields{{"stage", stage}, {"percent", 0}};
+    if (secondsLeft)
+        fields.insert("secondsLeft", *secondsLeft);
+    return line(index, QStringLiteral("converting"), fields);
+}
+
+QByteArray JsonProgress::progress(const QString &file, double percent,
+                                  std::optional<qint64> secondsLeft)
+{
+    const qsizetype index = find(file, State::Converting);
+    if (index < 0 || !std::isfinite(percent))
+        return {};
+    Entry &entry = m_entries[index];
+    const int whole = int(std::floor(qBound(0.0, percent, 100.0)));
+    if (whole == entry.percent)
+        return {};
+    entry.percent = whole;
+    QJsonObject fields{{"stage", entry.stage}, {"percent", whole}};
+    if (secondsLeft)
+        fields.insert("secondsLeft", *secondsLeft);
+    return line(index, QStringLiteral("converting"), fields);
+}
+
+QByteArray JsonProgress::finished(const QString &file, bool converted, const QString &outputPath,
+                                  const QString &reason)
+{
+    const qsizetype index = find(file, State::Converting);
+    if (index < 0)
+        return {};
+    m_entries[index].state = State::Done;
+    if (converted)
+        return line(index, QStringLiteral("converted"), {{"output", outputPath}});
+    return line(index, QStringLiteral("failed"), {{"reason", reason}});
+}
+
+QList<QByteArray> JsonProgress::stopped()
+{
+    QList<QByteArray> lines;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].state == State::Done)
+            continue;
+        m_entries[i].state = State::Done;
+        lines << line(i, QStringLiteral("stopped"));
+    }
+    return lines;
+}
+
+qsizetype JsonProgress::find(const QString &file, State state) const
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].state == state && m_entries[i].path == file)
+            return i;
+    return -1;
+}
+
+QByteArray JsonProgress::line(qsizetype index, const QString &state, QJsonObject fields) const
+{
+    fields.insert("file", m_entries[index].path);
+    fields.insert("index", index + 1);
+    fields.insert("total", m_entries.size());
+    fields.insert("state", state);
+    return QJsonDocument(fields).toJson(QJsonDocument::Compact);
+}

@@ -1,0 +1,54 @@
+#include "jsonprogressoutput.h"
+
+#include "convert/batchengine.h"
+
+JsonProgressOutput::JsonProgressOutput(BatchEngine &engine, const QStringList &files,
+                                       std::FILE *stream, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_stream(stream)
+    , m_progress(files)
+{
+    m_status.start();
+    for (const QByteArray &line : m_progress.queued())
+        write(line);
+    connect(&engine, &BatchEngine::stageStarted, this,
+            [this](const QString &input, int stage, const Command &command) {
+                // The last stage's output is the converted file; earlier ones the intermediate.
+                m_outputs.insert(input, command.outputPath);
+                write(m_progress.stageStarted(input, stage, secondsLeft()));
+            });
+    connect(&engine, &BatchEngine::jobProgressChanged, this,
+            [this](int, const QString &input, const ProgressDisplay &display) {
+                write(m_progress.progress(input, display.fraction * 100, secondsLeft()));
+            });
+    connect(&engine, &BatchEngine::fileFinished, this,
+            [this](const QString &input, bool converted, const FailedFile &failure) {
+                write(
+                    m_progress.finished(input, converted, m_outputs.value(input), failure.reason));
+            });
+    connect(&engine, &BatchEngine::finished, this, [this](const QList<FailedFile> &, bool stopped) {
+        if (stopped)
+            for (const QByteArray &line : m_progress.stopped())
+                write(line);
+    });
+}
+
+std::optional<qint64> JsonProgressOutput::secondsLeft()
+{
+    m_status.update(m_engine.filesFinished(), m_engine.filesTotal(), m_engine.overallFraction());
+    return m_status.secondsLeft();
+}
+
+void JsonProgressOutput::write(const QByteArray &line)
+{
+    if (line.isEmpty() || m_failed)
+        return;
+    std::fwrite(line.constData(), 1, size_t(line.size()), m_stream);
+    std::fputc('\n', m_stream);
+    if (std::fflush(m_stream) != 0 || std::ferror(m_stream)) {
+        m_failed = true;
+        // Queued: this runs inside the engine's signals, and before anyone is connected.
+        QMetaObject::invokeMethod(this, &JsonProgressOutput::writeFailed, Qt::QueuedConnection);
+    }
+}
