@@ -5,10 +5,10 @@
 //   screenshots OUTPUT_FOLDER zh|en [DATA_FOLDER]
 #include "app/language.h"
 #include "convert/batchengine.h"
-#include "feedback/frmsuggest.h"
 #include "filelist/filelist.h"
-#include "options/frmoptions.h"
 #include "ui/frmmain.h"
+#include "ui/frmoptions.h"
+#include "ui/frmsuggest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,9 +42,10 @@ void takeBatchShots(const QString &data, const QString &home, bool english, cons
         QFile::link(data + '/' + tool, folder + "/data/" + tool);
     const QString clip = home + (english ? "/holiday.mp4" : "/假期.mp4");
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                            "testsrc2=size=640x360:rate=25:duration=20,noise=alls=30:allf=t",
-                            "-f", "lavfi", "-i", "sine=duration=20", "-shortest", clip});
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                  "testsrc2=size=640x360:rate=25:duration=20,noise=alls=30:allf=t", "-f", "lavfi",
+                  "-i", "sine=duration=20", "-shortest", clip});
     ffmpeg.waitForFinished(-1);
     const QString broken = home + (english ? "/broken-download.flv" : "/下载中断.flv");
     QFile junk(broken);

@@ -2,12 +2,12 @@
 
 #include "app/jsonprogressoutput.h"
 #include "convert/outputnaming.h"
-#include "options/appoptions.h"
-#include "options/batchoptions.h"
 #include "platform/stopsignals.h"
 #include "platform/workfolder.h"
-#include "programlayout.h"
-#include "setupfile.h"
+#include "settings/appoptions.h"
+#include "settings/batchoptions.h"
+#include "settings/programlayout.h"
+#include "settings/setupfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,7 +99,7 @@ void BatchCommand::flush()
             this, [this] { stop(1); }, Qt::QueuedConnection);
 }
 
-void BatchCommand::showStage(const QString &input, int stage, const Command &command)
+void BatchCommand::showStage(const QString &input, int stage, const EncoderCommand &command)
 {
     // With several jobs a file's stage two follows other files' stage one: it keeps its number.
     if (stage == 1)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commandline.h"
+#include "app/commandline.h"
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "platform/layout.h"
@@ -31,7 +31,7 @@ signals:
 
 private:
     void flush();
-    void showStage(const QString &input, int stage, const Command &command);
+    void showStage(const QString &input, int stage, const EncoderCommand &command);
     void showProgress(const ProgressDisplay &display);
     void showJobProgress(int job, const QString &input, const ProgressDisplay &display);
     void eraseJobLines();

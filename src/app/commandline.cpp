@@ -1,7 +1,7 @@
 #include "commandline.h"
 
-#include "options/batchoptions.h"
-#include "valueranges.h"
+#include "settings/batchoptions.h"
+#include "settings/valueranges.h"
 
 #include <QCommandLineParser>
 #include <QDir>

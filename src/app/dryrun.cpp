@@ -2,9 +2,9 @@
 
 #include "convert/commandbuilder.h"
 #include "convert/outputnaming.h"
-#include "options/appoptions.h"
-#include "options/batchoptions.h"
-#include "setupfile.h"
+#include "settings/appoptions.h"
+#include "settings/batchoptions.h"
+#include "settings/setupfile.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -24,14 +24,14 @@ int RunDryRun(const CommandLineRequest &request, const Layout &layout, QTextStre
     for (const QString &input : request.files) {
         const QTime now = QTime::currentTime();
         if (onePass) {
-            const Command only = BuildOnePassCommand(settings, input, now, layout, isTaken);
+            const EncoderCommand only = BuildOnePassCommand(settings, input, now, layout, isTaken);
             out << only.toText() << '\n';
             claimed.insert(only.outputPath);
             continue;
         }
-        const Command one = BuildStageOneCommand(settings, input, now, layout, isTaken);
+        const EncoderCommand one = BuildStageOneCommand(settings, input, now, layout, isTaken);
         out << one.toText() << '\n';
-        const Command two = BuildStageTwoCommand(settings, input, now, layout, isTaken);
+        const EncoderCommand two = BuildStageTwoCommand(settings, input, now, layout, isTaken);
         if (!two.isEmpty()) {
             out << two.toText() << '\n';
             claimed.insert(two.outputPath);

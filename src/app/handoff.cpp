@@ -1,6 +1,6 @@
 #include "handoff.h"
 
-#include "singleinstance.h"
+#include "app/singleinstance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

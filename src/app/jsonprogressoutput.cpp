@@ -13,7 +13,7 @@ JsonProgressOutput::JsonProgressOutput(BatchEngine &engine, const QStringList &f
     for (const QByteArray &line : m_progress.queued())
         write(line);
     connect(&engine, &BatchEngine::stageStarted, this,
-            [this](const QString &input, int stage, const Command &command) {
+            [this](const QString &input, int stage, const EncoderCommand &command) {
                 // The last stage's output is the converted file; earlier ones the intermediate.
                 m_outputs.insert(input, command.outputPath);
                 write(m_progress.stageStarted(input, stage, secondsLeft()));

@@ -3,13 +3,13 @@
 #include "app/dryrun.h"
 #include "app/handoff.h"
 #include "app/language.h"
-#include "app/programlayout.h"
 #include "app/singleinstance.h"
 #include "platform/layout.h"
 #include "platform/runtimefolder.h"
 #include "platform/stopsignals.h"
 #include "platform/workfolder.h"
 #include "platform/xdgfolders.h"
+#include "settings/programlayout.h"
 #include "ui/frmmain.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "batchengine.h"
 
+#include "convert/outputnaming.h"
 #include "filelist/filelist.h"
-#include "outputnaming.h"
 #include "process/dosoutputs.h"
 
 #include <QCoreApplication>

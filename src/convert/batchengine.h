@@ -1,8 +1,8 @@
 #pragma once
 
-#include "convert/command.h"
 #include "convert/conversionjob.h"
 #include "convert/conversionsettings.h"
+#include "convert/encodercommand.h"
 #include "convert/progress.h"
 #include "platform/layout.h"
 
@@ -76,7 +76,7 @@ public:
 signals:
     // The output folder with its separator, as the batch uses it; the window shows it.
     void outputFolderChanged(const QString &folder);
-    void stageStarted(const QString &inputPath, int stage, const Command &command);
+    void stageStarted(const QString &inputPath, int stage, const EncoderCommand &command);
     // With one job, what its tool's output shows; with several, the whole batch's progress.
     void progressChanged(const ProgressDisplay &display);
     // Each job's own progress, whatever the number of jobs.

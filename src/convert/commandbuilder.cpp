@@ -12,7 +12,7 @@ QString finalOutputPath(const ConversionSettings &settings, const QString &input
 }
 
 // Appends the output path as the last, quoted argument.
-Command withOutput(Command command, const QString &outputPath)
+EncoderCommand withOutput(EncoderCommand command, const QString &outputPath)
 {
     command.pathArguments << command.arguments.size();
     command.arguments << outputPath;
@@ -22,11 +22,11 @@ Command withOutput(Command command, const QString &outputPath)
 
 } // namespace
 
-Command BuildStageOneCommand(const ConversionSettings &settings, const QString &inputPath,
-                             QTime clock, const Layout &layout, const PathTaken &isTaken)
+EncoderCommand BuildStageOneCommand(const ConversionSettings &settings, const QString &inputPath,
+                                    QTime clock, const Layout &layout, const PathTaken &isTaken)
 {
     const ConversionSettings &s = settings;
-    Command command;
+    EncoderCommand command;
     command.program = layout.toolPath(RouteOf(s.format).stageOneTool);
 
     switch (s.format) {
@@ -95,15 +95,15 @@ Command BuildStageOneCommand(const ConversionSettings &settings, const QString &
     return withOutput(command, finalOutputPath(s, inputPath, clock, layout, isTaken));
 }
 
-Command BuildStageTwoCommand(const ConversionSettings &settings, const QString &inputPath,
-                             QTime clock, const Layout &layout, const PathTaken &isTaken)
+EncoderCommand BuildStageTwoCommand(const ConversionSettings &settings, const QString &inputPath,
+                                    QTime clock, const Layout &layout, const PathTaken &isTaken)
 {
     const ConversionSettings &s = settings;
     const FormatRoute route = RouteOf(s.format);
     if (!route.hasStageTwo())
         return {};
 
-    Command command;
+    EncoderCommand command;
     command.program = layout.toolPath(route.stageTwoTool);
     command.arguments = {"-i", layout.intermediatePath(), "-y"};
     const bool sized = s.frameSize != OriginalSizeText();
@@ -160,12 +160,12 @@ Command BuildStageTwoCommand(const ConversionSettings &settings, const QString &
     return withOutput(command, finalOutputPath(s, inputPath, clock, layout, isTaken));
 }
 
-Command BuildOnePassCommand(const ConversionSettings &settings, const QString &inputPath,
-                            QTime clock, const Layout &layout, const PathTaken &isTaken)
+EncoderCommand BuildOnePassCommand(const ConversionSettings &settings, const QString &inputPath,
+                                   QTime clock, const Layout &layout, const PathTaken &isTaken)
 {
     if (!RouteOf(settings.format).hasStageTwo())
         return BuildStageOneCommand(settings, inputPath, clock, layout, isTaken);
-    Command command = BuildStageTwoCommand(settings, inputPath, clock, layout, isTaken);
+    EncoderCommand command = BuildStageTwoCommand(settings, inputPath, clock, layout, isTaken);
     command.arguments[1] = inputPath; // after "-i", in place of the intermediate
     command.pathArguments.prepend(1);
     return command;

@@ -1,7 +1,7 @@
 #include "conversionjob.h"
 
-#include "commandbuilder.h"
-#include "outputnaming.h"
+#include "convert/commandbuilder.h"
+#include "convert/outputnaming.h"
 #include "process/dosoutputs.h"
 
 #include <QCoreApplication>
@@ -151,7 +151,7 @@ void ConversionJob::runStage(int stage)
         return QFileInfo::exists(path);
     };
     const QTime clock = m_clock();
-    const Command command = m_onePass
+    const EncoderCommand command = m_onePass
         ? BuildOnePassCommand(m_settings, m_input, clock, m_layout, isTaken)
         : stage == 1 ? BuildStageOneCommand(m_settings, m_input, clock, m_layout, isTaken)
                      : BuildStageTwoCommand(m_settings, m_input, clock, m_layout, isTaken);

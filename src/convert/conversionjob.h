@@ -1,7 +1,7 @@
 #pragma once
 
-#include "convert/command.h"
 #include "convert/conversionsettings.h"
+#include "convert/encodercommand.h"
 #include "convert/progress.h"
 #include "platform/layout.h"
 #include "platform/partialfile.h"
@@ -54,7 +54,7 @@ public:
     const ProgressState &progressState() const { return m_progress; }
 
 signals:
-    void stageStarted(const QString &inputPath, int stage, const Command &command);
+    void stageStarted(const QString &inputPath, int stage, const EncoderCommand &command);
     void progressChanged(const ProgressDisplay &display);
     void runnerFailed(const QString &message);
     void finished(const QString &inputPath, bool converted, const FailedFile &failure);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outputformat.h"
+#include "convert/outputformat.h"
 
 #include <QString>
 

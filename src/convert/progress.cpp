@@ -1,6 +1,6 @@
 #include "progress.h"
 
-#include "numbertext.h"
+#include "convert/numbertext.h"
 
 #include <QCoreApplication>
 #include <QList>

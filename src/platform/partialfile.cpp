@@ -1,6 +1,6 @@
 #include "partialfile.h"
 
-#include "partialname.h"
+#include "platform/partialname.h"
 
 #include <QDir>
 #include <QFile>

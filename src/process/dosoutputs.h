@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/command.h"
+#include "process/command.h"
 
 #include <QMap>
 #include <QObject>

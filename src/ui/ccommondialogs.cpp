@@ -1,6 +1,6 @@
 #include "ccommondialogs.h"
 
-#include "folderbrowser.h"
+#include "ui/folderbrowser.h"
 
 #include <QColorDialog>
 #include <QDir>

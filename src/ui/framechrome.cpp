@@ -1,6 +1,6 @@
 #include "framechrome.h"
 
-#include "skin.h"
+#include "ui/skin.h"
 
 #include <QEnterEvent>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "convert/conversionsettings.h"
-#include "options/appoptions.h"
-#include "options/recordfields.h"
 #include "platform/layout.h"
 #include "platform/workfolder.h"
+#include "settings/appoptions.h"
+#include "settings/recordfields.h"
 #include "ui/queueinput.h"
 
 #include <QList>

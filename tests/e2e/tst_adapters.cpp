@@ -356,8 +356,8 @@ QString tst_Adapters::convert(OutputFormat format, const QString &input, const Q
     const QTime clock(10, 20, 30);
     // As the program does: the adapters never replace a file, so no intermediate is left over.
     QFile::remove(m_layout.intermediatePath());
-    const Command one = onePass ? BuildOnePassCommand(settings, input, clock, m_layout)
-                                : BuildStageOneCommand(settings, input, clock, m_layout);
+    const EncoderCommand one = onePass ? BuildOnePassCommand(settings, input, clock, m_layout)
+                                       : BuildStageOneCommand(settings, input, clock, m_layout);
     const Run first = run(one.program, one.arguments);
     if (errors)
         *errors += first.err;
@@ -365,7 +365,7 @@ QString tst_Adapters::convert(OutputFormat format, const QString &input, const Q
         qWarning().noquote() << one.toText() << "\n" << first.err;
         return {};
     }
-    const Command two = BuildStageTwoCommand(settings, input, clock, m_layout);
+    const EncoderCommand two = BuildStageTwoCommand(settings, input, clock, m_layout);
     if (onePass || two.isEmpty())
         return one.outputPath;
     const Run second = run(two.program, two.arguments);
@@ -556,7 +556,7 @@ void tst_Adapters::progress()
     ConversionSettings settings;
     settings.selectFormat(OutputFormat::Mp4Hd);
     settings.outputFolder = m_out;
-    const Command conv = BuildStageOneCommand(settings, m_awkward, QTime(1, 2, 3), m_layout);
+    const EncoderCommand conv = BuildStageOneCommand(settings, m_awkward, QTime(1, 2, 3), m_layout);
     const Run one = run(conv.program, conv.arguments);
     QCOMPARE(one.exitCode, 0);
     QList<int> percents;
@@ -569,7 +569,7 @@ void tst_Adapters::progress()
     QVERIFY(one.out.startsWith("Pos:"));
 
     settings.selectFormat(OutputFormat::Mp3);
-    const Command coder = BuildStageOneCommand(settings, m_clip, QTime(1, 2, 3), m_layout);
+    const EncoderCommand coder = BuildStageOneCommand(settings, m_clip, QTime(1, 2, 3), m_layout);
     const Run two = run(coder.program, coder.arguments);
     QCOMPARE(two.exitCode, 0);
     QVERIFY(two.out.contains("Duration: 00:00:03."));
@@ -872,7 +872,8 @@ void tst_Adapters::stopping()
     ConversionSettings settings;
     settings.selectFormat(OutputFormat::Mpg);
     settings.outputFolder = m_out;
-    const Command command = BuildStageOneCommand(settings, longClip, QTime(1, 2, 3), m_layout);
+    const EncoderCommand command
+        = BuildStageOneCommand(settings, longClip, QTime(1, 2, 3), m_layout);
 
     QProcess process;
     process.start(command.program, command.arguments);

@@ -1,6 +1,6 @@
-#include "feedback/frmsuggest.h"
-#include "options/frmoptions.h"
 #include "ui/framechrome.h"
+#include "ui/frmoptions.h"
+#include "ui/frmsuggest.h"
 #include "ui/skin.h"
 #include "windowfixture.h"
 

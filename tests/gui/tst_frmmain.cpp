@@ -1,10 +1,10 @@
-#include "app/setupfile.h"
 #include "app/singleinstance.h"
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "filelist/filesearch.h"
-#include "options/frmoptions.h"
+#include "settings/setupfile.h"
 #include "ui/frmmain.h"
+#include "ui/frmoptions.h"
 
 #include "dialoganswer.h"
 #include "windowfixture.h"
@@ -451,9 +451,8 @@ void tst_frmMain::signalEndsTheWindowWithoutSaving()
     QProcess window;
     window.setProcessEnvironment(env);
     window.start(VELKARIN_BUILD_DIR "/velkarin", {"--home", m_folder->home});
-    const auto ownFolders = [this] {
-        return QDir(m_folder->work).entryList({"velkarin-*"}, QDir::Dirs);
-    };
+    const auto ownFolders
+        = [this] { return QDir(m_folder->work).entryList({"velkarin-*"}, QDir::Dirs); };
     QTRY_COMPARE_WITH_TIMEOUT(ownFolders().size(), 1, 20000);
 
     ::kill(pid_t(window.processId()), SIGTERM);

@@ -1,6 +1,6 @@
-#include "options/appoptions.h"
-#include "options/batchoptions.h"
-#include "options/frmoptions.h"
+#include "settings/appoptions.h"
+#include "settings/batchoptions.h"
+#include "ui/frmoptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "feedback/frmsuggest.h"
+#include "ui/frmsuggest.h"
 
 #include <QLabel>
 #include <QLineEdit>

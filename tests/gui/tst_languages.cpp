@@ -1,9 +1,9 @@
 #include "app/language.h"
 #include "convert/batchengine.h"
-#include "feedback/frmsuggest.h"
 #include "filelist/filelist.h"
-#include "options/frmoptions.h"
 #include "ui/frmmain.h"
+#include "ui/frmoptions.h"
+#include "ui/frmsuggest.h"
 
 #include "dialoganswer.h"
 #include "windowfixture.h"

@@ -2,9 +2,9 @@
 // the same choices give the same commands and the same setup.ini in Chinese and in English.
 #include "app/commandline.h"
 #include "app/language.h"
-#include "app/setupfile.h"
 #include "convert/commandbuilder.h"
 #include "convert/outputnaming.h"
+#include "settings/setupfile.h"
 #include "windowfixture.h"
 
 #include <QComboBox>

@@ -35,7 +35,7 @@ public:
         engine.setPlaySoundHook([this] { ++soundsPlayed; });
         engine.setSoundPromptSource([this] { return soundPrompt; });
         QObject::connect(&engine, &BatchEngine::stageStarted,
-                         [this](const QString &input, int stage, const Command &command) {
+                         [this](const QString &input, int stage, const EncoderCommand &command) {
                              runs.append({input, stage, QFileInfo(command.program).fileName(),
                                           command.outputPath});
                              QCOMPARE(engine.DurationSeconds(), 0);
@@ -344,7 +344,7 @@ void tst_BatchEngine::severalJobsAtOnce()
     QStringList started;
     QSet<QString> intermediates;
     connect(&f.engine, &BatchEngine::stageStarted, this,
-            [&](const QString &input, int stage, const Command &command) {
+            [&](const QString &input, int stage, const EncoderCommand &command) {
                 if (stage == 1) {
                     started << input;
                     mostAtOnce = qMax(mostAtOnce, ++running);
@@ -404,9 +404,9 @@ void tst_BatchEngine::onePassRunsOneCommand()
     f.settings.selectFormat(OutputFormat::Phone3gp);
     f.engine.setOnePass(true);
     f.queue.AddPath("/in/clip.flv");
-    QList<Command> commands;
+    QList<EncoderCommand> commands;
     connect(&f.engine, &BatchEngine::stageStarted, this,
-            [&](const QString &, int, const Command &command) { commands << command; });
+            [&](const QString &, int, const EncoderCommand &command) { commands << command; });
     QVERIFY(!f.runToEnd().isEmpty());
     QCOMPARE(commands.size(), 1);
     QCOMPARE(f.runs[0].tool, "coder2");

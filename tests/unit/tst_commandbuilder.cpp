@@ -20,8 +20,7 @@ ConversionSettings presetSettings(OutputFormat format, const QString &outputFold
 
 } // namespace
 
-class tst_CommandBuilder : public QObject
-{
+class tst_CommandBuilder : public QObject {
     Q_OBJECT
 
 private slots:
@@ -51,7 +50,8 @@ void tst_CommandBuilder::workedExamples_data()
     QTest::addColumn<QString>("rmvbText");
 
     QTest::newRow("windows")
-        << Layout::windows("D:\\conv") << "E:\\clips\\party.2019.flv" << "E:\\out\\"
+        << Layout::windows("D:\\conv") << "E:\\clips\\party.2019.flv"
+        << "E:\\out\\"
         << "D:\\conv\\data\\conv.exe \"E:\\clips\\party.2019.flv\" -oac lavc -lavcopts "
            "acodec=mp2:abitrate=64 -ovc lavc -lavcopts vcodec=mpeg1video:vbitrate=600:vpass=1 "
            "-ofps 24 -of lavf -lavfopts format=yuv4mpeg -o \"E:\\out\\party-9530.mpg\""
@@ -75,26 +75,26 @@ void tst_CommandBuilder::workedExamples()
     QFETCH(QString, mpgText);
     QFETCH(QString, rmvbText);
 
-    const Command mpg = BuildStageOneCommand(presetSettings(OutputFormat::Mpg, outFolder), input,
-                                             at090530, layout);
+    const EncoderCommand mpg = BuildStageOneCommand(presetSettings(OutputFormat::Mpg, outFolder),
+                                                    input, at090530, layout);
     QCOMPARE(mpg.program, layout.toolPath("conv"));
-    QCOMPARE(mpg.arguments,
-             QStringList({input, "-oac", "lavc", "-lavcopts", "acodec=mp2:abitrate=64", "-ovc",
-                          "lavc", "-lavcopts", "vcodec=mpeg1video:vbitrate=600:vpass=1", "-ofps",
-                          "24", "-of", "lavf", "-lavfopts", "format=yuv4mpeg", "-o",
-                          outFolder + "party-9530.mpg"}));
+    QCOMPARE(
+        mpg.arguments,
+        QStringList({input, "-oac", "lavc", "-lavcopts", "acodec=mp2:abitrate=64", "-ovc", "lavc",
+                     "-lavcopts", "vcodec=mpeg1video:vbitrate=600:vpass=1", "-ofps", "24", "-of",
+                     "lavf", "-lavfopts", "format=yuv4mpeg", "-o", outFolder + "party-9530.mpg"}));
     QCOMPARE(mpg.outputPath, outFolder + "party-9530.mpg");
     QCOMPARE(mpg.toText(), mpgText);
 
     ConversionSettings rmvb = presetSettings(OutputFormat::Rmvb, outFolder);
     rmvb.frameSize = "320x240";
     const QString head = layout.separator == '\\' ? "E:\\clips\\party.flv" : "/clips/party.flv";
-    const Command two = BuildStageTwoCommand(rmvb, head, at140509, layout);
+    const EncoderCommand two = BuildStageTwoCommand(rmvb, head, at140509, layout);
     QCOMPARE(two.program, layout.toolPath("coder"));
     QCOMPARE(two.arguments,
-             QStringList({"-i", layout.intermediatePath(), "-y", "-s", "320x240", "-vcodec",
-                          "rv10", "-b", "1200k", "-f", "rm", "-ar", "44100", "-ab", "320k", "-ac",
-                          "2", outFolder + "party-1459.rmvb"}));
+             QStringList({"-i", layout.intermediatePath(), "-y", "-s", "320x240", "-vcodec", "rv10",
+                          "-b", "1200k", "-f", "rm", "-ar", "44100", "-ab", "320k", "-ac", "2",
+                          outFolder + "party-1459.rmvb"}));
     QCOMPARE(two.toText(), rmvbText);
 }
 
@@ -105,9 +105,19 @@ void tst_CommandBuilder::stageOne_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
 
-    const QStringList intermediate{"E:\\in\\a.flv", "-oac", "mp3lame", "-lameopts", "preset=320",
-                                   "-ovc", "lavc", "-lavcopts", "vcodec=mpeg4:vbitrate=1200",
-                                   "-of", "avi", "-o", "c:\\tmp\\tmp.mp4"};
+    const QStringList intermediate{"E:\\in\\a.flv",
+                                   "-oac",
+                                   "mp3lame",
+                                   "-lameopts",
+                                   "preset=320",
+                                   "-ovc",
+                                   "lavc",
+                                   "-lavcopts",
+                                   "vcodec=mpeg4:vbitrate=1200",
+                                   "-of",
+                                   "avi",
+                                   "-o",
+                                   "c:\\tmp\\tmp.mp4"};
     // Two-stage formats ignore the boxes entirely.
     for (OutputFormat f : {OutputFormat::Rmvb, OutputFormat::Rm, OutputFormat::Mov,
                            OutputFormat::Mp4Phone, OutputFormat::Phone3gp}) {
@@ -121,13 +131,26 @@ void tst_CommandBuilder::stageOne_data()
             << typed << "D:\\conv\\data\\conv.exe" << intermediate;
     }
 
-    const auto mpgArgs = [](const QString &ab, const QString &vb, const QString &fps,
-                            const QString &out) {
-        return QStringList{"E:\\in\\a.flv", "-oac", "lavc", "-lavcopts",
-                           "acodec=mp2:abitrate=" + ab, "-ovc", "lavc", "-lavcopts",
-                           "vcodec=mpeg1video:vbitrate=" + vb + ":vpass=1", "-ofps", fps, "-of",
-                           "lavf", "-lavfopts", "format=yuv4mpeg", "-o", out};
-    };
+    const auto mpgArgs
+        = [](const QString &ab, const QString &vb, const QString &fps, const QString &out) {
+              return QStringList{"E:\\in\\a.flv",
+                                 "-oac",
+                                 "lavc",
+                                 "-lavcopts",
+                                 "acodec=mp2:abitrate=" + ab,
+                                 "-ovc",
+                                 "lavc",
+                                 "-lavcopts",
+                                 "vcodec=mpeg1video:vbitrate=" + vb + ":vpass=1",
+                                 "-ofps",
+                                 fps,
+                                 "-of",
+                                 "lavf",
+                                 "-lavfopts",
+                                 "format=yuv4mpeg",
+                                 "-o",
+                                 out};
+          };
     ConversionSettings avi = presetSettings(OutputFormat::Avi, "E:\\out\\");
     avi.videoBitrate = "700";
     avi.frameRate = "";
@@ -139,15 +162,25 @@ void tst_CommandBuilder::stageOne_data()
 
     ConversionSettings hd = presetSettings(OutputFormat::Mp4Hd, "E:\\out\\");
     hd.audioBitrate = "128";
-    QTest::newRow("Mp4Hd")
-        << hd << "D:\\conv\\data\\conv.exe"
-        << QStringList{"E:\\in\\a.flv", "-oac", "mp3lame", "-lameopts", "preset=128", "-ovc",
-                       "lavc", "-lavcopts", "vcodec=mpeg4:vbitrate=1200", "-of", "avi", "-o",
-                       "E:\\out\\a-9530.mp4"};
+    QTest::newRow("Mp4Hd") << hd << "D:\\conv\\data\\conv.exe"
+                           << QStringList{"E:\\in\\a.flv",
+                                          "-oac",
+                                          "mp3lame",
+                                          "-lameopts",
+                                          "preset=128",
+                                          "-ovc",
+                                          "lavc",
+                                          "-lavcopts",
+                                          "vcodec=mpeg4:vbitrate=1200",
+                                          "-of",
+                                          "avi",
+                                          "-o",
+                                          "E:\\out\\a-9530.mp4"};
 
     const auto mp3Args = [](const QString &rate, const QString &ab, const QString &count) {
-        return QStringList{"-i", "E:\\in\\a.flv", "-y", "-vn", "-ar", rate, "-ab", ab + "k",
-                           "-ac", count, "E:\\out\\a-9530.mp3"};
+        return QStringList{
+            "-i",  "E:\\in\\a.flv",      "-y", "-vn", "-ar", rate, "-ab", ab + "k", "-ac",
+            count, "E:\\out\\a-9530.mp3"};
     };
     ConversionSettings mono = presetSettings(OutputFormat::Mp3, "E:\\out\\");
     mono.channelIndex = 0;
@@ -157,7 +190,8 @@ void tst_CommandBuilder::stageOne_data()
     none.sampleRate = "";
     QTest::newRow("Mp3 preset") << presetSettings(OutputFormat::Mp3, "E:\\out\\")
                                 << "D:\\conv\\data\\coder.exe" << mp3Args("48000", "320", "2");
-    QTest::newRow("Mp3 mono") << mono << "D:\\conv\\data\\coder.exe" << mp3Args("48000", "12.2", "1");
+    QTest::newRow("Mp3 mono") << mono << "D:\\conv\\data\\coder.exe"
+                              << mp3Args("48000", "12.2", "1");
     QTest::newRow("Mp3 no channel, empty rate")
         << none << "D:\\conv\\data\\coder.exe" << mp3Args("", "320", "0");
 }
@@ -168,8 +202,8 @@ void tst_CommandBuilder::stageOne()
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
 
-    const Command command = BuildStageOneCommand(settings, "E:\\in\\a.flv", at090530,
-                                                 Layout::windows("D:\\conv"));
+    const EncoderCommand command
+        = BuildStageOneCommand(settings, "E:\\in\\a.flv", at090530, Layout::windows("D:\\conv"));
     QCOMPARE(command.program, program);
     QCOMPARE(command.arguments, arguments);
     QCOMPARE(command.outputPath, arguments.last());
@@ -183,7 +217,8 @@ void tst_CommandBuilder::stageTwo_data()
 
     const QString coder = "D:\\conv\\data\\coder.exe";
     const QString coder2 = "D:\\conv\\data\\coder2.exe";
-    const QStringList fixedRm{"-vcodec", "rv10", "-b", "1200k", "-f", "rm", "-ab", "128k", "-ac", "2"};
+    const QStringList fixedRm{"-vcodec", "rv10", "-b",   "1200k", "-f",
+                              "rm",      "-ab",  "128k", "-ac",   "2"};
     QTest::newRow("Rmvb fixed") << presetSettings(OutputFormat::Rmvb, "E:\\out\\") << coder
                                 << fixedRm + QStringList{"E:\\out\\a-1459.rmvb"};
     QTest::newRow("Rm fixed") << presetSettings(OutputFormat::Rm, "E:\\out\\") << coder
@@ -195,8 +230,9 @@ void tst_CommandBuilder::stageTwo_data()
     rmMono.channelIndex = 0;
     QTest::newRow("Rm sized mono")
         << rmMono << coder
-        << QStringList{"-s", "640x480", "-vcodec", "rv10", "-b", "700k", "-f", "rm", "-ar",
-                       "44100", "-ab", "320k", "-ac", "1", "E:\\out\\a-1459.rm"};
+        << QStringList{"-s",   "640x480", "-vcodec", "rv10", "-b",
+                       "700k", "-f",      "rm",      "-ar",  "44100",
+                       "-ab",  "320k",    "-ac",     "1",    "E:\\out\\a-1459.rm"};
 
     const QStringList movTail{"-ac", "2", "-ar", "48000", "-ab", "128k"};
     ConversionSettings movSized = presetSettings(OutputFormat::Mov, "E:\\out\\");
@@ -211,8 +247,8 @@ void tst_CommandBuilder::stageTwo_data()
         << QStringList{"-s", "320x180"} + movTail + QStringList{"E:\\out\\a-1459.mov"};
 
     const auto phone = [](const QString &size, const QString &out) {
-        return QStringList{"-s", size, "-vcodec", "mpeg4", "-acodec", "amr_nb", "-ac", "1",
-                           "-ar", "8000", "-ab", "12.2k", out};
+        return QStringList{"-s", size,  "-vcodec", "mpeg4", "-acodec", "amr_nb", "-ac",
+                           "1",  "-ar", "8000",    "-ab",   "12.2k",   out};
     };
     ConversionSettings phoneOriginal = presetSettings(OutputFormat::Mp4Phone, "E:\\out\\");
     phoneOriginal.frameSize = "原始大小";
@@ -229,8 +265,8 @@ void tst_CommandBuilder::stageTwo()
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
 
-    const Command command = BuildStageTwoCommand(settings, "E:\\in\\a.flv", at140509,
-                                                 Layout::windows("D:\\conv"));
+    const EncoderCommand command
+        = BuildStageTwoCommand(settings, "E:\\in\\a.flv", at140509, Layout::windows("D:\\conv"));
     QCOMPARE(command.program, program);
     QCOMPARE(command.arguments, QStringList({"-i", "c:\\tmp\\tmp.mp4", "-y"}) + arguments);
     QCOMPARE(command.pathArguments, QList<int>{int(command.arguments.size()) - 1});
@@ -258,12 +294,24 @@ void tst_CommandBuilder::pathFunctions_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("baseName");
 
-    QTest::newRow("several dots") << "C:\\a\\b.c.d.avi" << "b.c.d.avi" << "b";
-    QTest::newRow("no dot") << "C:\\a\\clip" << "clip" << "clip";
-    QTest::newRow("no separator") << "x.flv" << "x.flv" << "x";
-    QTest::newRow("ends in separator") << "C:\\a\\" << "" << "";
-    QTest::newRow("empty") << "" << "" << "";
-    QTest::newRow("dot in folder only") << "C:\\v.1\\clip" << "clip" << "clip";
+    QTest::newRow("several dots") << "C:\\a\\b.c.d.avi"
+                                  << "b.c.d.avi"
+                                  << "b";
+    QTest::newRow("no dot") << "C:\\a\\clip"
+                            << "clip"
+                            << "clip";
+    QTest::newRow("no separator") << "x.flv"
+                                  << "x.flv"
+                                  << "x";
+    QTest::newRow("ends in separator") << "C:\\a\\"
+                                       << ""
+                                       << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+    QTest::newRow("dot in folder only") << "C:\\v.1\\clip"
+                                        << "clip"
+                                        << "clip";
 }
 
 void tst_CommandBuilder::pathFunctions()
@@ -293,7 +341,8 @@ void tst_CommandBuilder::timeParts()
 {
     QFETCH(QTime, clock);
     QFETCH(QString, expected);
-    QCOMPARE(MakeOutputPath("E:\\out\\", "E:\\clips\\party.2019.flv", ".mpg", clock, '\\'), expected);
+    QCOMPARE(MakeOutputPath("E:\\out\\", "E:\\clips\\party.2019.flv", ".mpg", clock, '\\'),
+             expected);
     // A path ending in the separator has an empty base name: the name begins with "-".
     QCOMPARE(MakeOutputPath("E:\\out\\", "E:\\clips\\", ".mpg", clock, '\\'),
              expected.replace("party", ""));
@@ -304,8 +353,8 @@ void tst_CommandBuilder::rootProgramFolder()
     const Layout root = Layout::windows("C:\\");
     QCOMPARE(root.toolPath("conv"), "C:\\\\data\\conv.exe");
     QCOMPARE(root.defaultOutputFolder(), "C:\\\\output");
-    const Command command = BuildStageOneCommand(presetSettings(OutputFormat::Mp3, "E:\\out\\"),
-                                                 "E:\\a.flv", at090530, root);
+    const EncoderCommand command = BuildStageOneCommand(
+        presetSettings(OutputFormat::Mp3, "E:\\out\\"), "E:\\a.flv", at090530, root);
     QCOMPARE(command.program, "C:\\\\data\\coder.exe");
 }
 
@@ -317,7 +366,7 @@ void tst_CommandBuilder::collisions()
     const Layout layout = Layout::posix("/opt/v", "/w");
     const ConversionSettings mpg = presetSettings(OutputFormat::Mpg, "/out/");
 
-    Command first = BuildStageOneCommand(mpg, "/a/party.flv", at090530, layout, isTaken);
+    EncoderCommand first = BuildStageOneCommand(mpg, "/a/party.flv", at090530, layout, isTaken);
     QCOMPARE(first.outputPath, "/out/party-9530-2.mpg");
     QCOMPARE(first.arguments.last(), first.outputPath);
     taken << first.outputPath;
@@ -339,8 +388,8 @@ void tst_CommandBuilder::textRendering()
 {
     ConversionSettings mp3 = presetSettings(OutputFormat::Mp3, "/my out/");
     mp3.sampleRate = "";
-    const Command command = BuildStageOneCommand(mp3, "/in/a \"b\" $(rm -rf ~);.flv", at090530,
-                                                 Layout::posix("/opt/my app", "/w"));
+    const EncoderCommand command = BuildStageOneCommand(
+        mp3, "/in/a \"b\" $(rm -rf ~);.flv", at090530, Layout::posix("/opt/my app", "/w"));
     // The arguments are passed as they are; only the text form quotes.
     QCOMPARE(command.arguments.at(1), "/in/a \"b\" $(rm -rf ~);.flv");
     QCOMPARE(command.toText(),

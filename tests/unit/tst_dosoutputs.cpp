@@ -20,7 +20,7 @@ constexpr int Patience = 30000;
 
 Command fake(const QStringList &arguments)
 {
-    return {VELKARIN_FAKE_ENCODER, arguments, {}, {}};
+    return {VELKARIN_FAKE_ENCODER, arguments, {}};
 }
 
 // Everything one runner reports, with the output as it stood when the run was declared over.
@@ -211,14 +211,14 @@ void tst_DOSOutputs::failedStarts_data()
 
     const QString notFound = "File or command not found";
     QTest::newRow("empty") << Command() << "Command Line empty" << false;
-    QTest::newRow("missing path") << Command{"/nonexistent/velkarin/conv", {"-o", "x"}, {}, {}}
+    QTest::newRow("missing path") << Command{"/nonexistent/velkarin/conv", {"-o", "x"}, {}}
                                   << notFound << false;
     QTest::newRow("missing on PATH")
-        << Command{"velkarin-no-such-tool", {}, {}, {}} << notFound << false;
+        << Command{"velkarin-no-such-tool", {}, {}} << notFound << false;
     QTest::newRow("not executable")
-        << Command{m_dir.filePath("flood.txt"), {}, {}, {}} << notFound << false;
+        << Command{m_dir.filePath("flood.txt"), {}, {}} << notFound << false;
     QTest::newRow("executable but no program")
-        << Command{m_dir.filePath("garbage"), {}, {}, {}} << notFound << true;
+        << Command{m_dir.filePath("garbage"), {}, {}} << notFound << true;
 }
 
 void tst_DOSOutputs::failedStarts()

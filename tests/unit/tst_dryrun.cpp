@@ -1,4 +1,4 @@
-#include "app/setupfile.h"
+#include "settings/setupfile.h"
 
 #include <QDir>
 #include <QFile>

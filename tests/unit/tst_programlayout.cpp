@@ -1,8 +1,8 @@
-#include "app/programlayout.h"
-#include "app/setupfile.h"
-#include "options/appoptions.h"
 #include "platform/workfolder.h"
 #include "platform/xdgfolders.h"
+#include "settings/appoptions.h"
+#include "settings/programlayout.h"
+#include "settings/setupfile.h"
 
 #include <QDir>
 #include <QFileInfo>

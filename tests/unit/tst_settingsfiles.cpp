@@ -1,7 +1,7 @@
-#include "app/setupfile.h"
-#include "options/appoptions.h"
-#include "options/batchoptions.h"
-#include "options/recordfields.h"
+#include "settings/appoptions.h"
+#include "settings/batchoptions.h"
+#include "settings/recordfields.h"
+#include "settings/setupfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "frmoptions.h"
 
-#include "batchoptions.h"
+#include "settings/batchoptions.h"
 #include "ui/framechrome.h"
 
 #include <QCheckBox>

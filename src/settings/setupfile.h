@@ -1,8 +1,8 @@
 #pragma once
 
 #include "convert/conversionsettings.h"
-#include "options/recordfields.h"
 #include "platform/layout.h"
+#include "settings/recordfields.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "batchoptions.h"
 
-#include "appoptions.h"
 #include "platform/layout.h"
-#include "recordfields.h"
+#include "settings/appoptions.h"
+#include "settings/recordfields.h"
 
 #include <QDir>
 #include <QFileInfo>

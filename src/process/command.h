@@ -4,13 +4,12 @@
 #include <QString>
 #include <QStringList>
 
-// One encoder run: a program and its arguments, handed to the system as a list so that no file
-// name can change what runs. The text form is only for display and --dry-run.
+// One run of a console program: the program and its arguments, handed to the system as a list so
+// that no file name can change what runs. The text form is only for display and --dry-run.
 struct Command {
     QString program;
     QStringList arguments;
-    QList<int> pathArguments; // indexes of the input and output paths, always quoted in text
-    QString outputPath; // the file this run writes, for the batch's own bookkeeping
+    QList<int> pathArguments; // indexes of the path arguments, always quoted in text
 
     bool isEmpty() const { return program.isEmpty(); }
 

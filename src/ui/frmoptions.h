@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appoptions.h"
+#include "settings/appoptions.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "appoptions.h"
 
 #include "convert/numbertext.h"
-#include "recordfields.h"
+#include "settings/recordfields.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "options/recordfields.h"
+#include "settings/recordfields.h"
 
 #include <QString>
 #include <QtGlobal>

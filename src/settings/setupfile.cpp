@@ -1,7 +1,7 @@
 #include "setupfile.h"
 
 #include "convert/numbertext.h"
-#include "options/recordfields.h"
+#include "settings/recordfields.h"
 
 #include <cmath>
 #include <limits>
