@@ -15,6 +15,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 if [[ "${VELKARIN_NO_SANITIZE:-0}" != 1 ]]; then
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKARIN_SANITIZE=ON >/dev/null
     cmake --build build-sanitize
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    # The Debian package is built once, by the first pass.
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 VELKARIN_SKIP_PACKAGE_BUILD=1 \
         ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 fi

@@ -360,6 +360,9 @@ void tst_Install::windowExitSavesIntoConfigurationFolder()
 // package holds the install layout and the package's documents, and its program runs.
 void tst_Install::debianPackage()
 {
+    // The sanitizer pass builds the same package from the same sources: once is enough.
+    if (qEnvironmentVariableIsSet("VELKARIN_SKIP_PACKAGE_BUILD"))
+        QSKIP("VELKARIN_SKIP_PACKAGE_BUILD is set");
     for (const char *tool : {"dpkg-buildpackage", "dh", "lintian", "rsync"})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             QSKIP(qPrintable(QStringLiteral("needs %1").arg(tool)));
