@@ -6,9 +6,11 @@
 #include "feedback/frmsuggest.h"
 #include "filelist/filelist.h"
 #include "filelist/filesearch.h"
+#include "filelist/queuekeeper.h"
 #include "options/batchoptions.h"
 #include "options/frmoptions.h"
 #include "process/dosoutputs.h"
+#include "ui/batchcontrols.h"
 #include "ui/ccommondialogs.h"
 #include "ui/desktopintegration.h"
 #include "ui/folderbrowser.h"
@@ -120,9 +122,16 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     setWindowTitle(ProgramName);
     lblWeb->setText(ProgramName);
     LoadOptions(m_options, OptionsFilePath(m_layout.settingsHome(), m_layout.separator));
+    m_queueKeeper = new QueueKeeper(
+        *m_fileList,
+        SavedQueuePath(m_layout.programFolder, m_layout.stateFolder, m_layout.separator), this);
+    lblStatus->setText(QueueKeeper::restoredText(m_queueKeeper->restore()).toHtmlEscaped());
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    m_queueKeeper->flush();
+}
 
 void frmMain::setupToolBar()
 {
@@ -329,6 +338,10 @@ void frmMain::setupRunners()
         [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
     m_engine->setPlaySoundHook([this] { playSound(); });
     m_engine->setSoundPromptSource([this] { return int(m_options.SoundPrompt); });
+    m_batchControls = new BatchControls(*m_engine, m_status, *m_desktop, this);
+    connect(m_batchControls, &BatchControls::statusChanged, this, &frmMain::showBatchStatus);
+    connect(m_engine, &BatchEngine::leftoversChanged, this,
+            [this] { m_queueKeeper->setLeftovers(m_engine->leftovers()); });
     connect(m_engine, &BatchEngine::outputFolderChanged, txtPath, &QLineEdit::setText);
     connect(m_engine, &BatchEngine::progressChanged, this, &frmMain::showProgress);
     connect(m_engine, &BatchEngine::runnerFailed, this, [this](const QString &message) {
@@ -558,6 +571,7 @@ void frmMain::setControlsEnabled(bool enabled)
         CmdToolsBar[std::size_t(index)]->setEnabled(enabled);
     Command3->setEnabled(enabled);
     cmdStop->setEnabled(!enabled);
+    m_batchControls->setBatchRunning(!enabled);
     for (QComboBox *box : {cmbOF, cmbR, cmbBR, cmbS, cmbVB, cmbF, cmbChannel})
         box->setEnabled(enabled);
     lblFeed->setEnabled(enabled);

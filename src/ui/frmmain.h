@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 
+class BatchControls;
 class BatchEngine;
 class CCommonDialogs;
 class DesktopIntegration;
@@ -23,6 +24,7 @@ class FileSearch;
 class FolderBrowser;
 class HintPanel;
 class QComboBox;
+class QueueKeeper;
 class SettingsBinder;
 class QLabel;
 class QLineEdit;
@@ -188,5 +190,7 @@ private:
     BatchStatus m_status;
     QTimer *m_statusTimer = nullptr;
     DesktopIntegration *m_desktop = nullptr; // sleep lock, task-bar progress, notification
+    BatchControls *m_batchControls = nullptr; // pause, finish then stop
+    QueueKeeper *m_queueKeeper = nullptr; // the queue kept for the next start
     bool m_closeWhenStopped = false; // an exit waits for the stopped encoder
 };
