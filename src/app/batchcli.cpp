@@ -4,6 +4,7 @@
 #include "options/appoptions.h"
 #include "options/batchoptions.h"
 #include "platform/stopsignals.h"
+#include "platform/suspendsignals.h"
 #include "platform/workfolder.h"
 #include "programlayout.h"
 #include "setupfile.h"
@@ -210,6 +211,13 @@ int RunBatchCommand(const CommandLineRequest &request, const QString &executable
                          isatty(fileno(stderr)) != 0);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &command,
                      [&command](int signalNumber) { command.stop(128 + signalNumber); });
+    // The tools run in process groups of their own, which the terminal's Ctrl+Z does not reach.
+    SuspendSignals suspendSignals;
+    QObject::connect(&suspendSignals, &SuspendSignals::suspendRequested, &command, [&command] {
+        command.pause();
+        SuspendSignals::suspendThisProcess();
+    });
+    QObject::connect(&suspendSignals, &SuspendSignals::continued, &command, &BatchCommand::resume);
     QObject::connect(&command, &BatchCommand::done, QCoreApplication::instance(),
                      &QCoreApplication::exit, Qt::QueuedConnection);
     QMetaObject::invokeMethod(&command, &BatchCommand::start, Qt::QueuedConnection);

@@ -86,6 +86,9 @@ int runWindow(int &argc, char **argv, const CommandLineRequest &request)
                      });
     window.show();
     window.OpenFiles(request.files);
+    // The end-to-end tests start a batch in the real window this way, as the start button does.
+    if (qEnvironmentVariableIsSet("VELKARIN_TEST_START_BATCH"))
+        QMetaObject::invokeMethod(&window, &frmMain::imgStart_Click, Qt::QueuedConnection);
     const int status = app.exec();
     return signalStatus != 0 ? signalStatus : status;
 }
