@@ -66,5 +66,6 @@ private:
 
 // Runs velkarin --batch in the running QCoreApplication, in a work folder of its own; returns the
 // exit status. SIGTERM, SIGINT and SIGHUP stop the batch and give 128 + the signal's number;
-// SIGTSTP suspends the tools and then the program, SIGCONT lets them all go on. The program folder is --home or the executable's folder (see ProgramLayout).
+// SIGTSTP suspends the tools and then the program, SIGCONT lets them all go on. The program folder
+// is --home or the executable's folder (see ProgramLayout).
 int RunBatchCommand(const CommandLineRequest &request, const QString &executableFolder);

@@ -64,7 +64,6 @@ Layout ProgramLayout(const QString &home, const QString &executableFolder,
     layout.outputFolder = QDir::toNativeSeparators(
         userFolder(QStandardPaths::MoviesLocation, QStringLiteral("/Videos"))
         + QStringLiteral("/Velkarin"));
-    layout.stateFolder
-        = QDir::toNativeSeparators(userStateFolder() + QStringLiteral("/velkarin"));
+    layout.stateFolder = QDir::toNativeSeparators(userStateFolder() + QStringLiteral("/velkarin"));
     return layout;
 }

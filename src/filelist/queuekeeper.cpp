@@ -24,8 +24,8 @@ QueueKeeper::Restored QueueKeeper::restore()
     QString error;
     const SavedQueue saved = SavedQueue::load(m_path, &error);
     if (!error.isEmpty())
-        qWarning().noquote() << QStringLiteral("velkarin: the saved queue is unreadable: %1")
-                                    .arg(error);
+        qWarning().noquote()
+            << QStringLiteral("velkarin: the saved queue is unreadable: %1").arg(error);
     SavedQueue::removeLeftovers(saved.leftovers);
     if (!saved.leftovers.claims.isEmpty() || !saved.leftovers.partials.isEmpty())
         changed(); // the file names leftovers no longer there
@@ -84,8 +84,9 @@ void QueueKeeper::save()
 {
     SavedQueue queue;
     for (int row = 0; row < m_queue.Count(); ++row)
-        queue.entries.append({m_queue.PathAt(row),
-                              m_queue.data(m_queue.index(row, 0), FileList::FailureRole).toString()});
+        queue.entries.append(
+            {m_queue.PathAt(row),
+             m_queue.data(m_queue.index(row, 0), FileList::FailureRole).toString()});
     queue.leftovers = m_leftovers;
     QString error;
     // Not worth a dialog: the queue on screen is intact, only the next start would miss it.

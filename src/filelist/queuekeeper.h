@@ -8,8 +8,8 @@
 class FileList;
 
 // Keeps the queue on disk: every change is written, at most once a second (the owner flushes the
-// last one before the queue goes away); the next start gives the queue back. The runs under way report their
-// leftovers, so that a start after a crash removes what the dead program could not.
+// last one before the queue goes away); the next start gives the queue back. The runs under way
+// report their leftovers, so that a start after a crash removes what the dead program could not.
 class QueueKeeper : public QObject {
     Q_OBJECT
 

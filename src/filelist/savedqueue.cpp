@@ -119,5 +119,6 @@ QString SavedQueuePath(const QString &programFolder, const QString &stateFolder,
         return programFolder + separator + QStringLiteral("queue.json");
     const QByteArray key
         = QCryptographicHash::hash(programFolder.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return stateFolder + separator + QStringLiteral("queue-%1.json").arg(QLatin1String(key.left(16)));
+    return stateFolder + separator
+        + QStringLiteral("queue-%1.json").arg(QLatin1String(key.left(16)));
 }

@@ -88,7 +88,8 @@ void DesktopIntegration::inhibitSleep()
 void DesktopIntegration::inhibitAnswered(QDBusPendingCallWatcher *watcher)
 {
     const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *watcher;
-    // A lock that arrives after its batch ended or paused is let go at once, with the watcher's copy.
+    // A lock that arrives after its batch ended or paused is let go at once, with the watcher's
+    // copy.
     if (reply.isValid() && m_running && !m_paused && !m_inhibitor.isValid())
         m_inhibitor = reply.value();
     watcher->deleteLater();

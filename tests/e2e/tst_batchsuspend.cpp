@@ -29,8 +29,9 @@ constexpr double ClipSeconds = 8;
 double durationOf(const QString &path)
 {
     QProcess probe;
-    probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
-                            "default=noprint_wrappers=1:nokey=1", path});
+    probe.start("ffprobe",
+                {"-v", "error", "-show_entries", "format=duration", "-of",
+                 "default=noprint_wrappers=1:nokey=1", path});
     probe.waitForFinished(30000);
     return probe.readAllStandardOutput().trimmed().toDouble();
 }
@@ -45,11 +46,27 @@ void tst_BatchSuspend::initTestCase()
     m_clip = m_dir.filePath("in/walk.flv");
     QDir().mkpath(m_dir.filePath("in"));
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                            "testsrc2=size=1280x720:rate=25,noise=alls=40:allf=t",
-                            "-f", "lavfi", "-i", "sine=frequency=330:sample_rate=44100",
-                            "-t", QString::number(ClipSeconds), "-c:v", "flv1", "-q:v", "3",
-                            "-c:a", "libmp3lame", m_clip});
+    ffmpeg.start("ffmpeg",
+                 {"-nostdin",
+                  "-v",
+                  "error",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "testsrc2=size=1280x720:rate=25,noise=alls=40:allf=t",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "sine=frequency=330:sample_rate=44100",
+                  "-t",
+                  QString::number(ClipSeconds),
+                  "-c:v",
+                  "flv1",
+                  "-q:v",
+                  "3",
+                  "-c:a",
+                  "libmp3lame",
+                  m_clip});
     QVERIFY(ffmpeg.waitForFinished(120000));
     QCOMPARE(ffmpeg.exitCode(), 0);
 }
@@ -62,12 +79,13 @@ void tst_BatchSuspend::ctrlZThenFg()
     env.insert("VELKARIN_WORK_DIR", m_dir.filePath("work"));
     env.insert("VELKARIN_FFMPEG_THREADS", "1"); // a run long enough to be caught under way
     batch.setProcessEnvironment(env);
-    batch.start(VELKARIN_BUILD_DIR "/velkarin", {"--home", VELKARIN_BUILD_DIR, "--batch",
-                                                 "--format", "mpg", "--output", out, m_clip});
+    batch.start(
+        VELKARIN_BUILD_DIR "/velkarin",
+        {"--home", VELKARIN_BUILD_DIR, "--batch", "--format", "mpg", "--output", out, m_clip});
     QVERIFY(batch.waitForStarted());
     QByteArray err;
-    QTRY_VERIFY2_WITH_TIMEOUT((err += batch.readAllStandardError()).contains("%"),
-                              err.constData(), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT((err += batch.readAllStandardError()).contains("%"), err.constData(),
+                              30000);
     const qint64 program = batch.processId();
     QVERIFY(processtree::descendants(program).size() >= 2); // the adapter and FFmpeg
 

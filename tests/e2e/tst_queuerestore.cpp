@@ -39,8 +39,7 @@ void tst_QueueRestore::initTestCase()
     QDir().mkpath(m_home + "/data");
     QDir().mkpath(m_dir.filePath("in"));
     for (const char *tool : {"conv", "coder", "coder2"})
-        QVERIFY(QFile::link(VELKARIN_BUILD_DIR "/data/" + QString(tool),
-                            m_home + "/data/" + tool));
+        QVERIFY(QFile::link(VELKARIN_BUILD_DIR "/data/" + QString(tool), m_home + "/data/" + tool));
     QVERIFY(QFile::link(VELKARIN_FAKE_ENCODER, m_dir.filePath("ffmpeg")));
     for (const char *name : {"one.flv", "two, the second.flv", "three.flv"}) {
         m_inputs << m_dir.filePath(QString("in/") + name);
@@ -63,7 +62,8 @@ QProcessEnvironment tst_QueueRestore::environment() const
     QStringList fake{"--print", "  Duration: 00:01:00.00, start: 0.000000, bitrate: 800 kb/s\\n"};
     for (int second = 1; second < 60; ++second)
         fake << "--print" << QString("size=16kB time=00:00:%1.00 speed=1x\\r").arg(second)
-             << "--sleep" << "50";
+             << "--sleep"
+             << "50";
     env.insert("VELKARIN_FAKE_ARGS", (fake << "--hang").join('\n'));
     return env;
 }
@@ -124,8 +124,7 @@ void tst_QueueRestore::killedMidBatch()
     QVERIFY(second.waitForFinished(10000));
 
     const SavedQueue after = SavedQueue::load(saved);
-    QCOMPARE(after.entries,
-             (QList<SavedQueue::Entry>{{m_inputs[0], {}}, {m_inputs[1], {}}}));
+    QCOMPARE(after.entries, (QList<SavedQueue::Entry>{{m_inputs[0], {}}, {m_inputs[1], {}}}));
     QCOMPARE(after.leftovers, RunLeftovers());
 }
 

@@ -46,8 +46,9 @@ constexpr double ClipSeconds = 6;
 double durationOf(const QString &path)
 {
     QProcess probe;
-    probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
-                            "default=noprint_wrappers=1:nokey=1", path});
+    probe.start("ffprobe",
+                {"-v", "error", "-show_entries", "format=duration", "-of",
+                 "default=noprint_wrappers=1:nokey=1", path});
     probe.waitForFinished(30000);
     return probe.readAllStandardOutput().trimmed().toDouble();
 }
@@ -67,11 +68,27 @@ void tst_BatchPause::initTestCase()
     qputenv("VELKARIN_FFMPEG_THREADS", "1");
     m_clip = m_clips.filePath("walk.flv");
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                            "testsrc2=size=1280x720:rate=25,noise=alls=40:allf=t", "-f", "lavfi",
-                            "-i", "sine=frequency=330:sample_rate=44100", "-t",
-                            QString::number(ClipSeconds), "-c:v", "flv1", "-q:v", "3", "-c:a",
-                            "libmp3lame", m_clip});
+    ffmpeg.start("ffmpeg",
+                 {"-nostdin",
+                  "-v",
+                  "error",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "testsrc2=size=1280x720:rate=25,noise=alls=40:allf=t",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "sine=frequency=330:sample_rate=44100",
+                  "-t",
+                  QString::number(ClipSeconds),
+                  "-c:v",
+                  "flv1",
+                  "-q:v",
+                  "3",
+                  "-c:a",
+                  "libmp3lame",
+                  m_clip});
     QVERIFY(ffmpeg.waitForFinished(120000));
     QCOMPARE(ffmpeg.exitCode(), 0);
 }
@@ -81,8 +98,7 @@ void tst_BatchPause::init()
     m_folder = std::make_unique<ProgramFolder>();
     QDir().mkpath(m_folder->home + "/data");
     for (const char *tool : {"conv", "coder", "coder2"})
-        QFile::link(VELKARIN_BUILD_DIR "/data/" + QString(tool),
-                    m_folder->home + "/data/" + tool);
+        QFile::link(VELKARIN_BUILD_DIR "/data/" + QString(tool), m_folder->home + "/data/" + tool);
 }
 
 // MPG (one run of conv) into the test's output folder, until every job's FFmpeg runs.
@@ -96,8 +112,7 @@ void tst_BatchPause::startBatch(frmMain &window, const QStringList &files)
     window.fileList().AddPaths(files);
     QTest::mouseClick(window.findChild<QPushButton *>("Command3"), Qt::LeftButton);
     const int jobs = qMin(int(files.size()), window.engine().jobCount());
-    QTRY_VERIFY_WITH_TIMEOUT(window.engine().isRunning() && encoders().size() >= 2 * jobs,
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.engine().isRunning() && encoders().size() >= 2 * jobs, 20000);
 }
 
 void tst_BatchPause::pauseHoldsEveryEncoder_data()
@@ -182,7 +197,8 @@ void tst_BatchPause::finishThenStop()
 void tst_BatchPause::restoredQueueIsCounted()
 {
     SavedQueue saved;
-    saved.entries = {{m_clip, "the tool crashed"}, {m_clips.filePath("gone.flv"), {}}, {m_clip, {}}};
+    saved.entries
+        = {{m_clip, "the tool crashed"}, {m_clips.filePath("gone.flv"), {}}, {m_clip, {}}};
     QVERIFY(saved.save(m_folder->home + "/queue.json"));
 
     frmMain window(m_folder->home);
