@@ -5,9 +5,11 @@
 #include "app/language.h"
 #include "app/programlayout.h"
 #include "app/singleinstance.h"
+#include "convert/batchengine.h"
 #include "platform/layout.h"
 #include "platform/runtimefolder.h"
 #include "platform/stopsignals.h"
+#include "platform/suspendsignals.h"
 #include "platform/workfolder.h"
 #include "platform/xdgfolders.h"
 #include "ui/frmmain.h"
@@ -20,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -74,6 +77,21 @@ int runWindow(int &argc, char **argv, const CommandLineRequest &request)
                      [&window, &signalStatus](int signalNumber) {
                          signalStatus = 128 + signalNumber;
                          window.close();
+                     });
+    // Ctrl+Z in the terminal that started the window holds its encoders too, which run in process
+    // groups of their own; fg lets them go on unless the user had paused them.
+    SuspendSignals suspendSignals;
+    bool pausedBySuspend = false;
+    QObject::connect(&suspendSignals, &SuspendSignals::suspendRequested, &window,
+                     [&window, &pausedBySuspend] {
+                         pausedBySuspend = !window.engine().isPaused();
+                         window.engine().pause();
+                         SuspendSignals::suspendThisProcess();
+                     });
+    QObject::connect(&suspendSignals, &SuspendSignals::continued, &window,
+                     [&window, &pausedBySuspend] {
+                         if (std::exchange(pausedBySuspend, false))
+                             window.engine().resume();
                      });
     QObject::connect(&window, &frmMain::closing, &handOff, &HandOffServer::refuse);
     QObject::connect(&handOff, &HandOffServer::filesReceived, &window,
