@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>BatchControls</name>
+    <message>
+        <source>完成后停止</source>
+        <translation>Finish, Stop</translation>
+    </message>
+    <message>
+        <source>转换完当前文件后停止</source>
+        <translation>Stop once the files under way are converted</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>继续转换 (F8)</source>
+        <translation>Resume converting (F8)</translation>
+    </message>
+    <message>
+        <source>暂停转换 (F8)</source>
+        <translation>Pause converting (F8)</translation>
+    </message>
+</context>
+<context>
     <name>BatchEngine</name>
     <message>
         <source>There is no work folder for the intermediate files: %1</source>
@@ -41,6 +68,10 @@
     <message>
         <source>%1 小时 %2 分</source>
         <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>已暂停。%1</source>
+        <translation>Paused. %1</translation>
     </message>
 </context>
 <context>
@@ -159,6 +190,17 @@
     <message>
         <source>创建中</source>
         <translation>Creating</translation>
+    </message>
+</context>
+<context>
+    <name>QueueKeeper</name>
+    <message>
+        <source>已恢复 %1 个文件，%2 个已不存在</source>
+        <translation>%1 files restored, %2 no longer exist</translation>
+    </message>
+    <message>
+        <source>已恢复 %1 个文件</source>
+        <translation>%1 files restored</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include "app/jsonprogressoutput.h"
 #include "convert/outputnaming.h"
 #include "platform/stopsignals.h"
+#include "platform/suspendsignals.h"
 #include "platform/workfolder.h"
 #include "settings/appoptions.h"
 #include "settings/batchoptions.h"
@@ -216,6 +217,13 @@ int RunBatchCommand(const CommandLineRequest &request, const QString &executable
                          isatty(fileno(stderr)) != 0);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &command,
                      [&command](int signalNumber) { command.stop(128 + signalNumber); });
+    // The tools run in process groups of their own, which the terminal's Ctrl+Z does not reach.
+    SuspendSignals suspendSignals;
+    QObject::connect(&suspendSignals, &SuspendSignals::suspendRequested, &command, [&command] {
+        command.pause();
+        SuspendSignals::suspendThisProcess();
+    });
+    QObject::connect(&suspendSignals, &SuspendSignals::continued, &command, &BatchCommand::resume);
     QObject::connect(&command, &BatchCommand::done, QCoreApplication::instance(),
                      &QCoreApplication::exit, Qt::QueuedConnection);
     QMetaObject::invokeMethod(&command, &BatchCommand::start, Qt::QueuedConnection);

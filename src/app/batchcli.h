@@ -25,6 +25,9 @@ public:
     void start();
     // Ends the batch from outside as Stop does; done() then carries exitStatus.
     void stop(int exitStatus);
+    // Suspends the running tools where they stand, and lets them go on.
+    void pause() { m_engine.pause(); }
+    void resume() { m_engine.resume(); }
 
 signals:
     void done(int exitStatus);
@@ -62,6 +65,7 @@ private:
 };
 
 // Runs velkarin --batch in the running QCoreApplication, in a work folder of its own; returns the
-// exit status. SIGTERM, SIGINT and SIGHUP stop the batch and give 128 + the signal's number. The
-// program folder is --home or the executable's folder (see ProgramLayout).
+// exit status. SIGTERM, SIGINT and SIGHUP stop the batch and give 128 + the signal's number;
+// SIGTSTP suspends the tools and then the program, SIGCONT lets them all go on. The program folder
+// is --home or the executable's folder (see ProgramLayout).
 int RunBatchCommand(const CommandLineRequest &request, const QString &executableFolder);

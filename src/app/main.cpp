@@ -4,9 +4,11 @@
 #include "app/handoff.h"
 #include "app/language.h"
 #include "app/singleinstance.h"
+#include "convert/batchengine.h"
 #include "platform/layout.h"
 #include "platform/runtimefolder.h"
 #include "platform/stopsignals.h"
+#include "platform/suspendsignals.h"
 #include "platform/workfolder.h"
 #include "platform/xdgfolders.h"
 #include "settings/programlayout.h"
@@ -20,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -75,6 +78,21 @@ int runWindow(int &argc, char **argv, const CommandLineRequest &request)
                          signalStatus = 128 + signalNumber;
                          window.close();
                      });
+    // Ctrl+Z in the terminal that started the window holds its encoders too, which run in process
+    // groups of their own; fg lets them go on unless the user had paused them.
+    SuspendSignals suspendSignals;
+    bool pausedBySuspend = false;
+    QObject::connect(&suspendSignals, &SuspendSignals::suspendRequested, &window,
+                     [&window, &pausedBySuspend] {
+                         pausedBySuspend = !window.engine().isPaused();
+                         window.engine().pause();
+                         SuspendSignals::suspendThisProcess();
+                     });
+    QObject::connect(&suspendSignals, &SuspendSignals::continued, &window,
+                     [&window, &pausedBySuspend] {
+                         if (std::exchange(pausedBySuspend, false))
+                             window.engine().resume();
+                     });
     QObject::connect(&window, &frmMain::closing, &handOff, &HandOffServer::refuse);
     QObject::connect(&handOff, &HandOffServer::filesReceived, &window,
                      [&window](const QStringList &paths) {
@@ -86,6 +104,9 @@ int runWindow(int &argc, char **argv, const CommandLineRequest &request)
                      });
     window.show();
     window.OpenFiles(request.files);
+    // The end-to-end tests start a batch in the real window this way, as the start button does.
+    if (qEnvironmentVariableIsSet("VELKARIN_TEST_START_BATCH"))
+        QMetaObject::invokeMethod(&window, &frmMain::imgStart_Click, Qt::QueuedConnection);
     const int status = app.exec();
     return signalStatus != 0 ? signalStatus : status;
 }

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <utility>
+
 struct BatchEngine::Job {
     std::unique_ptr<DOSOutputs> ownDOS; // empty for the first job
     std::unique_ptr<DOSOutputs> ownFfmpeg;
@@ -85,6 +87,9 @@ bool BatchEngine::Start()
     }
     m_running = true;
     m_stopping = false;
+    m_finishing = false;
+    m_paused = false;
+    m_waiting.clear();
     m_taken = 0;
     m_finished = 0;
     m_failures.clear();
@@ -146,6 +151,8 @@ void BatchEngine::prepareJobs()
                     onJobFinished(*raw, input, converted, failure);
                 });
         connect(&conversion, &ConversionJob::stopped, this, &BatchEngine::onJobStopped);
+        connect(&conversion, &ConversionJob::leftoversChanged, this,
+                &BatchEngine::leftoversChanged);
     }
 }
 
@@ -163,6 +170,45 @@ void BatchEngine::Stop()
     }
     if (!stopping)
         QMetaObject::invokeMethod(this, &BatchEngine::onJobStopped, Qt::QueuedConnection);
+}
+
+void BatchEngine::finishThenStop()
+{
+    if (!m_running || m_stopping || m_finishing)
+        return;
+    m_finishing = true;
+    if (!anyJobBusy())
+        QMetaObject::invokeMethod(this, &BatchEngine::onJobStopped, Qt::QueuedConnection);
+}
+
+void BatchEngine::pause()
+{
+    if (!m_running || m_stopping || m_paused)
+        return;
+    m_paused = true;
+    for (auto &job : m_jobs)
+        job->conversion->pause();
+    emit pausedChanged(true);
+}
+
+void BatchEngine::resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    for (auto &job : m_jobs)
+        job->conversion->resume();
+    emit pausedChanged(false);
+    for (Job *job : std::exchange(m_waiting, {}))
+        takeNext(*job);
+}
+
+RunLeftovers BatchEngine::leftovers() const
+{
+    RunLeftovers leftovers;
+    for (const auto &job : m_jobs)
+        leftovers += job->conversion->leftovers();
+    return leftovers;
 }
 
 ConversionSettings BatchEngine::currentSettings()
@@ -185,7 +231,12 @@ void BatchEngine::takeNext(Job &job)
 {
     if (!m_running || job.conversion->isBusy())
         return; // a step queued before the batch ended
-    if (m_stopping || m_taken >= m_queue.Count()) {
+    if (m_paused && !m_stopping && !m_finishing) {
+        if (!m_waiting.contains(&job))
+            m_waiting << &job;
+        return;
+    }
+    if (m_stopping || m_finishing || m_taken >= m_queue.Count()) {
         if (!anyJobBusy())
             finishBatch();
         return;
@@ -222,7 +273,7 @@ void BatchEngine::onJobFinished(Job &job, const QString &input, bool converted,
 
 void BatchEngine::onJobStopped()
 {
-    if (m_running && !anyJobBusy())
+    if (m_running && (m_stopping || m_finishing) && !anyJobBusy())
         finishBatch(); // the stopped files stay in the queue
 }
 
@@ -258,10 +309,19 @@ void BatchEngine::showOverallProgress()
 
 void BatchEngine::finishBatch()
 {
-    const bool stopped = m_stopping;
+    const bool stopped = m_stopping || m_finishing;
     m_running = false;
     m_stopping = false;
+    m_finishing = false;
+    m_waiting.clear();
     m_taken = 0;
+    // A batch stopped while paused: its runners let their stopped tools go on already.
+    if (m_paused) {
+        m_paused = false;
+        for (auto &job : m_jobs)
+            job->conversion->resume();
+        emit pausedChanged(false);
+    }
 
     QStringList failedPaths;
     QStringList reasons;

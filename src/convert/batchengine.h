@@ -4,6 +4,7 @@
 #include "convert/conversionsettings.h"
 #include "convert/encodercommand.h"
 #include "convert/progress.h"
+#include "filelist/savedqueue.h"
 #include "platform/layout.h"
 
 #include <QObject>
@@ -62,7 +63,19 @@ public:
     bool Start();
     // Stops every running tool; the batch ends without opening the folder or playing the sound.
     void Stop();
+    // Lets the files under way finish and starts no other; then the batch ends as a stopped one,
+    // the rest still queued.
+    void finishThenStop();
+    bool isFinishing() const { return m_finishing; }
+    // Suspends every running tool where it stands, and lets them go on; no file starts meanwhile.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
     bool isRunning() const { return m_running; }
+
+    // What the runs under way have made and would remove at their end (see
+    // ConversionJob::leftovers): the claimed output names and the partial files.
+    RunLeftovers leftovers() const;
 
     // The batch so far: files done either way, all files (done, under way and queued), and how
     // far the whole batch has come, 0 to 1.
@@ -84,6 +97,8 @@ signals:
     // failure says why a file was not converted.
     void fileFinished(const QString &inputPath, bool converted, const FailedFile &failure);
     void runnerFailed(const QString &message);
+    void leftoversChanged();
+    void pausedChanged(bool paused);
     // After the finish hooks; the failed files are back in the queue.
     void finished(const QList<FailedFile> &failures, bool stopped);
 
@@ -113,6 +128,9 @@ private:
     std::vector<std::unique_ptr<Job>> m_jobs; // the first runs on the window's two runners
     bool m_running = false;
     bool m_stopping = false;
+    bool m_finishing = false;
+    bool m_paused = false;
+    QList<Job *> m_waiting; // jobs that were to take a file while paused
     int m_taken = 0; // the first m_taken rows of the queue are under way
     int m_finished = 0; // files done (either way) in this batch
     ConversionSettings m_settings; // as last read

@@ -17,6 +17,8 @@ BatchStatus::BatchStatus(std::function<qint64()> clock)
 void BatchStatus::start()
 {
     m_startMs = m_clock();
+    m_pausedMs = 0;
+    m_pausedAtMs = -1;
     m_filesDone = 0;
     m_filesTotal = 0;
     m_fraction = 0;
@@ -29,9 +31,28 @@ void BatchStatus::update(int filesDone, int filesTotal, double fraction)
     m_fraction = std::isfinite(fraction) ? qBound(0.0, fraction, 1.0) : 0;
 }
 
+void BatchStatus::pause()
+{
+    if (!isPaused())
+        m_pausedAtMs = m_clock();
+}
+
+void BatchStatus::resume()
+{
+    if (!isPaused())
+        return;
+    m_pausedMs += m_clock() - m_pausedAtMs;
+    m_pausedAtMs = -1;
+}
+
+qint64 BatchStatus::runningMs() const
+{
+    return (isPaused() ? m_pausedAtMs : m_clock()) - m_startMs - m_pausedMs;
+}
+
 std::optional<qint64> BatchStatus::secondsLeft() const
 {
-    const qint64 elapsedMs = m_clock() - m_startMs;
+    const qint64 elapsedMs = runningMs();
     if (elapsedMs < EstimateAfterMs || m_fraction <= 0)
         return std::nullopt;
     return qRound64(elapsedMs / 1000.0 * (1 - m_fraction) / m_fraction);
@@ -40,6 +61,8 @@ std::optional<qint64> BatchStatus::secondsLeft() const
 QString BatchStatus::statusText() const
 {
     const QString files = tr("已完成 %1/%2 个文件").arg(m_filesDone).arg(m_filesTotal);
+    if (isPaused())
+        return tr("已暂停。%1").arg(files);
     const std::optional<qint64> left = secondsLeft();
     return left ? tr("%1，剩余约 %2").arg(files, durationText(*left)) : files;
 }

@@ -17,6 +17,10 @@ public:
     explicit BatchStatus(std::function<qint64()> clock = {});
 
     void start();
+    // While paused the batch's clock stands still, and the text says it is paused.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_pausedAtMs >= 0; }
     // The engine's figures: files done either way, all files, the whole batch's fraction.
     void update(int filesDone, int filesTotal, double fraction);
 
@@ -30,8 +34,12 @@ public:
     static constexpr qint64 EstimateAfterMs = 5000;
 
 private:
+    qint64 runningMs() const;
+
     std::function<qint64()> m_clock;
     qint64 m_startMs = 0;
+    qint64 m_pausedMs = 0; // in earlier pauses
+    qint64 m_pausedAtMs = -1; // when the pause under way began
     int m_filesDone = 0;
     int m_filesTotal = 0;
     double m_fraction = 0;

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 
 constexpr int DetailLines = 3;
@@ -114,11 +116,41 @@ void ConversionJob::stop()
     if (!m_busy || m_stopping)
         return;
     m_stopping = true;
+    m_deferredStage = 0;
     if (m_current && m_current->isRunning())
         m_current->Stop(); // CommandOver follows
     else
         QMetaObject::invokeMethod(
             this, [this] { end(false); }, Qt::QueuedConnection);
+}
+
+void ConversionJob::pause()
+{
+    m_paused = true;
+    // Both runners, so that neither keeps a pause of its own once the job lets go of it.
+    m_objDOS.pause();
+    m_objffmpeg.pause();
+}
+
+void ConversionJob::resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    m_objDOS.resume();
+    m_objffmpeg.resume();
+    if (const int stage = std::exchange(m_deferredStage, 0); stage > 0)
+        runStage(stage);
+}
+
+RunLeftovers ConversionJob::leftovers() const
+{
+    RunLeftovers leftovers;
+    if (!m_claim.isEmpty())
+        leftovers.claims << m_claim;
+    if (!m_partial.isNull())
+        leftovers.partials << m_partial.path();
+    return leftovers;
 }
 
 int ConversionJob::stageCount() const
@@ -135,6 +167,10 @@ double ConversionJob::fraction() const
 
 void ConversionJob::runStage(int stage)
 {
+    if (m_paused) {
+        m_deferredStage = stage;
+        return;
+    }
     m_stage = stage;
     m_stageFraction = 0;
     // The final name is claimed on disk as it is chosen; a name that cannot be claimed although
@@ -172,6 +208,7 @@ void ConversionJob::runStage(int stage)
     QMap<QString, QString> environment = m_toolEnvironment;
     environment.insert(QLatin1String(PartialFileVariable), m_partial.path());
     m_current->setEnvironmentOverrides(environment);
+    emit leftoversChanged();
     emit stageStarted(m_input, stage, command);
     m_progress.carry.clear(); // an unfinished line of the last run is not this run's
     m_current->ExecuteCommand();
@@ -219,6 +256,7 @@ void ConversionJob::cleanUp(bool converted)
     // The intermediate is only needed between the two stages of one file.
     if (stageCount() == 2)
         QFile::remove(m_layout.intermediatePath());
+    emit leftoversChanged();
 }
 
 void ConversionJob::end(bool converted, const FailedFile &failure)
@@ -228,6 +266,7 @@ void ConversionJob::end(bool converted, const FailedFile &failure)
     cleanUp(converted);
     m_current = nullptr;
     m_busy = false;
+    m_deferredStage = 0;
     m_progress.durationSeconds = 0;
     if (m_stopping)
         emit stopped(m_input);

@@ -3,6 +3,7 @@
 #include "convert/conversionsettings.h"
 #include "convert/encodercommand.h"
 #include "convert/progress.h"
+#include "filelist/savedqueue.h"
 #include "platform/layout.h"
 #include "platform/partialfile.h"
 
@@ -46,6 +47,13 @@ public:
     void start(const QString &inputPath);
     // Stops the running tool; stopped() follows.
     void stop();
+    // Suspends the running tool where it stands; a stage that would start meanwhile waits.
+    void pause();
+    void resume();
+
+    // What the current run has made in the output and work folders and removes when it ends:
+    // the claimed output name and the partial file. A program that dies leaves them behind.
+    RunLeftovers leftovers() const;
 
     bool isBusy() const { return m_busy; }
     QString inputPath() const { return m_input; }
@@ -59,6 +67,7 @@ signals:
     void runnerFailed(const QString &message);
     void finished(const QString &inputPath, bool converted, const FailedFile &failure);
     void stopped(const QString &inputPath);
+    void leftoversChanged();
 
 private:
     int stageCount() const;
@@ -81,6 +90,8 @@ private:
     DOSOutputs *m_current = nullptr; // the runner of the stage under way
     bool m_busy = false;
     bool m_stopping = false;
+    bool m_paused = false;
+    int m_deferredStage = 0; // the stage to start on resume
     int m_stage = 0;
     double m_stageFraction = 0;
     ConversionSettings m_settings; // of the current file

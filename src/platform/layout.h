@@ -18,6 +18,9 @@ struct Layout {
     QString sharedFolder = {};
     QString settingsFolder = {};
     QString outputFolder = {};
+    // What the program keeps between runs (the saved queue, the logs); empty means the program
+    // folder.
+    QString stateFolder = {};
 
     // The tool folder (program folder + separator + "data") + separator + tool + suffix, joined as
     // they stand, so a root program folder gives a doubled separator.
@@ -33,6 +36,7 @@ struct Layout {
     {
         return settingsHome() + separator + name;
     }
+    QString stateHome() const { return stateFolder.isEmpty() ? programFolder : stateFolder; }
     QString inSharedFolder(const QString &name) const
     {
         return (sharedFolder.isEmpty() ? programFolder : sharedFolder) + separator + name;

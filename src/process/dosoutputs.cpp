@@ -69,6 +69,9 @@ DOSOutputs::DOSOutputs(QObject *parent)
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
             ::_exit(127);
+        // A group of its own: a pause reaches the tool and everything it starts at once, and the
+        // terminal's job-control keys reach only the program, which passes them on.
+        ::setpgid(0, 0);
     });
 #endif
     m_killTimer->setSingleShot(true);
@@ -78,6 +81,10 @@ DOSOutputs::DOSOutputs(QObject *parent)
     connect(m_process, &QProcess::finished, this, &DOSOutputs::onFinished);
     connect(m_process, &QProcess::errorOccurred, this, &DOSOutputs::onError);
     connect(m_killTimer, &QTimer::timeout, m_process, &QProcess::kill);
+    connect(m_process, &QProcess::started, this, [this] {
+        if (m_paused)
+            suspendRun(true);
+    });
 }
 
 DOSOutputs::~DOSOutputs()
@@ -179,7 +186,42 @@ void DOSOutputs::Stop()
     if (!m_running || m_process->state() == QProcess::NotRunning)
         return;
     m_process->terminate();
+    // A suspended tool acts on its stop request only once it runs again.
+    if (m_paused)
+        suspendRun(false);
+    m_paused = false;
     m_killTimer->start();
+}
+
+void DOSOutputs::pause()
+{
+    if (m_paused)
+        return;
+    m_paused = true;
+    if (m_running && m_process->state() == QProcess::Running)
+        suspendRun(true);
+}
+
+void DOSOutputs::resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    if (m_running && m_process->state() != QProcess::NotRunning)
+        suspendRun(false);
+}
+
+// The tool leads its own process group (see the constructor), so the signal reaches FFmpeg too.
+void DOSOutputs::suspendRun(bool suspend)
+{
+#ifdef Q_OS_LINUX
+    const qint64 pid = m_process->processId();
+    if (pid > 0)
+        ::kill(-pid_t(pid), suspend ? SIGSTOP : SIGCONT);
+#else
+    // Windows would suspend the job object's processes here.
+    Q_UNUSED(suspend);
+#endif
 }
 
 void DOSOutputs::readWaiting()

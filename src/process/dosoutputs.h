@@ -50,6 +50,12 @@ public:
     void Stop();
     static constexpr int StopGraceMs = 4000;
 
+    // Suspends every process of the run (the tool and whatever it started) where it stands, and
+    // lets them go on. A run started while paused is suspended as soon as it has started.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
+
 signals:
     void ReceiveOutputs(const QString &CommandOutputs); // chunks of <= 1024 characters, in order
     void CommandOver(int exitCode, bool crashed); // after exit AND all output delivered
@@ -62,6 +68,7 @@ private:
     void keepTail(QStringView text);
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onError(QProcess::ProcessError error);
+    void suspendRun(bool suspend);
 
     struct Decoder;
 
@@ -75,6 +82,7 @@ private:
     qint64 m_lastProcessId = 0;
     QString m_encoderName;
     bool m_running = false;
+    bool m_paused = false;
     int m_exitCode = 0;
     bool m_crashed = false;
 };

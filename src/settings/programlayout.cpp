@@ -17,6 +17,14 @@ QString userFolder(QStandardPaths::StandardLocation location, const QString &fal
     return folder.isEmpty() ? QDir::homePath() + fallback : folder;
 }
 
+// Qt 6.4 has no standard location for it: XDG_STATE_HOME (kept only when absolute, see
+// IgnoreRelativeXdgFolders), else ~/.local/state.
+QString userStateFolder()
+{
+    const QString configured = qEnvironmentVariable("XDG_STATE_HOME");
+    return configured.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/state") : configured;
+}
+
 } // namespace
 
 QString InstalledToolFolder(const QString &executableFolder)
@@ -56,5 +64,6 @@ Layout ProgramLayout(const QString &home, const QString &executableFolder,
     layout.outputFolder = QDir::toNativeSeparators(
         userFolder(QStandardPaths::MoviesLocation, QStringLiteral("/Videos"))
         + QStringLiteral("/Velkarin"));
+    layout.stateFolder = QDir::toNativeSeparators(userStateFolder() + QStringLiteral("/velkarin"));
     return layout;
 }

@@ -35,6 +35,19 @@ BatchPresenter::BatchPresenter(BatchEngine &engine, const ProgressWidgets &widge
     m_statusTimer->setInterval(1000);
     connect(m_statusTimer, &QTimer::timeout, this, &BatchPresenter::showStatus);
     connect(&m_engine, &BatchEngine::progressChanged, this, &BatchPresenter::showProgress);
+    connect(&m_engine, &BatchEngine::pausedChanged, this, &BatchPresenter::showPaused);
+}
+
+void BatchPresenter::showPaused(bool paused)
+{
+    if (paused) {
+        m_status.pause();
+        m_desktop->batchPaused();
+    } else {
+        m_status.resume();
+        m_desktop->batchResumed();
+    }
+    showStatus();
 }
 
 void BatchPresenter::batchStarting()

@@ -49,6 +49,8 @@ public:
 private:
     void showProgress(const ProgressDisplay &display);
     void showStatus();
+    // A pause stops the time left and lets the machine sleep until the batch goes on.
+    void showPaused(bool paused);
 
     BatchEngine &m_engine;
     ProgressWidgets m_widgets;

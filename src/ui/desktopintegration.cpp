@@ -48,9 +48,30 @@ DesktopIntegration::DesktopIntegration(const QString &desktopId, const QDBusConn
 void DesktopIntegration::batchStarted()
 {
     m_running = true;
+    m_paused = false;
     m_percent = 0;
     updateLauncherEntry({{progressKey, 0.0}, {progressVisibleKey, true}});
+    inhibitSleep();
+}
 
+void DesktopIntegration::batchPaused()
+{
+    if (!m_running)
+        return;
+    m_paused = true;
+    m_inhibitor = QDBusUnixFileDescriptor();
+}
+
+void DesktopIntegration::batchResumed()
+{
+    if (!m_running || !m_paused)
+        return;
+    m_paused = false;
+    inhibitSleep();
+}
+
+void DesktopIntegration::inhibitSleep()
+{
     // No check for the service first: that is a blocking round trip to the bus, and a service
     // that is absent answers the call itself with an error, which is dropped.
     if (!m_systemBus.isConnected() || m_inhibitor.isValid())
@@ -67,8 +88,9 @@ void DesktopIntegration::batchStarted()
 void DesktopIntegration::inhibitAnswered(QDBusPendingCallWatcher *watcher)
 {
     const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *watcher;
-    // A lock that arrives after its batch ended is let go at once, with the watcher's copy.
-    if (reply.isValid() && m_running && !m_inhibitor.isValid())
+    // A lock that arrives after its batch ended or paused is let go at once, with the watcher's
+    // copy.
+    if (reply.isValid() && m_running && !m_paused && !m_inhibitor.isValid())
         m_inhibitor = reply.value();
     watcher->deleteLater();
 }
@@ -88,6 +110,7 @@ void DesktopIntegration::setProgress(double fraction)
 void DesktopIntegration::batchEnded(const QString &summary, bool windowActive)
 {
     m_running = false;
+    m_paused = false;
     m_inhibitor = QDBusUnixFileDescriptor();
     updateLauncherEntry({{progressVisibleKey, false}});
     if (!windowActive)

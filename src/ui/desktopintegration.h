@@ -31,11 +31,15 @@ public:
     // After a finished or a stopped batch: lets the machine sleep again, hides the task-bar
     // progress and, when the window is not the active one, shows summary in a notification.
     void batchEnded(const QString &summary, bool windowActive);
+    // A paused batch lets the machine sleep; resumed, it holds sleep off again.
+    void batchPaused();
+    void batchResumed();
 
     // Whether logind's lock is held (its answer arrives a moment after batchStarted()).
     bool isInhibiting() const { return m_inhibitor.isValid(); }
 
 private:
+    void inhibitSleep();
     void inhibitAnswered(QDBusPendingCallWatcher *watcher);
     void updateLauncherEntry(const QVariantMap &properties);
     void notify(const QString &summary);
@@ -46,5 +50,6 @@ private:
     // logind keeps the lock while this descriptor is open.
     QDBusUnixFileDescriptor m_inhibitor;
     bool m_running = false;
+    bool m_paused = false;
     int m_percent = 0;
 };

@@ -2,10 +2,12 @@
 
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
+#include "filelist/queuekeeper.h"
 #include "process/dosoutputs.h"
 #include "settings/batchoptions.h"
 #include "settings/programlayout.h"
 #include "settings/setupfile.h"
+#include "ui/batchcontrols.h"
 #include "ui/batchpresenter.h"
 #include "ui/ccommondialogs.h"
 #include "ui/folderbrowser.h"
@@ -113,9 +115,16 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     setWindowTitle(ProgramName);
     lblWeb->setText(ProgramName);
     LoadOptions(m_options, OptionsFilePath(m_layout.settingsHome(), m_layout.separator));
+    m_queueKeeper = new QueueKeeper(
+        *m_fileList,
+        SavedQueuePath(m_layout.programFolder, m_layout.stateFolder, m_layout.separator), this);
+    lblStatus->setText(QueueKeeper::restoredText(m_queueKeeper->restore()).toHtmlEscaped());
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    m_queueKeeper->flush();
+}
 
 void frmMain::setupToolBar()
 {
@@ -315,6 +324,9 @@ void frmMain::setupRunners()
     m_presenter = new BatchPresenter(*m_engine, {imgPB, pb, lblPB, lblStatus}, m_layout, this);
     m_engine->setPlaySoundHook([this] { m_presenter->playSound(); });
     m_engine->setSoundPromptSource([this] { return int(m_options.SoundPrompt); });
+    m_batchControls = new BatchControls(*m_engine, this);
+    connect(m_engine, &BatchEngine::leftoversChanged, this,
+            [this] { m_queueKeeper->setLeftovers(m_engine->leftovers()); });
     connect(m_engine, &BatchEngine::outputFolderChanged, txtPath, &QLineEdit::setText);
     connect(m_engine, &BatchEngine::runnerFailed, this, [this](const QString &message) {
         showMessage(ProgramTitle, message, QMessageBox::Critical);
@@ -491,6 +503,7 @@ void frmMain::setControlsEnabled(bool enabled)
         CmdToolsBar[std::size_t(index)]->setEnabled(enabled);
     Command3->setEnabled(enabled);
     cmdStop->setEnabled(!enabled);
+    m_batchControls->setBatchRunning(!enabled);
     for (QComboBox *box : {cmbOF, cmbR, cmbBR, cmbS, cmbVB, cmbF, cmbChannel})
         box->setEnabled(enabled);
     lblFeed->setEnabled(enabled);

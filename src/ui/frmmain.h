@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 
+class BatchControls;
 class BatchEngine;
 class CCommonDialogs;
 class BatchPresenter;
@@ -22,6 +23,7 @@ class FileList;
 class FolderBrowser;
 class HintPanel;
 class QComboBox;
+class QueueKeeper;
 class SettingsBinder;
 class QLabel;
 class QLineEdit;
@@ -177,5 +179,7 @@ private:
     frmMenu *m_menu = nullptr;
     FrameChrome *m_chrome = nullptr;
     BatchPresenter *m_presenter = nullptr; // progress, status, desktop and sound
+    BatchControls *m_batchControls = nullptr; // pause, finish then stop
+    QueueKeeper *m_queueKeeper = nullptr; // the queue kept for the next start
     bool m_closeWhenStopped = false; // an exit waits for the stopped encoder
 };

@@ -201,6 +201,7 @@ private slots:
 
     void sleepInhibitedWhileBatchRuns_data();
     void sleepInhibitedWhileBatchRuns();
+    void pauseLetsTheMachineSleep();
     void taskBarProgress();
     void notificationOnlyWhenWindowInactive();
     void silentWithoutServices_data();
@@ -310,6 +311,37 @@ void tst_DesktopIntegration::sleepInhibitedWhileBatchRuns()
     QVERIFY(!integration.isInhibiting());
     QTRY_VERIFY(desktop.login.locksReleased());
     QCOMPARE(desktop.login.calls.size(), 1);
+}
+
+void tst_DesktopIntegration::pauseLetsTheMachineSleep()
+{
+    FakeDesktop desktop(m_desktopBus);
+    QVERIFY(desktop.registered);
+    DesktopIntegration integration(DesktopIntegration::defaultDesktopId(), m_clientBus,
+                                   m_clientBus);
+    integration.batchStarted();
+    QTRY_VERIFY(integration.isInhibiting());
+
+    integration.batchPaused();
+    QVERIFY(!integration.isInhibiting());
+    QTRY_VERIFY(desktop.login.locksReleased());
+
+    integration.batchResumed();
+    QTRY_VERIFY(integration.isInhibiting());
+    QCOMPARE(desktop.login.calls.size(), 2);
+    QVERIFY(!desktop.login.locksReleased());
+
+    // A pause whose lock is still on its way when the batch pauses again lets it go at once.
+    desktop.login.holdAnswer = true;
+    integration.batchPaused();
+    integration.batchResumed();
+    QTRY_COMPARE(desktop.login.calls.size(), 3);
+    integration.batchPaused();
+    desktop.login.answerHeldCall();
+    roundTrip();
+    QVERIFY(!integration.isInhibiting());
+    integration.batchEnded(QString(), true);
+    QTRY_VERIFY(desktop.login.locksReleased());
 }
 
 void tst_DesktopIntegration::taskBarProgress()

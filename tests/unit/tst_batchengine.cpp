@@ -66,6 +66,17 @@ public:
     int soundPrompt = 0;
 };
 
+// The state letter of /proc/<pid>/stat: R running, S sleeping, T stopped, ...
+QChar processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    return end > 0 && end + 2 < text.size() ? QChar(text.at(end + 2)) : QChar();
+}
+
 } // namespace
 
 class tst_BatchEngine : public QObject {
@@ -91,6 +102,9 @@ private slots:
     void severalJobsAtOnce();
     void stopEndsEveryJob();
     void onePassRunsOneCommand();
+    void finishThenStopLetsRunningFilesEnd_data();
+    void finishThenStopLetsRunningFilesEnd();
+    void pauseHoldsTheToolAndTheNextFile();
 };
 
 void tst_BatchEngine::emptyQueueRefused()
@@ -416,3 +430,72 @@ void tst_BatchEngine::onePassRunsOneCommand()
 
 QTEST_GUILESS_MAIN(tst_BatchEngine)
 #include "tst_batchengine.moc"
+
+void tst_BatchEngine::finishThenStopLetsRunningFilesEnd_data()
+{
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("one job") << 1;
+    QTest::newRow("two jobs") << 2;
+}
+
+void tst_BatchEngine::finishThenStopLetsRunningFilesEnd()
+{
+    QFETCH(int, jobs);
+    Fixture f;
+    f.settings.selectFormat(OutputFormat::Rmvb); // two stages: the second still runs
+    f.engine.setJobCount(jobs);
+    qputenv("VELKARIN_FAKE_ARGS", "--sleep\n300");
+    const QStringList inputs{"/in/a.flv", "/in/b.flv", "/in/c.flv", "/in/d.flv"};
+    f.queue.AddPaths(inputs);
+    QSignalSpy started(&f.engine, &BatchEngine::stageStarted);
+    QSignalSpy done(&f.engine, &BatchEngine::fileFinished);
+    QSignalSpy finished(&f.engine, &BatchEngine::finished);
+    QVERIFY(f.engine.Start());
+    QTRY_COMPARE(started.size(), jobs);
+    f.engine.finishThenStop();
+    QVERIFY(finished.wait(20000));
+
+    QCOMPARE(finished.first().at(1).toBool(), true);
+    QCOMPARE(done.size(), jobs);
+    for (const QList<QVariant> &file : std::as_const(done))
+        QVERIFY(file.at(1).toBool()); // converted, both stages
+    QCOMPARE(started.size(), 2 * jobs);
+    QCOMPARE(f.queue.Paths(), inputs.mid(jobs));
+    QVERIFY(f.openedFolders.isEmpty());
+    QCOMPARE(QDir(f.settings.outputFolder).entryList(QDir::Files | QDir::Hidden).size(), jobs);
+}
+
+void tst_BatchEngine::pauseHoldsTheToolAndTheNextFile()
+{
+    Fixture f;
+    f.settings.selectFormat(OutputFormat::Mpg);
+    qputenv("VELKARIN_FAKE_ARGS", "--sleep\n400");
+    f.queue.AddPaths({"/in/a.flv", "/in/b.flv"});
+    QSignalSpy started(&f.engine, &BatchEngine::stageStarted);
+    QSignalSpy finished(&f.engine, &BatchEngine::finished);
+    QVERIFY(f.engine.Start());
+    QTRY_VERIFY(started.size() == 1 && f.objDOS.isRunning());
+
+    // What the run made is reported, so that a program that dies can be cleaned up after.
+    const RunLeftovers made = f.engine.leftovers();
+    QCOMPARE(made.claims.size(), 1);
+    QCOMPARE(made.partials.size(), 1);
+    QVERIFY(QFile::exists(made.claims[0]));
+    QVERIFY(QFile::exists(made.partials[0]));
+
+    const qint64 tool = f.objDOS.lastProcessId();
+    f.engine.pause();
+    QTRY_COMPARE(processState(tool), QChar('T'));
+    // Stopped for longer than the tool's whole run: it cannot end, and nothing else starts.
+    QTest::qWait(800);
+    QCOMPARE(processState(tool), QChar('T'));
+    QCOMPARE(started.size(), 1);
+    QVERIFY(finished.isEmpty());
+
+    f.engine.resume();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.first().at(1).toBool(), false);
+    QCOMPARE(started.size(), 2);
+    QCOMPARE(f.queue.Count(), 0);
+    QCOMPARE(f.engine.leftovers(), RunLeftovers());
+}

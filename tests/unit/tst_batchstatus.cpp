@@ -8,6 +8,7 @@ class tst_BatchStatus : public QObject {
 private slots:
     void timeLeft_data();
     void timeLeft();
+    void pauseStopsTheClock();
     void summary_data();
     void summary();
 };
@@ -43,6 +44,31 @@ void tst_BatchStatus::timeLeft()
     now += elapsedMs;
     status.update(done, 4, fraction);
     QCOMPARE(status.statusText(), text);
+}
+
+void tst_BatchStatus::pauseStopsTheClock()
+{
+    qint64 now = 1000;
+    BatchStatus status([&now] { return now; });
+    status.start();
+    now += 10000;
+    status.update(1, 4, 0.25);
+    QCOMPARE(status.secondsLeft(), 30);
+
+    status.pause();
+    now += 600000; // ten minutes away
+    QCOMPARE(status.statusText(), "已暂停。已完成 1/4 个文件");
+    QCOMPARE(status.secondsLeft(), 30);
+    status.resume();
+    QCOMPARE(status.secondsLeft(), 30);
+    now += 10000;
+    status.update(2, 4, 0.5);
+    QCOMPARE(status.statusText(), "已完成 2/4 个文件，剩余约 20 秒");
+
+    status.start(); // a new batch forgets the old pauses
+    now += 10000;
+    status.update(0, 2, 0.5);
+    QCOMPARE(status.secondsLeft(), 10);
 }
 
 void tst_BatchStatus::summary_data()

@@ -33,7 +33,8 @@ void tst_ProgramLayout::init()
     m_user = m_root->filePath("user");
     QDir().mkpath(m_user);
     qputenv("HOME", m_user.toLocal8Bit());
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+    for (const char *name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qunsetenv(name);
 }
 
@@ -77,6 +78,7 @@ void tst_ProgramLayout::modeByLayout()
         QCOMPARE(OptionsFilePath(layout.settingsHome(), layout.separator), folder + "/options.ini");
         QCOMPARE(layout.inSharedFolder("sound.wav"), folder + "/sound.wav");
         QCOMPARE(layout.defaultOutputFolder(), folder + "/output");
+        QCOMPARE(layout.stateHome(), folder);
         QVERIFY(!QFileInfo::exists(m_user + "/.config/velkarin"));
         return;
     }
@@ -90,6 +92,7 @@ void tst_ProgramLayout::modeByLayout()
     QVERIFY(!QFileInfo::exists(m_user + "/.config"));
     QCOMPARE(layout.defaultOutputFolder(), m_user + "/Videos/Velkarin");
     QCOMPARE(DefaultSettings(layout).outputFolder, m_user + "/Videos/Velkarin");
+    QCOMPARE(layout.stateHome(), m_user + "/.local/state/velkarin");
 }
 
 // The XDG base folders: an absolute value is followed, a relative one is ignored as the XDG rules
@@ -127,6 +130,7 @@ void tst_ProgramLayout::xdgFolders()
     dirs.close();
     qputenv("XDG_CONFIG_HOME", (value + "/config").toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (value + "/cache").toLocal8Bit());
+    qputenv("XDG_STATE_HOME", (value + "/state").toLocal8Bit());
 
     IgnoreRelativeXdgFolders();
     const Layout layout
@@ -134,12 +138,15 @@ void tst_ProgramLayout::xdgFolders()
     const QString workRoot = UserWorkRoot();
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_CACHE_HOME");
+    qunsetenv("XDG_STATE_HOME");
     if (followed) {
         QCOMPARE(layout.settingsHome(), config + "/velkarin");
+        QCOMPARE(layout.stateHome(), base + "/state/velkarin");
         QCOMPARE(workRoot, cache + "/velkarin/work");
         QCOMPARE(layout.defaultOutputFolder(), m_user + "/Clips/Velkarin");
     } else {
         QCOMPARE(layout.settingsHome(), m_user + "/.config/velkarin");
+        QCOMPARE(layout.stateHome(), m_user + "/.local/state/velkarin");
         QCOMPARE(workRoot, m_user + "/.cache/velkarin/work");
         QCOMPARE(layout.defaultOutputFolder(), m_user + "/Videos/Velkarin");
     }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// The terminal's job control as Qt signals, delivered from the event loop: SIGTSTP (Ctrl+Z) asks
+// the program to suspend, SIGCONT (fg, bg) says it runs again. The handler itself only writes one
+// byte to a socket pair. One per process.
+class SuspendSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit SuspendSignals(QObject *parent = nullptr);
+
+    // Stops this process as SIGTSTP's default action would; it goes on at SIGCONT.
+    static void suspendThisProcess();
+
+signals:
+    void suspendRequested();
+    void continued();
+
+private:
+    void readSignal();
+
+    QSocketNotifier *m_notifier = nullptr;
+};

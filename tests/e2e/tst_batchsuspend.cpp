@@ -1,0 +1,118 @@
+#include "../processtree.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// velkarin --batch under the terminal's job control: Ctrl+Z (SIGTSTP) suspends the encoders,
+// which run in process groups of their own, and then the program; fg (SIGCONT) lets them all go
+// on, and the file comes out whole. Real adapters over the real FFmpeg.
+class tst_BatchSuspend : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void ctrlZThenFg();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_clip;
+};
+
+namespace {
+
+constexpr double ClipSeconds = 8;
+
+double durationOf(const QString &path)
+{
+    QProcess probe;
+    probe.start("ffprobe",
+                {"-v", "error", "-show_entries", "format=duration", "-of",
+                 "default=noprint_wrappers=1:nokey=1", path});
+    probe.waitForFinished(30000);
+    return probe.readAllStandardOutput().trimmed().toDouble();
+}
+
+} // namespace
+
+void tst_BatchSuspend::initTestCase()
+{
+    if (!QFile::exists(VELKARIN_BUILD_DIR "/data/conv"))
+        QSKIP("the adapters are not built");
+    // Footage-like: detail and motion that the encoder has to work at.
+    m_clip = m_dir.filePath("in/walk.flv");
+    QDir().mkpath(m_dir.filePath("in"));
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-nostdin",
+                  "-v",
+                  "error",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "testsrc2=size=1280x720:rate=25,noise=alls=40:allf=t",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "sine=frequency=330:sample_rate=44100",
+                  "-t",
+                  QString::number(ClipSeconds),
+                  "-c:v",
+                  "flv1",
+                  "-q:v",
+                  "3",
+                  "-c:a",
+                  "libmp3lame",
+                  m_clip});
+    QVERIFY(ffmpeg.waitForFinished(120000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+}
+
+void tst_BatchSuspend::ctrlZThenFg()
+{
+    const QString out = m_dir.filePath("out");
+    QProcess batch;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELKARIN_WORK_DIR", m_dir.filePath("work"));
+    env.insert("VELKARIN_FFMPEG_THREADS", "1"); // a run long enough to be caught under way
+    batch.setProcessEnvironment(env);
+    batch.start(
+        VELKARIN_BUILD_DIR "/velkarin",
+        {"--home", VELKARIN_BUILD_DIR, "--batch", "--format", "mpg", "--output", out, m_clip});
+    QVERIFY(batch.waitForStarted());
+    QByteArray err;
+    QTRY_VERIFY2_WITH_TIMEOUT((err += batch.readAllStandardError()).contains("%"), err.constData(),
+                              30000);
+    const qint64 program = batch.processId();
+    QVERIFY(processtree::descendants(program).size() >= 2); // the adapter and FFmpeg
+
+    ::kill(pid_t(program), SIGTSTP);
+    processtree::Stat self;
+    QTRY_VERIFY(processtree::readStat(program, self) && self.state == 'T');
+    // A stop signal takes effect when its process is next scheduled: on a busy machine a moment
+    // after it was sent.
+    QList<processtree::Stat> encoders;
+    QTRY_VERIFY2((encoders = processtree::descendants(program)).size() >= 2
+                     && processtree::allStopped(encoders),
+                 qPrintable(processtree::states(encoders)));
+    const qint64 ticks = processtree::cpuTicks(encoders);
+    QTest::qWait(1000);
+    QCOMPARE(processtree::cpuTicks(encoders), ticks);
+
+    ::kill(pid_t(program), SIGCONT);
+    QVERIFY(batch.waitForFinished(180000));
+    err += batch.readAllStandardError();
+    QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(batch.exitCode() == 0, err.constData());
+    const QStringList made = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(made.size(), 1);
+    QVERIFY(made[0].endsWith(".mpg"));
+    QVERIFY2(qAbs(durationOf(QDir(out).filePath(made[0])) - ClipSeconds) < 0.5,
+             qPrintable(QString::number(durationOf(QDir(out).filePath(made[0])))));
+}
+
+QTEST_GUILESS_MAIN(tst_BatchSuspend)
+#include "tst_batchsuspend.moc"

@@ -1,0 +1,163 @@
+#include "filelist/filelist.h"
+#include "filelist/queuekeeper.h"
+#include "filelist/savedqueue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// The queue kept between two starts of the window: its file, the leftovers of a program that
+// died, and the keeper that writes every change and gives the queue back.
+class tst_SavedQueue : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTrip();
+    void unreadableFileIsAnEmptyQueue_data();
+    void unreadableFileIsAnEmptyQueue();
+    void leftoversOfADeadRunAreRemoved();
+    void restoreKeepsOrderAndMarksAndDropsMissingFiles();
+    void everyChangeIsWrittenOnceASecondAtMost();
+    void eachProgramFolderHasItsOwnQueue();
+};
+
+void tst_SavedQueue::roundTrip()
+{
+    QTemporaryDir dir;
+    SavedQueue queue;
+    // Names that a line-based or comma-based format would break on.
+    queue.entries = {{"/in/a \"quoted\", b.flv", {}},
+                     {"/in/新しい\nline.avi", "error: cannot read it"},
+                     {"/in/a \"quoted\", b.flv", {}}};
+    queue.leftovers = {{"/out/a-9530.mpg"}, {"/out/.a-9530.1234.part.mpg"}};
+    const QString path = dir.filePath("state/queue.json");
+    QString error;
+    QVERIFY2(queue.save(path, &error), qPrintable(error));
+    QCOMPARE(SavedQueue::load(path, &error), queue);
+    QVERIFY(error.isEmpty());
+}
+
+void tst_SavedQueue::unreadableFileIsAnEmptyQueue_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("cut short") << QByteArray(R"({"version": 1, "files": [{"path": "/in/a)");
+    QTest::newRow("not JSON") << QByteArray("\x00\xff garbage", 10);
+    QTest::newRow("another version") << QByteArray(R"({"version": 9, "files": []})");
+}
+
+void tst_SavedQueue::unreadableFileIsAnEmptyQueue()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("queue.json"), bytes);
+    QString error;
+    QCOMPARE(SavedQueue::load(dir.filePath("queue.json"), &error), SavedQueue());
+    QVERIFY(error.contains("queue.json"));
+
+    error.clear();
+    QCOMPARE(SavedQueue::load(dir.filePath("missing.json"), &error), SavedQueue());
+    QVERIFY(error.isEmpty());
+}
+
+void tst_SavedQueue::leftoversOfADeadRunAreRemoved()
+{
+    QTemporaryDir dir;
+    const QString claim = dir.filePath("a-9530.mpg");
+    const QString finished = dir.filePath("b-9531.mpg");
+    const QString partial = dir.filePath(".a-9530.77.part.mpg");
+    const QString linked = dir.filePath(".c-9532.77.part.mpg");
+    writeFile(claim, {});
+    writeFile(finished, "the tool's finished file replaced the claim");
+    writeFile(partial, "half a file");
+    writeFile(dir.filePath("target"), {});
+    QVERIFY(QFile::link(dir.filePath("target"), linked));
+
+    SavedQueue::removeLeftovers({{claim, finished, dir.filePath("gone.mpg")}, {partial, linked}});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList({".c-9532.77.part.mpg", "b-9531.mpg", "target"}));
+}
+
+void tst_SavedQueue::restoreKeepsOrderAndMarksAndDropsMissingFiles()
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.flv");
+    const QString b = dir.filePath("b.avi");
+    const QString claim = dir.filePath("out-a.mpg");
+    for (const QString &path : {a, b, claim})
+        writeFile(path, path == claim ? QByteArray() : QByteArrayLiteral("clip"));
+    SavedQueue saved;
+    saved.entries = {{b, "the tool crashed"}, {dir.filePath("gone.flv"), {}}, {a, {}}, {b, {}}};
+    saved.leftovers.claims = {claim};
+    const QString path = dir.filePath("queue.json");
+    QVERIFY(saved.save(path));
+
+    FileList list;
+    list.AddPath(dir.filePath("already there.flv")); // the restored files come after it
+    QueueKeeper keeper(list, path);
+    const QueueKeeper::Restored restored = keeper.restore();
+    QCOMPARE(restored.restored, 3);
+    QCOMPARE(restored.missing, 1);
+    QCOMPARE(list.Paths(), QStringList({dir.filePath("already there.flv"), b, a, b}));
+    QCOMPARE(list.data(list.index(1, 0), FileList::FailureRole).toString(), "the tool crashed");
+    QCOMPARE(list.data(list.index(3, 0), FileList::FailureRole).toString(), QString());
+    QVERIFY(!QFile::exists(claim));
+    QVERIFY(!list.hintVisible());
+
+    // The file follows: the missing file and the leftovers are gone from it too.
+    keeper.flush();
+    const SavedQueue now = SavedQueue::load(path);
+    QCOMPARE(now.entries.size(), 4);
+    QCOMPARE(now.entries[1], (SavedQueue::Entry{b, "the tool crashed"}));
+    QCOMPARE(now.leftovers, RunLeftovers());
+}
+
+void tst_SavedQueue::everyChangeIsWrittenOnceASecondAtMost()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("queue.json");
+    FileList list;
+    QueueKeeper keeper(list, path);
+    keeper.restore();
+    for (int i = 0; i < 50; ++i)
+        list.AddPath(QStringLiteral("/in/%1.flv").arg(i));
+    list.RemoveSelected(10);
+    keeper.setLeftovers({{"/out/0-1.mpg"}, {}});
+    // A burst is one write, a moment later.
+    QVERIFY(!QFile::exists(path));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 3000);
+    const QDateTime written = QFileInfo(path).lastModified();
+    QCOMPARE(SavedQueue::load(path).entries.size(), 49);
+    QCOMPARE(SavedQueue::load(path).leftovers.claims, QStringList{"/out/0-1.mpg"});
+
+    list.RemoveHead();
+    QTest::qWait(QueueKeeper::SaveIntervalMs / 2);
+    QCOMPARE(SavedQueue::load(path).entries.size(), 49); // not yet
+    QTRY_COMPARE_WITH_TIMEOUT(SavedQueue::load(path).entries.size(), 48, 3000);
+    QVERIFY(QFileInfo(path).lastModified() > written);
+}
+
+void tst_SavedQueue::eachProgramFolderHasItsOwnQueue()
+{
+    QCOMPARE(SavedQueuePath("/opt/velkarin", {}, '/'), "/opt/velkarin/queue.json");
+    const QString one = SavedQueuePath("/opt/velkarin/bin", "/home/u/.local/state/velkarin", '/');
+    const QString two = SavedQueuePath("/usr/bin", "/home/u/.local/state/velkarin", '/');
+    QVERIFY(one.startsWith("/home/u/.local/state/velkarin/queue-"));
+    QVERIFY(one != two);
+    QCOMPARE(SavedQueuePath("/usr/bin", "/home/u/.local/state/velkarin", '/'), two);
+}
+
+QTEST_GUILESS_MAIN(tst_SavedQueue)
+#include "tst_savedqueue.moc"
