@@ -28,6 +28,8 @@ QString FailureReport(const QList<FailedFile> &failures)
     QString report = QStringLiteral("These files could not be converted:");
     for (const FailedFile &failure : failures) {
         report += QStringLiteral("\n\n") + failure.path;
+        if (!failure.logPath.isEmpty())
+            report += QStringLiteral(" (log: %1)").arg(QDir::toNativeSeparators(failure.logPath));
         if (!failure.reason.isEmpty())
             report += QStringLiteral("\n") + failure.reason;
         if (!failure.details.isEmpty())

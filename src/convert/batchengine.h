@@ -23,7 +23,7 @@ class FileList;
 // shared out, at least one each.
 int FfmpegThreadsPerJob(int jobs);
 
-// One message naming every failed file with its reason and the tool's lines before it.
+// One message naming every failed file with its log, its reason and the tool's lines before it.
 QString FailureReport(const QList<FailedFile> &failures);
 
 // Converts the queued files: each job takes the first file no other job holds, runs its stages,

@@ -5,6 +5,7 @@
 #include "process/dosoutputs.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -60,7 +61,7 @@ FailedFile failureOf(const QString &path, const QString &output, int exitCode, b
     const QString reason
         = reasonAt < lines.size() ? lines.at(reasonAt) : exitText(exitCode, crashed);
     const qsizetype from = qMax<qsizetype>(0, reasonAt - DetailLines);
-    return {path, reason, lines.mid(from, reasonAt - from).join(QLatin1Char('\n'))};
+    return {path, reason, lines.mid(from, reasonAt - from).join(QLatin1Char('\n')), {}};
 }
 
 } // namespace
@@ -77,6 +78,10 @@ ConversionJob::ConversionJob(DOSOutputs &objDOS, DOSOutputs &objffmpeg, QObject 
     connect(&m_objffmpeg, &DOSOutputs::ReceiveOutputs, this,
             [this](const QString &chunk) { onOutput(ParseStageTwoChunk(chunk, m_progress)); });
     for (DOSOutputs *runner : {&m_objDOS, &m_objffmpeg}) {
+        connect(runner, &DOSOutputs::ReceiveOutputs, this, [this, runner](const QString &chunk) {
+            if (runner == m_current)
+                m_log.append(chunk);
+        });
         connect(runner, &DOSOutputs::CommandOver, this, [this, runner](int exitCode, bool crashed) {
             if (runner == m_current)
                 onStageOver(exitCode, crashed);
@@ -105,6 +110,8 @@ void ConversionJob::start(const QString &inputPath)
     m_input = inputPath;
     m_claim.clear();
     m_settings = m_settingsSource ? m_settingsSource() : ConversionSettings{};
+    // Without a log the file is converted all the same.
+    m_log.open(m_layout.logFolder(), inputPath, QDateTime::currentDateTime());
     // A stale intermediate of an earlier file must never become this file's output.
     if (stageCount() == 2)
         QFile::remove(m_layout.intermediatePath());
@@ -210,6 +217,7 @@ void ConversionJob::runStage(int stage)
     m_current->setEnvironmentOverrides(environment);
     emit leftoversChanged();
     emit stageStarted(m_input, stage, command);
+    m_log.beginStage(stage, command.toText());
     m_progress.carry.clear(); // an unfinished line of the last run is not this run's
     m_current->ExecuteCommand();
 }
@@ -228,6 +236,7 @@ void ConversionJob::onStageOver(int exitCode, bool crashed)
     // Whatever became of the run, the partial file has served: a finished tool moved it to its
     // name, a failed one removed it, a killed one could not.
     m_partial.remove();
+    m_log.endStage(m_stopping ? QStringLiteral("stopped") : exitText(exitCode, crashed));
     if (m_stopping)
         return end(false);
     if (exitCode != 0 || crashed)
@@ -244,7 +253,8 @@ void ConversionJob::onStageOver(int exitCode, bool crashed)
 void ConversionJob::onStageFailed(const QString &message)
 {
     emit runnerFailed(message);
-    end(false, FailedFile{m_input, message, {}});
+    m_log.endStage(message);
+    end(false, FailedFile{m_input, message, {}, {}});
 }
 
 void ConversionJob::cleanUp(bool converted)
@@ -259,11 +269,14 @@ void ConversionJob::cleanUp(bool converted)
     emit leftoversChanged();
 }
 
-void ConversionJob::end(bool converted, const FailedFile &failure)
+void ConversionJob::end(bool converted, FailedFile failure)
 {
     if (!m_busy)
         return;
     cleanUp(converted);
+    failure.logPath = m_log.path();
+    m_log.close();
+    PruneLogs(m_layout.logFolder(), FileLog::FolderBytes);
     m_current = nullptr;
     m_busy = false;
     m_deferredStage = 0;

@@ -2,6 +2,7 @@
 
 #include "convert/conversionsettings.h"
 #include "convert/encodercommand.h"
+#include "convert/filelog.h"
 #include "convert/progress.h"
 #include "filelist/savedqueue.h"
 #include "platform/layout.h"
@@ -21,12 +22,13 @@ struct FailedFile {
     QString path;
     QString reason; // the line that names the cause: the tool's last line, or the runner's message
     QString details; // the tool's lines before that one
+    QString logPath; // the file's log, when one could be written
 };
 
 // Takes one file at a time through its stages on a runner pair of its own: stage one on the
 // runner its format names, stage two on the FFmpeg runner. In one-pass mode a two-stage format
-// runs its stage-two command on the source itself. Driven by the runners' signals; nothing here
-// waits.
+// runs its stage-two command on the source itself. Each file's stages and their output go to a
+// log of its own in the layout's log folder. Driven by the runners' signals; nothing here waits.
 class ConversionJob : public QObject {
     Q_OBJECT
 
@@ -75,7 +77,7 @@ private:
     void onOutput(const ProgressUpdate &update);
     void onStageOver(int exitCode, bool crashed);
     void onStageFailed(const QString &message);
-    void end(bool converted, const FailedFile &failure = {});
+    void end(bool converted, FailedFile failure = {});
     void cleanUp(bool converted);
 
     DOSOutputs &m_objDOS;
@@ -98,5 +100,6 @@ private:
     QString m_input;
     QString m_claim; // the output name claimed for the current file
     PartialFile m_partial; // the file the running tool writes until it is finished
+    FileLog m_log;
     ProgressState m_progress;
 };

@@ -37,6 +37,8 @@ struct Layout {
         return settingsHome() + separator + name;
     }
     QString stateHome() const { return stateFolder.isEmpty() ? programFolder : stateFolder; }
+    // Each converted file's tool output, kept for the user to read.
+    QString logFolder() const { return stateHome() + separator + QStringLiteral("logs"); }
     QString inSharedFolder(const QString &name) const
     {
         return (sharedFolder.isEmpty() ? programFolder : sharedFolder) + separator + name;

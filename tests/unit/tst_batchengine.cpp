@@ -16,6 +16,7 @@ struct StageRun {
     int stage;
     QString tool;
     QString output;
+    QString commandLine; // as --dry-run prints it
 };
 
 // A program folder whose data/ tools are the fake encoder, and an engine over it.
@@ -37,7 +38,7 @@ public:
         QObject::connect(&engine, &BatchEngine::stageStarted,
                          [this](const QString &input, int stage, const EncoderCommand &command) {
                              runs.append({input, stage, QFileInfo(command.program).fileName(),
-                                          command.outputPath});
+                                          command.outputPath, command.toText()});
                              QCOMPARE(engine.DurationSeconds(), 0);
                          });
     }
@@ -67,6 +68,12 @@ public:
 };
 
 // The state letter of /proc/<pid>/stat: R running, S sleeping, T stopped, ...
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QChar processState(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -105,6 +112,8 @@ private slots:
     void finishThenStopLetsRunningFilesEnd_data();
     void finishThenStopLetsRunningFilesEnd();
     void pauseHoldsTheToolAndTheNextFile();
+    void logOfAFailedStageTwo();
+    void floodedLogKeepsHeadAndTail();
 };
 
 void tst_BatchEngine::emptyQueueRefused()
@@ -156,7 +165,7 @@ void tst_BatchEngine::routeOfEachFormat()
     QList<StageRun> expected;
     for (const QString input : {"/in/a/party.flv", "/in/b/party.flv"})
         for (int stage = 1; stage <= tools.size(); ++stage)
-            expected.append({input, stage, tools.at(stage - 1), {}});
+            expected.append({input, stage, tools.at(stage - 1), {}, {}});
     QCOMPARE(f.runs.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         QCOMPARE(f.runs[i].input, expected[i].input);
@@ -214,7 +223,8 @@ void tst_BatchEngine::failingStageOneSkipsStageTwo()
     QCOMPARE(failures[0].reason, "error: the input is broken");
     QCOMPARE(failures[0].details, "Pos: 1.0s 25f ( 5%)");
     QVERIFY(FailureReport(failures).contains(
-        "/in/broken.flv\nerror: the input is broken\nPos: 1.0s 25f ( 5%)"));
+        "/in/broken.flv (log: " + failures[0].logPath
+        + ")\nerror: the input is broken\nPos: 1.0s 25f ( 5%)"));
     for (const StageRun &run : f.runs)
         QCOMPARE(run.stage, 1);
     QVERIFY(!QFile::exists(f.layout.intermediatePath()));
@@ -428,8 +438,6 @@ void tst_BatchEngine::onePassRunsOneCommand()
     QVERIFY(QFile::exists(commands[0].outputPath));
 }
 
-QTEST_GUILESS_MAIN(tst_BatchEngine)
-#include "tst_batchengine.moc"
 
 void tst_BatchEngine::finishThenStopLetsRunningFilesEnd_data()
 {
@@ -499,3 +507,69 @@ void tst_BatchEngine::pauseHoldsTheToolAndTheNextFile()
     QCOMPARE(f.queue.Count(), 0);
     QCOMPARE(f.engine.leftovers(), RunLeftovers());
 }
+
+// Stage one converts, stage two fails: the log holds both command lines and both tools' words,
+// and the report names it.
+void tst_BatchEngine::logOfAFailedStageTwo()
+{
+    Fixture f;
+    f.settings.selectFormat(OutputFormat::Rmvb);
+    qputenv("VELKARIN_FAKE_ARGS", "--print\nstage words \u4e2d\\n");
+    qputenv("VELKARIN_FAKE_FAIL_ON", ".rmvb");
+    f.queue.AddPaths({"/in/clip one.flv"});
+
+    const QList<QVariant> finished = f.runToEnd();
+    QVERIFY(!finished.isEmpty());
+    const auto failures = finished.at(0).value<QList<FailedFile>>();
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(f.runs.size(), 2);
+    const QString logPath = failures[0].logPath;
+    QCOMPARE(QFileInfo(logPath).absolutePath(), f.home.filePath("logs"));
+    QVERIFY2(QFileInfo(logPath).fileName().startsWith("clip one.flv_"), qPrintable(logPath));
+    const QString log = QString::fromUtf8(readAll(logPath));
+    const QString stageOne = "== stage 1 ==\n" + f.runs[0].commandLine + "\nstage words \u4e2d";
+    const QString stageTwo = "== stage 2 ==\n" + f.runs[1].commandLine + "\nstage words \u4e2d";
+    QVERIFY2(log.startsWith(stageOne), qPrintable(log));
+    QVERIFY2(log.indexOf(stageTwo) > log.indexOf("== the tool ended with exit code 0 =="),
+             qPrintable(log));
+    QVERIFY2(log.contains("error: cannot read"), qPrintable(log));
+    QVERIFY2(log.endsWith("== the tool ended with exit code 1 ==\n"), qPrintable(log));
+    QVERIFY(FailureReport(failures).contains("/in/clip one.flv (log: " + logPath + ")\n"));
+
+    // A second run of the same file in the same second gets a log of its own.
+    f.queue.RemoveSelected(0);
+    f.queue.AddPaths({"/in/clip one.flv"});
+    const QList<QVariant> again = f.runToEnd();
+    QVERIFY(!again.isEmpty());
+    const QString second = again.at(0).value<QList<FailedFile>>().at(0).logPath;
+    QVERIFY(second != logPath);
+    QVERIFY(QFile::exists(logPath) && QFile::exists(second));
+}
+
+// A tool that prints without end: its log keeps the first and the last part of it and says how
+// much is missing between them.
+void tst_BatchEngine::floodedLogKeepsHeadAndTail()
+{
+    Fixture f;
+    f.settings.selectFormat(OutputFormat::Mpg);
+    constexpr qint64 flood = 8 * 1024 * 1024; // 131072 lines of 64 bytes
+    qputenv("VELKARIN_FAKE_ARGS", "--flood\n" + QByteArray::number(flood) + "\n--exit\n1");
+    f.queue.AddPaths({"/in/loud.flv"});
+
+    const QList<QVariant> finished = f.runToEnd();
+    QVERIFY(!finished.isEmpty());
+    const QString logPath = finished.at(0).value<QList<FailedFile>>().at(0).logPath;
+    const QByteArray log = readAll(logPath);
+    QVERIFY2(log.size() <= FileLog::DefaultHeadBytes + FileLog::DefaultTailBytes + 4096,
+             QByteArray::number(log.size()));
+    QVERIFY(log.startsWith("== stage 1 ==\n" + f.runs[0].commandLine.toUtf8() + "\nflood 0000000 "));
+    const qsizetype note = log.indexOf(" bytes of output left out ...]\n");
+    QVERIFY(note > FileLog::DefaultHeadBytes);
+    const qint64 leftOut = log.mid(log.lastIndexOf("[... ", note) + 5).split(' ').first().toLongLong();
+    QCOMPARE(leftOut, flood - FileLog::DefaultHeadBytes - FileLog::DefaultTailBytes);
+    QVERIFY(log.endsWith("flood 0131071 abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVW\n"
+                         "\n== the tool ended with exit code 1 ==\n"));
+}
+
+QTEST_GUILESS_MAIN(tst_BatchEngine)
+#include "tst_batchengine.moc"
