@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -171,7 +172,18 @@ void tst_BatchCli::corruptFileAmongGoodOnes()
 
     const Run run = velkarin({"--format", "mpg", "--output", out, m_clip, corrupt, m_clip});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains("could not be converted:\n\n" + corrupt + "\n"), qPrintable(run.err));
+    // The failure line names the file's log, which holds the tool's words.
+    const QString failureLine = "could not be converted:\n\n" + corrupt + " (log: ";
+    QVERIFY2(run.err.contains(failureLine), qPrintable(run.err));
+    const qsizetype logAt = run.err.indexOf(failureLine) + failureLine.size();
+    const QString logPath = run.err.mid(logAt, run.err.indexOf(")\n", logAt) - logAt);
+    QCOMPARE(QFileInfo(logPath).absolutePath(), QStringLiteral(VELKARIN_BUILD_DIR "/logs"));
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    QVERIFY2(logged.startsWith("== stage 1 ==\n" VELKARIN_BUILD_DIR "/data/conv \"" + corrupt.toUtf8()),
+             logged.constData());
+    QVERIFY2(logged.contains("Invalid data"), logged.constData());
     QVERIFY(run.err.contains("Converted 2 of 3 files"));
     const QStringList made = QDir(out).entryList(QDir::Files);
     QCOMPARE(made.size(), 2); // the second clip of the same name got a name of its own

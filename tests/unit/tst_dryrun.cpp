@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -78,6 +79,7 @@ void tst_DryRun::commandLinesOfEveryStage()
                  || maskClock(lines[3]).endsWith("\"" + out + "/party 1-T.rmvb\""),
              qPrintable(lines[3]));
     QVERIFY(lines[3] != lines[1]);
+    QVERIFY(!QFileInfo::exists(m_home.path() + "/logs")); // nothing ran, so nothing is logged
 }
 
 void tst_DryRun::settingsFromSetupFileThenOptions()
