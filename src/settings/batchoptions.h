@@ -4,11 +4,16 @@
 
 #include <QString>
 
-// How batches run: several files at once, and two-stage formats in one pass. Kept in a file of
-// their own beside options.ini, so that options.ini keeps its form.
+// What the window does once a batch has converted every file (not after a stop). The numbers
+// are batch.ini's.
+enum class AfterBatchAction { Nothing = 0, Quit = 1, Suspend = 2, PowerOff = 3 };
+
+// How batches run: several files at once, two-stage formats in one pass, and what follows a
+// batch. Kept in a file of their own beside options.ini, so that options.ini keeps its form.
 struct BatchOptions {
     int jobs = 1; // files converted at once
     bool onePass = false; // two-stage formats straight from the source
+    AfterBatchAction afterBatch = AfterBatchAction::Nothing;
 
     friend bool operator==(const BatchOptions &, const BatchOptions &) = default;
 };
@@ -22,8 +27,8 @@ QString BatchOptionsFilePath(const QString &optionsFilePath);
 // What the layout's batch.ini holds (beside its options.ini, in either settings mode).
 BatchOptions LoadBatchOptions(const Layout &layout);
 
-// The defaults, then what the file holds ("jobs=N" and "onepass=0|1" lines); a missing file, an
-// unknown line or a value out of range leaves that default.
+// The defaults, then what the file holds ("jobs=N", "onepass=0|1" and "afterbatch=0..3" lines); a
+// missing file, an unknown line or a value out of range leaves that default.
 BatchOptions LoadBatchOptions(const QString &path);
 
 // Rewrites the file whole through a temporary file; says why when it cannot be written.

@@ -43,6 +43,8 @@ public:
     void batchEnded(const QList<FailedFile> &failures, bool stopped, bool windowActive);
     void playSound();
 
+    DesktopIntegration &desktop() const { return *m_desktop; }
+
     // Where the bar's fill runs: inside pb's one-pixel border.
     QRect progressTrack() const;
 

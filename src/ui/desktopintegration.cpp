@@ -117,6 +117,27 @@ void DesktopIntegration::batchEnded(const QString &summary, bool windowActive)
         notify(summary);
 }
 
+void DesktopIntegration::suspend()
+{
+    callLogind(QStringLiteral("Suspend"));
+}
+
+void DesktopIntegration::powerOff()
+{
+    callLogind(QStringLiteral("PowerOff"));
+}
+
+void DesktopIntegration::callLogind(const QString &method)
+{
+    if (!m_systemBus.isConnected())
+        return;
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(login1Service, login1Path, login1Manager, method);
+    call << false; // not interactive: no password prompt from polkit
+    // A refusal answers with an error, which is dropped as a missing service's is.
+    m_systemBus.asyncCall(call);
+}
+
 void DesktopIntegration::updateLauncherEntry(const QVariantMap &properties)
 {
     if (!m_sessionBus.isConnected())

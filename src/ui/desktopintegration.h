@@ -10,7 +10,8 @@ class QDBusPendingCallWatcher;
 
 // Tells the desktop about a running batch: holds off system sleep through logind, shows the
 // batch's progress on the task bar (the launcher-entry signal that docks and task bars listen
-// to), and announces the end with a desktop notification when the user is looking elsewhere.
+// to), announces the end with a desktop notification when the user is looking elsewhere, and
+// suspends or powers off the machine after a batch when the user chose so.
 // A missing service, or no bus at all, is passed over in silence; nothing waits for a reply.
 class DesktopIntegration : public QObject {
     Q_OBJECT
@@ -35,6 +36,11 @@ public:
     void batchPaused();
     void batchResumed();
 
+    // Ask logind to suspend or power off the machine now, without asking the user again (the
+    // window counted down first).
+    void suspend();
+    void powerOff();
+
     // Whether logind's lock is held (its answer arrives a moment after batchStarted()).
     bool isInhibiting() const { return m_inhibitor.isValid(); }
 
@@ -43,6 +49,7 @@ private:
     void inhibitAnswered(QDBusPendingCallWatcher *watcher);
     void updateLauncherEntry(const QVariantMap &properties);
     void notify(const QString &summary);
+    void callLogind(const QString &method);
 
     QString m_desktopId;
     QDBusConnection m_sessionBus;

@@ -7,9 +7,12 @@
 #include "settings/batchoptions.h"
 #include "settings/programlayout.h"
 #include "settings/setupfile.h"
+#include "ui/afterbatchchoice.h"
+#include "ui/afterbatchcountdown.h"
 #include "ui/batchcontrols.h"
 #include "ui/batchpresenter.h"
 #include "ui/ccommondialogs.h"
+#include "ui/failedrowmenu.h"
 #include "ui/folderbrowser.h"
 #include "ui/framechrome.h"
 #include "ui/frmmenu.h"
@@ -332,6 +335,16 @@ void frmMain::setupRunners()
         showMessage(ProgramTitle, message, QMessageBox::Critical);
     });
     connect(m_engine, &BatchEngine::finished, this, &frmMain::onBatchFinished);
+    new FailedRowMenu(*LV, *m_fileList, *m_engine);
+    m_afterBatchChoice = new AfterBatchChoice(
+        BatchOptionsFilePath(OptionsFilePath(m_layout.settingsHome(), m_layout.separator)), this);
+    connect(m_afterBatchChoice, &AfterBatchChoice::saveFailed, this, &frmMain::reportSaveFailure);
+    m_afterBatch = new AfterBatchCountdown(m_presenter->desktop(), this);
+    connect(m_afterBatch, &AfterBatchCountdown::quitRequested, this, &frmMain::imgExit_Click);
+    connect(m_engine, &BatchEngine::finished, this, [this](const QList<FailedFile> &, bool stopped) {
+        if (!stopped)
+            m_afterBatch->start(m_afterBatchChoice->action());
+    });
     connect(Timer1, &QTimer::timeout, this, [this] {
         const BatchOptions batch = LoadBatchOptions(m_layout);
         m_engine->setJobCount(batch.jobs);
@@ -515,6 +528,7 @@ void frmMain::imgStart_Click()
         showMessage(tr("添加"), tr("请先添加一个文件"), QMessageBox::Warning);
         return;
     }
+    m_afterBatch->cancel(); // a new batch: the last one's action is void
     setControlsEnabled(false);
     Timer1->start();
 }

@@ -14,6 +14,8 @@
 #include <array>
 #include <memory>
 
+class AfterBatchChoice;
+class AfterBatchCountdown;
 class BatchControls;
 class BatchEngine;
 class CCommonDialogs;
@@ -181,5 +183,7 @@ private:
     BatchPresenter *m_presenter = nullptr; // progress, status, desktop and sound
     BatchControls *m_batchControls = nullptr; // pause, finish then stop
     QueueKeeper *m_queueKeeper = nullptr; // the queue kept for the next start
+    AfterBatchChoice *m_afterBatchChoice = nullptr; // nothing, quit, suspend or power off
+    AfterBatchCountdown *m_afterBatch = nullptr;
     bool m_closeWhenStopped = false; // an exit waits for the stopped encoder
 };

@@ -107,9 +107,11 @@ void frmOptions::Command1_Click()
     if (const SaveResult saved = SaveOptions(m_options, m_optionsPath); !saved)
         emit saveFailed(m_optionsPath, saved.error);
     const QString batchPath = BatchOptionsFilePath(m_optionsPath);
-    if (const SaveResult saved
-        = SaveBatchOptions({m_spnJobs->value(), m_chkOnePass->isChecked()}, batchPath);
-        !saved)
+    // batch.ini also holds what the window keeps there.
+    BatchOptions batch = LoadBatchOptions(batchPath);
+    batch.jobs = m_spnJobs->value();
+    batch.onePass = m_chkOnePass->isChecked();
+    if (const SaveResult saved = SaveBatchOptions(batch, batchPath); !saved)
         emit saveFailed(batchPath, saved.error);
     accept();
 }

@@ -1,3 +1,4 @@
+#include "ui/afterbatchcountdown.h"
 #include "ui/desktopintegration.h"
 
 #include <QDBusConnection>
@@ -6,8 +7,12 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusUnixFileDescriptor>
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -42,7 +47,7 @@ const char busConfig[] = "<busconfig>\n"
 const QString login1Service = QStringLiteral("org.freedesktop.login1");
 const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
 
-// logind's manager, as far as Inhibit goes. Each lock it hands out is the write end of a new
+// logind's manager, as far as Inhibit, Suspend and PowerOff go. Each lock it hands out is the write end of a new
 // pipe, so the pipe's read end sees end-of-file once every copy of that lock has been closed. It
 // can hold back its answer until answerHeldCall().
 class FakeLogin : public QObject, protected QDBusContext {
@@ -76,8 +81,18 @@ public:
 
     bool holdAnswer = false;
     QList<QStringList> calls;
+    QStringList powerCalls; // "Suspend false", "PowerOff false"
 
 public slots:
+    void Suspend(bool interactive)
+    {
+        powerCalls << QStringLiteral("Suspend %1").arg(interactive ? "true" : "false");
+    }
+    void PowerOff(bool interactive)
+    {
+        powerCalls << QStringLiteral("PowerOff %1").arg(interactive ? "true" : "false");
+    }
+
     QDBusUnixFileDescriptor Inhibit(const QString &what, const QString &who, const QString &why,
                                     const QString &mode)
     {
@@ -206,6 +221,9 @@ private slots:
     void notificationOnlyWhenWindowInactive();
     void silentWithoutServices_data();
     void silentWithoutServices();
+    void afterBatch_data();
+    void afterBatch();
+    void afterBatchWaitsForADialog();
 
 private:
     // Returns once every answer the bus owed the client before now has been handled: the bus
@@ -253,7 +271,9 @@ void tst_DesktopIntegration::initTestCase()
 
 void tst_DesktopIntegration::init()
 {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    // The offscreen platform says it cannot size a message box's window: no fault of ours.
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral("^(?!This plugin does not support propagateSizeHints)")));
 }
 
 void tst_DesktopIntegration::cleanupTestCase()
@@ -444,5 +464,87 @@ void tst_DesktopIntegration::silentWithoutServices()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_DesktopIntegration)
+void tst_DesktopIntegration::afterBatch_data()
+{
+    QTest::addColumn<AfterBatchAction>("action");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QStringList>("powerCalls");
+    QTest::addColumn<int>("quits");
+    QTest::newRow("suspend") << AfterBatchAction::Suspend << false
+                             << QStringList{"Suspend false"} << 0;
+    QTest::newRow("power off") << AfterBatchAction::PowerOff << false
+                               << QStringList{"PowerOff false"} << 0;
+    QTest::newRow("suspend cancelled") << AfterBatchAction::Suspend << true << QStringList() << 0;
+    QTest::newRow("power off cancelled") << AfterBatchAction::PowerOff << true << QStringList()
+                                         << 0;
+    QTest::newRow("nothing") << AfterBatchAction::Nothing << false << QStringList() << 0;
+    QTest::newRow("quit") << AfterBatchAction::Quit << false << QStringList() << 1;
+}
+
+// Suspend and power off come once, after the countdown, unless it was cancelled.
+void tst_DesktopIntegration::afterBatch()
+{
+    QFETCH(AfterBatchAction, action);
+    QFETCH(bool, cancel);
+    QFETCH(QStringList, powerCalls);
+    QFETCH(int, quits);
+    FakeDesktop desktop(m_desktopBus);
+    QVERIFY(desktop.registered);
+    DesktopIntegration integration(DesktopIntegration::defaultDesktopId(), m_clientBus,
+                                   m_clientBus);
+    QWidget window;
+    window.show();
+    auto *countdown = new AfterBatchCountdown(integration, &window);
+    countdown->setCountdownSeconds(1);
+    QSignalSpy quit(countdown, &AfterBatchCountdown::quitRequested);
+
+    countdown->start(action);
+    const bool counts = action == AfterBatchAction::Suspend || action == AfterBatchAction::PowerOff;
+    auto *box = window.findChild<QMessageBox *>("msgAfterBatch");
+    QCOMPARE(box != nullptr, counts);
+    if (box) {
+        QVERIFY(box->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr); // the window stays usable
+        if (cancel)
+            QTest::mouseClick(box->findChild<QPushButton *>("cmdCancel"), Qt::LeftButton);
+    }
+    if (!powerCalls.isEmpty())
+        QTRY_COMPARE(desktop.login.powerCalls, powerCalls);
+    QTest::qWait(1500); // past the countdown
+    roundTrip();
+    QCOMPARE(desktop.login.powerCalls, powerCalls);
+    QCOMPARE(quit.size(), quits);
+    QVERIFY(!countdown->isPending());
+    QTRY_COMPARE(window.findChild<QMessageBox *>("msgAfterBatch"), nullptr);
+}
+
+// A dialog that waits for an answer when the countdown ends holds the action back until it
+// closes.
+void tst_DesktopIntegration::afterBatchWaitsForADialog()
+{
+    FakeDesktop desktop(m_desktopBus);
+    QVERIFY(desktop.registered);
+    DesktopIntegration integration(DesktopIntegration::defaultDesktopId(), m_clientBus,
+                                   m_clientBus);
+    QWidget window;
+    window.show();
+    auto *countdown = new AfterBatchCountdown(integration, &window);
+    countdown->setCountdownSeconds(1);
+    countdown->start(AfterBatchAction::PowerOff);
+    auto *question = new QDialog(&window);
+    question->open();
+    QCOMPARE(QApplication::activeModalWidget(), question);
+
+    QTest::qWait(1500); // past the countdown
+    roundTrip();
+    QVERIFY(desktop.login.powerCalls.isEmpty());
+    QVERIFY(countdown->isPending());
+    QVERIFY(window.findChild<QMessageBox *>("msgAfterBatch")->isVisible());
+
+    question->reject();
+    QTRY_COMPARE(desktop.login.powerCalls, QStringList{"PowerOff false"});
+    QVERIFY(!countdown->isPending());
+}
+
+QTEST_MAIN(tst_DesktopIntegration)
 #include "tst_desktopintegration.moc"

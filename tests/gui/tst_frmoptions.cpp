@@ -166,17 +166,19 @@ void TestFrmOptions::batchOptionsBesideOptionsFile()
         return dialog;
     };
 
+    writeAll(BatchOptionsFilePath(path), "afterbatch=3\r\n"); // the window's choice
     AppOptions options;
     auto first = showDialog(options);
     auto *jobs = first->findChild<QSpinBox *>("spnJobs");
     auto *onePass = first->findChild<QCheckBox *>("chkOnePass");
-    QCOMPARE(jobs->value(), 1); // no file yet: one file at a time, two stages
+    QCOMPARE(jobs->value(), 1); // nothing chosen yet: one file at a time, two stages
     QVERIFY(!onePass->isChecked());
     jobs->setValue(3);
     onePass->setChecked(true);
     QTest::mouseClick(first->findChild<QPushButton *>("Command1"), Qt::LeftButton);
     QCOMPARE(readAll(path), optionsFile); // options.ini keeps its form and content
-    QCOMPARE(LoadBatchOptions(BatchOptionsFilePath(path)), (BatchOptions{3, true}));
+    QCOMPARE(LoadBatchOptions(BatchOptionsFilePath(path)),
+             (BatchOptions{3, true, AfterBatchAction::PowerOff}));
 
     // Shown again, the dialog has them back; going back saves nothing.
     auto second = showDialog(options);

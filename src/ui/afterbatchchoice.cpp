@@ -1,0 +1,42 @@
+#include "afterbatchchoice.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QWidget>
+
+AfterBatchChoice::AfterBatchChoice(const QString &batchOptionsPath, QWidget *window)
+    : QObject(window)
+    , m_path(batchOptionsPath)
+    , cmbAfterBatch(new QComboBox(window))
+{
+    auto *label = new QLabel(tr("全部完成后"), window);
+    label->setObjectName(QStringLiteral("cmbAfterBatchLabel"));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setGeometry(250, 432, 100, 20);
+    label->setBuddy(cmbAfterBatch);
+
+    cmbAfterBatch->setObjectName(QStringLiteral("cmbAfterBatch"));
+    cmbAfterBatch->setGeometry(356, 431, 120, 22);
+    cmbAfterBatch->addItem(tr("无操作"), int(AfterBatchAction::Nothing));
+    cmbAfterBatch->addItem(tr("退出程序"), int(AfterBatchAction::Quit));
+    cmbAfterBatch->addItem(tr("睡眠"), int(AfterBatchAction::Suspend));
+    cmbAfterBatch->addItem(tr("关机"), int(AfterBatchAction::PowerOff));
+    cmbAfterBatch->setToolTip(tr("转换完全部文件后做什么"));
+    cmbAfterBatch->setCurrentIndex(
+        cmbAfterBatch->findData(int(LoadBatchOptions(m_path).afterBatch)));
+    connect(cmbAfterBatch, &QComboBox::currentIndexChanged, this, &AfterBatchChoice::save);
+}
+
+AfterBatchAction AfterBatchChoice::action() const
+{
+    return AfterBatchAction(cmbAfterBatch->currentData().toInt());
+}
+
+void AfterBatchChoice::save()
+{
+    // The file's other settings stay as they are.
+    BatchOptions options = LoadBatchOptions(m_path);
+    options.afterBatch = action();
+    if (const SaveResult saved = SaveBatchOptions(options, m_path); !saved)
+        emit saveFailed(m_path, saved.error);
+}

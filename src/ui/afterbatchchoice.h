@@ -1,0 +1,29 @@
+#pragma once
+
+#include "settings/batchoptions.h"
+
+#include <QObject>
+#include <QString>
+
+class QComboBox;
+class QWidget;
+
+// The window's choice of what follows a batch that converted every file (cmbAfterBatch):
+// nothing, quit, suspend or power off. Kept in batch.ini as soon as it changes.
+class AfterBatchChoice : public QObject {
+    Q_OBJECT
+
+public:
+    AfterBatchChoice(const QString &batchOptionsPath, QWidget *window);
+
+    AfterBatchAction action() const;
+
+signals:
+    void saveFailed(const QString &path, const QString &reason);
+
+private:
+    void save();
+
+    QString m_path;
+    QComboBox *cmbAfterBatch;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "settings/batchoptions.h"
+
+#include <QObject>
+#include <QPointer>
+
+class DesktopIntegration;
+class QMessageBox;
+class QTimer;
+class QWidget;
+
+// Carries out what follows a batch that converted every file: the window's own exit, or a
+// suspend or a power-off through logind after a countdown that the user can cancel in a message
+// box that does not block the window. Nothing happens while a dialog of the program waits for an
+// answer: the action then waits until that dialog is closed.
+class AfterBatchCountdown : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int DefaultSeconds = 60;
+
+    AfterBatchCountdown(DesktopIntegration &desktop, QWidget *window);
+
+    void setCountdownSeconds(int seconds) { m_seconds = seconds; }
+    // Replaces any action still pending; Nothing only cancels.
+    void start(AfterBatchAction action);
+    void cancel();
+    bool isPending() const { return m_action != AfterBatchAction::Nothing; }
+
+signals:
+    // The window's exit, as its exit button does it.
+    void quitRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void tick();
+    void carryOut();
+    void showText();
+    void closeBox();
+
+    DesktopIntegration &m_desktop;
+    QWidget *m_window;
+    QTimer *m_timer;
+    int m_seconds = DefaultSeconds;
+    int m_left = 0;
+    AfterBatchAction m_action = AfterBatchAction::Nothing;
+    QPointer<QMessageBox> m_box;
+    QPointer<QWidget> m_waitingFor; // the dialog whose answer the action waits for
+};
