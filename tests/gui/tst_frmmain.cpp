@@ -123,6 +123,7 @@ private slots:
     void helpOpensOnlyAnExistingPage();
     void parsePath_data();
     void parsePath();
+    void afterBatchChoiceKept();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
@@ -836,6 +837,25 @@ void tst_frmMain::parsePath()
     QFETCH(QString, path);
     QFETCH(QString, folder);
     QCOMPARE(frmMain::ParsePath(path, '\\'), folder);
+}
+
+// The choice is kept in batch.ini at once, beside what the options dialog keeps there, and a
+// new window has it back.
+void tst_frmMain::afterBatchChoiceKept()
+{
+    const QString batch = m_folder->home + "/batch.ini";
+    m_folder->write(batch, "jobs=3\r\nonepass=1\r\n");
+    {
+        frmMain window(m_folder->home);
+        QComboBox *choice = box(window, "cmbAfterBatch");
+        QCOMPARE(choice->count(), 4);
+        QCOMPARE(choice->currentText(), QStringLiteral("无操作"));
+        choice->setCurrentIndex(choice->findText(QStringLiteral("睡眠")));
+        QCOMPARE(m_folder->read(batch), "jobs=3\r\nonepass=1\r\nafterbatch=2\r\n");
+        QVERIFY(!QFile::exists(m_folder->home + "/options.ini"));
+    }
+    frmMain again(m_folder->home);
+    QCOMPARE(box(again, "cmbAfterBatch")->currentText(), QStringLiteral("睡眠"));
 }
 
 QTEST_MAIN(tst_frmMain)

@@ -7,11 +7,15 @@
 #include "windowfixture.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -93,6 +97,8 @@ private slots:
     void stopKeepsTheQueue_data();
     void stopKeepsTheQueue();
     void failedFileIsMarkedUntilConverted();
+    void quitAfterBatch_data();
+    void quitAfterBatch();
     void browserCancelledMidBatch();
 
 private:
@@ -335,11 +341,33 @@ void tst_frmMainBatch::failedFileIsMarkedUntilConverted()
     const QString summary = window.findChild<QLabel *>("lblStatus")->text();
     QVERIFY2(summary.startsWith(QStringLiteral("已转换 1 个，失败 1 个")), qPrintable(summary));
     QVERIFY(summary.contains("<a href="));
-    // The failure is also reported with its reason.
+    // The failure is also reported with its reason and its log.
+    QString logPath;
     for (QMessageBox *box : window.findChildren<QMessageBox *>()) {
         QVERIFY(box->text().contains(reason));
+        const qsizetype logAt = box->text().indexOf(" (log: ") + 7;
+        logPath = box->text().mid(logAt, box->text().indexOf(')', logAt) - logAt);
         box->close();
     }
+    QCOMPARE(QFileInfo(logPath).absolutePath(), m_folder->home + "/logs");
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("Invalid data"));
+
+    // The failed row's context menu opens its log.
+    auto *LV = window.findChild<QTreeView *>("LV");
+    const QPoint onRow = LV->visualRect(shown->index(0, 1)).center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onRow,
+                                 LV->viewport()->mapToGlobal(onRow));
+    QApplication::sendEvent(LV->viewport(), &rightClick);
+    auto *menu = LV->findChild<QMenu *>("mnuFailedRow");
+    QVERIFY(menu && menu->isVisible());
+    auto *openLog = menu->findChild<QAction *>("actOpenLog");
+    QCOMPARE(openLog->text(), QStringLiteral("查看日志"));
+    QVERIFY(openLog->isEnabled());
+    openLog->trigger();
+    QCOMPARE(urls.opened.last(), QUrl::fromLocalFile(logPath));
+    menu->close();
 
     // Mended and converted, the file leaves the queue and its mark with it.
     QFile::remove(broken);
@@ -349,6 +377,44 @@ void tst_frmMainBatch::failedFileIsMarkedUntilConverted()
     QCOMPARE(window.fileList().Count(), 0);
     QVERIFY(
         window.findChild<QLabel *>("lblStatus")->text().startsWith(QStringLiteral("已转换 1 个")));
+}
+
+void tst_frmMainBatch::quitAfterBatch_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("batch converted") << false;
+    QTest::newRow("batch stopped") << true;
+}
+
+// Quit after a batch ends the window as its exit button does, saving setup.ini; a stopped batch
+// keeps it open.
+void tst_frmMainBatch::quitAfterBatch()
+{
+    QFETCH(bool, stop);
+    const QString out = m_folder->root.path() + "/out";
+    UrlRecorder urls;
+    frmMain window(m_folder->home);
+    prepare(window, 2, out);
+    auto *choice = window.findChild<QComboBox *>("cmbAfterBatch");
+    choice->setCurrentIndex(choice->findText(QStringLiteral("退出程序")));
+    window.fileList().AddPaths({m_shortClip});
+    QSignalSpy finished(&window.engine(), &BatchEngine::finished);
+
+    QTest::mouseClick(window.findChild<QWidget *>("Command3"), Qt::LeftButton);
+    if (stop) {
+        QTRY_VERIFY(window.engine().isRunning());
+        QTest::mouseClick(window.findChild<QPushButton *>("cmdStop"), Qt::LeftButton);
+    }
+    QVERIFY(finished.wait(120000));
+    QCOMPARE(finished.first().at(1).toBool(), stop);
+    if (stop) {
+        QTest::qWait(200);
+        QVERIFY(window.isVisible());
+        QVERIFY(!QFile::exists(m_folder->setupPath()));
+        return;
+    }
+    QTRY_VERIFY(!window.isVisible());
+    QVERIFY(QFile::exists(m_folder->setupPath()));
 }
 
 // The folder browser cancelled while the first file converts puts the default folder in the box,
