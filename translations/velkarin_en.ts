@@ -2,6 +2,56 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>AfterBatchChoice</name>
+    <message>
+        <source>全部完成后</source>
+        <translation>When all are done</translation>
+    </message>
+    <message>
+        <source>无操作</source>
+        <translation>Do nothing</translation>
+    </message>
+    <message>
+        <source>退出程序</source>
+        <translation>Quit the program</translation>
+    </message>
+    <message>
+        <source>睡眠</source>
+        <translation>Suspend</translation>
+    </message>
+    <message>
+        <source>关机</source>
+        <translation>Power off</translation>
+    </message>
+    <message>
+        <source>转换完全部文件后做什么</source>
+        <translation>What to do once every file is converted</translation>
+    </message>
+</context>
+<context>
+    <name>AfterBatchCountdown</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>%1 秒后睡眠。</source>
+        <translation>Suspending in %1 s.</translation>
+    </message>
+    <message>
+        <source>%1 秒后关机。</source>
+        <translation>Powering off in %1 s.</translation>
+    </message>
+    <message>
+        <source>对话框关闭后睡眠。</source>
+        <translation>Suspending once the dialog is closed.</translation>
+    </message>
+    <message>
+        <source>对话框关闭后关机。</source>
+        <translation>Powering off once the dialog is closed.</translation>
+    </message>
+</context>
+<context>
     <name>BatchControls</name>
     <message>
         <source>完成后停止</source>
@@ -90,6 +140,13 @@
     <message>
         <source>转换结束</source>
         <translation>Conversion finished</translation>
+    </message>
+</context>
+<context>
+    <name>FailedRowMenu</name>
+    <message>
+        <source>查看日志</source>
+        <translation>Open log</translation>
     </message>
 </context>
 <context>

@@ -46,9 +46,7 @@ bool FileLog::open(const QString &folder, const QString &inputPath, const QDateT
     const QString stem = name.chopped(4);
     // Two files of one name in one second, or two runs at once, each get their own log.
     for (int number = 1; number < 1000; ++number) {
-        const QString candidate = number == 1
-            ? name
-            : stem + QStringLiteral("-%1.log").arg(number);
+        const QString candidate = number == 1 ? name : stem + QStringLiteral("-%1.log").arg(number);
         m_file.setFileName(QDir(folder).filePath(candidate));
         if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return true;

@@ -12,11 +12,11 @@ AfterBatchChoice::AfterBatchChoice(const QString &batchOptionsPath, QWidget *win
     auto *label = new QLabel(tr("全部完成后"), window);
     label->setObjectName(QStringLiteral("cmbAfterBatchLabel"));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(250, 432, 100, 20);
+    label->setGeometry(226, 432, 126, 20);
     label->setBuddy(cmbAfterBatch);
 
     cmbAfterBatch->setObjectName(QStringLiteral("cmbAfterBatch"));
-    cmbAfterBatch->setGeometry(356, 431, 120, 22);
+    cmbAfterBatch->setGeometry(356, 431, 136, 22);
     cmbAfterBatch->addItem(tr("无操作"), int(AfterBatchAction::Nothing));
     cmbAfterBatch->addItem(tr("退出程序"), int(AfterBatchAction::Quit));
     cmbAfterBatch->addItem(tr("睡眠"), int(AfterBatchAction::Suspend));

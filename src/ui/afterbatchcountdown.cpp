@@ -38,7 +38,8 @@ void AfterBatchCountdown::start(AfterBatchAction action)
     m_box->setAttribute(Qt::WA_DeleteOnClose);
     // The window stays usable: the user may go on working and let the countdown run out.
     m_box->setWindowModality(Qt::NonModal);
-    m_box->addButton(tr("取消"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("cmdCancel"));
+    m_box->addButton(tr("取消"), QMessageBox::RejectRole)
+        ->setObjectName(QStringLiteral("cmdCancel"));
     connect(m_box, &QDialog::finished, this, &AfterBatchCountdown::cancel);
     showText();
     m_box->show();

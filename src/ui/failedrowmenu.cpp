@@ -30,18 +30,16 @@ void FailedRowMenu::remember(const QString &path, bool converted, const FailedFi
 
 void FailedRowMenu::showMenu(const QPoint &position)
 {
-    const QModelIndex index = m_list.indexAt(position);
-    if (!index.isValid() || m_list.model()->data(index.siblingAtColumn(0), FileList::FailureRole)
-                                .toString()
-                                .isEmpty())
+    const QModelIndex index = m_list.indexAt(position).siblingAtColumn(0);
+    const QString failure = m_list.model()->data(index, FileList::FailureRole).toString();
+    if (failure.isEmpty())
         return;
     const QString log = logOf(m_queue.PathAt(index.row()));
     auto *menu = new QMenu(&m_list);
     menu->setObjectName(QStringLiteral("mnuFailedRow"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *open = menu->addAction(tr("查看日志"), menu, [log] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(log));
-    });
+    QAction *open = menu->addAction(tr("查看日志"), menu,
+                                    [log] { QDesktopServices::openUrl(QUrl::fromLocalFile(log)); });
     open->setObjectName(QStringLiteral("actOpenLog"));
     // A file restored from an earlier start, or whose log was pruned, has none to show.
     open->setEnabled(!log.isEmpty() && QFileInfo::exists(log));

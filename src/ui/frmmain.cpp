@@ -341,10 +341,11 @@ void frmMain::setupRunners()
     connect(m_afterBatchChoice, &AfterBatchChoice::saveFailed, this, &frmMain::reportSaveFailure);
     m_afterBatch = new AfterBatchCountdown(m_presenter->desktop(), this);
     connect(m_afterBatch, &AfterBatchCountdown::quitRequested, this, &frmMain::imgExit_Click);
-    connect(m_engine, &BatchEngine::finished, this, [this](const QList<FailedFile> &, bool stopped) {
-        if (!stopped)
-            m_afterBatch->start(m_afterBatchChoice->action());
-    });
+    connect(m_engine, &BatchEngine::finished, this,
+            [this](const QList<FailedFile> &, bool stopped) {
+                if (!stopped)
+                    m_afterBatch->start(m_afterBatchChoice->action());
+            });
     connect(Timer1, &QTimer::timeout, this, [this] {
         const BatchOptions batch = LoadBatchOptions(m_layout);
         m_engine->setJobCount(batch.jobs);

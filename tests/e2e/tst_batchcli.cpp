@@ -181,8 +181,9 @@ void tst_BatchCli::corruptFileAmongGoodOnes()
     QFile log(logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray logged = log.readAll();
-    QVERIFY2(logged.startsWith("== stage 1 ==\n" VELKARIN_BUILD_DIR "/data/conv \"" + corrupt.toUtf8()),
-             logged.constData());
+    QVERIFY2(
+        logged.startsWith("== stage 1 ==\n" VELKARIN_BUILD_DIR "/data/conv \"" + corrupt.toUtf8()),
+        logged.constData());
     QVERIFY2(logged.contains("Invalid data"), logged.constData());
     QVERIFY(run.err.contains("Converted 2 of 3 files"));
     const QStringList made = QDir(out).entryList(QDir::Files);

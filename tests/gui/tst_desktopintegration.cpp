@@ -1,13 +1,13 @@
 #include "ui/afterbatchcountdown.h"
 #include "ui/desktopintegration.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusUnixFileDescriptor>
-#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QMessageBox>
@@ -47,9 +47,9 @@ const char busConfig[] = "<busconfig>\n"
 const QString login1Service = QStringLiteral("org.freedesktop.login1");
 const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
 
-// logind's manager, as far as Inhibit, Suspend and PowerOff go. Each lock it hands out is the write end of a new
-// pipe, so the pipe's read end sees end-of-file once every copy of that lock has been closed. It
-// can hold back its answer until answerHeldCall().
+// logind's manager, as far as Inhibit, Suspend and PowerOff go. Each lock it hands out is the write
+// end of a new pipe, so the pipe's read end sees end-of-file once every copy of that lock has been
+// closed. It can hold back its answer until answerHeldCall().
 class FakeLogin : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
@@ -470,13 +470,13 @@ void tst_DesktopIntegration::afterBatch_data()
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<QStringList>("powerCalls");
     QTest::addColumn<int>("quits");
-    QTest::newRow("suspend") << AfterBatchAction::Suspend << false
-                             << QStringList{"Suspend false"} << 0;
+    QTest::newRow("suspend") << AfterBatchAction::Suspend << false << QStringList{"Suspend false"}
+                             << 0;
     QTest::newRow("power off") << AfterBatchAction::PowerOff << false
                                << QStringList{"PowerOff false"} << 0;
     QTest::newRow("suspend cancelled") << AfterBatchAction::Suspend << true << QStringList() << 0;
-    QTest::newRow("power off cancelled") << AfterBatchAction::PowerOff << true << QStringList()
-                                         << 0;
+    QTest::newRow("power off cancelled")
+        << AfterBatchAction::PowerOff << true << QStringList() << 0;
     QTest::newRow("nothing") << AfterBatchAction::Nothing << false << QStringList() << 0;
     QTest::newRow("quit") << AfterBatchAction::Quit << false << QStringList() << 1;
 }

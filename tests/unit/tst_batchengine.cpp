@@ -222,9 +222,9 @@ void tst_BatchEngine::failingStageOneSkipsStageTwo()
     // The tool's last line names the cause; the lines before it follow.
     QCOMPARE(failures[0].reason, "error: the input is broken");
     QCOMPARE(failures[0].details, "Pos: 1.0s 25f ( 5%)");
-    QVERIFY(FailureReport(failures).contains(
-        "/in/broken.flv (log: " + failures[0].logPath
-        + ")\nerror: the input is broken\nPos: 1.0s 25f ( 5%)"));
+    QVERIFY(
+        FailureReport(failures).contains("/in/broken.flv (log: " + failures[0].logPath
+                                         + ")\nerror: the input is broken\nPos: 1.0s 25f ( 5%)"));
     for (const StageRun &run : f.runs)
         QCOMPARE(run.stage, 1);
     QVERIFY(!QFile::exists(f.layout.intermediatePath()));
@@ -438,7 +438,6 @@ void tst_BatchEngine::onePassRunsOneCommand()
     QVERIFY(QFile::exists(commands[0].outputPath));
 }
 
-
 void tst_BatchEngine::finishThenStopLetsRunningFilesEnd_data()
 {
     QTest::addColumn<int>("jobs");
@@ -562,10 +561,12 @@ void tst_BatchEngine::floodedLogKeepsHeadAndTail()
     const QByteArray log = readAll(logPath);
     QVERIFY2(log.size() <= FileLog::DefaultHeadBytes + FileLog::DefaultTailBytes + 4096,
              QByteArray::number(log.size()));
-    QVERIFY(log.startsWith("== stage 1 ==\n" + f.runs[0].commandLine.toUtf8() + "\nflood 0000000 "));
+    QVERIFY(
+        log.startsWith("== stage 1 ==\n" + f.runs[0].commandLine.toUtf8() + "\nflood 0000000 "));
     const qsizetype note = log.indexOf(" bytes of output left out ...]\n");
     QVERIFY(note > FileLog::DefaultHeadBytes);
-    const qint64 leftOut = log.mid(log.lastIndexOf("[... ", note) + 5).split(' ').first().toLongLong();
+    const qint64 leftOut
+        = log.mid(log.lastIndexOf("[... ", note) + 5).split(' ').first().toLongLong();
     QCOMPARE(leftOut, flood - FileLog::DefaultHeadBytes - FileLog::DefaultTailBytes);
     QVERIFY(log.endsWith("flood 0131071 abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVW\n"
                          "\n== the tool ended with exit code 1 ==\n"));

@@ -31,8 +31,9 @@ void tst_FileLog::capKeepsWholeCharacters()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     // 600 bytes: two characters (6 bytes) fit the head of 7, one (3 bytes) the tail of 5.
-    QCOMPARE(text, QStringLiteral("== stage 1 ==\nconv a.flv\n中文\n[... 591 bytes of output left "
-                                  "out ...]\n文\n== done ==\n"));
+    QCOMPARE(text,
+             QStringLiteral("== stage 1 ==\nconv a.flv\n中文\n[... 591 bytes of output left "
+                            "out ...]\n文\n== done ==\n"));
 }
 
 void tst_FileLog::pruneRemovesTheOldest()
@@ -44,8 +45,11 @@ void tst_FileLog::pruneRemovesTheOldest()
         const char *name;
         int size;
         int age;
-    } logs[] = {{"new.log", 400, 1}, {"middle.log", 400, 5}, {"old.log", 400, 9},
-                {"older.log", 100, 20}, {"notes.txt", 5000, 30}};
+    } logs[] = {{"new.log", 400, 1},
+                {"middle.log", 400, 5},
+                {"old.log", 400, 9},
+                {"older.log", 100, 20},
+                {"notes.txt", 5000, 30}};
     for (const auto &entry : logs) {
         QFile file(folder.filePath(entry.name));
         QVERIFY(file.open(QIODevice::WriteOnly));
