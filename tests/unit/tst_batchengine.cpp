@@ -114,6 +114,7 @@ private slots:
     void pauseHoldsTheToolAndTheNextFile();
     void logOfAFailedStageTwo();
     void floodedLogKeepsHeadAndTail();
+    void noLogFolderConvertsAllTheSame();
 };
 
 void tst_BatchEngine::emptyQueueRefused()
@@ -570,6 +571,27 @@ void tst_BatchEngine::floodedLogKeepsHeadAndTail()
     QCOMPARE(leftOut, flood - FileLog::DefaultHeadBytes - FileLog::DefaultTailBytes);
     QVERIFY(log.endsWith("flood 0131071 abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVW\n"
                          "\n== the tool ended with exit code 1 ==\n"));
+}
+
+// A log folder that cannot be made (a file in its place) loses no file and names no log.
+void tst_BatchEngine::noLogFolderConvertsAllTheSame()
+{
+    Fixture f;
+    QFile blocker(f.home.filePath("logs"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    f.settings.selectFormat(OutputFormat::Mpg);
+    qputenv("VELKARIN_FAKE_FAIL_ON", "broken");
+    f.queue.AddPaths({"/in/good.flv", "/in/broken.flv"});
+
+    const QList<QVariant> finished = f.runToEnd();
+    QVERIFY(!finished.isEmpty());
+    const auto failures = finished.at(0).value<QList<FailedFile>>();
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures[0].logPath, QString());
+    QVERIFY(!FailureReport(failures).contains("(log: "));
+    QCOMPARE(QDir(f.settings.outputFolder).entryList(QDir::Files).size(), 1);
+    QVERIFY(QFileInfo(f.home.filePath("logs")).isFile());
 }
 
 QTEST_GUILESS_MAIN(tst_BatchEngine)

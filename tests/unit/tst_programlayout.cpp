@@ -79,6 +79,7 @@ void tst_ProgramLayout::modeByLayout()
         QCOMPARE(layout.inSharedFolder("sound.wav"), folder + "/sound.wav");
         QCOMPARE(layout.defaultOutputFolder(), folder + "/output");
         QCOMPARE(layout.stateHome(), folder);
+        QCOMPARE(layout.logFolder(), folder + "/logs");
         QVERIFY(!QFileInfo::exists(m_user + "/.config/velkarin"));
         return;
     }
@@ -93,6 +94,7 @@ void tst_ProgramLayout::modeByLayout()
     QCOMPARE(layout.defaultOutputFolder(), m_user + "/Videos/Velkarin");
     QCOMPARE(DefaultSettings(layout).outputFolder, m_user + "/Videos/Velkarin");
     QCOMPARE(layout.stateHome(), m_user + "/.local/state/velkarin");
+    QCOMPARE(layout.logFolder(), m_user + "/.local/state/velkarin/logs");
 }
 
 // The XDG base folders: an absolute value is followed, a relative one is ignored as the XDG rules
