@@ -93,24 +93,25 @@ void FileLog::append(QStringView output)
         bytes.remove(0, cut);
     }
     m_tail += bytes;
-    if (m_tail.size() > 2 * m_tailLimit) {
-        qsizetype drop = m_tail.size() - m_tailLimit;
-        while (drop < m_tail.size() && isContinuationByte(m_tail.at(drop)))
-            ++drop;
-        m_leftOut += drop;
-        m_tail.remove(0, drop);
-    }
+    // Trimmed only when twice the tail has gathered, so that most chunks cost no move.
+    if (m_tail.size() > 2 * m_tailLimit)
+        trimTail();
+}
+
+void FileLog::trimTail()
+{
+    if (m_tail.size() <= m_tailLimit)
+        return;
+    qsizetype drop = m_tail.size() - m_tailLimit;
+    while (drop < m_tail.size() && isContinuationByte(m_tail.at(drop)))
+        ++drop;
+    m_leftOut += drop;
+    m_tail.remove(0, drop);
 }
 
 void FileLog::flushTail()
 {
-    if (m_tail.size() > m_tailLimit) {
-        qsizetype drop = m_tail.size() - m_tailLimit;
-        while (drop < m_tail.size() && isContinuationByte(m_tail.at(drop)))
-            ++drop;
-        m_leftOut += drop;
-        m_tail.remove(0, drop);
-    }
+    trimTail();
     if (m_leftOut > 0)
         write(QStringLiteral("\n[... %1 bytes of output left out ...]\n").arg(m_leftOut).toUtf8());
     write(m_tail);

@@ -36,6 +36,7 @@ public:
 
 private:
     void write(const QByteArray &bytes);
+    void trimTail();
     void flushTail();
 
     QFile m_file;
