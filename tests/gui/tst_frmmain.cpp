@@ -800,7 +800,8 @@ void tst_frmMain::missingWorkFolderIsNamed()
     QTest::mouseClick(child<QAbstractButton>(window, "Command3"), Qt::LeftButton);
     QTRY_VERIFY(messageBox(window) && messageBox(window)->isVisible());
     const QString text = messageBox(window)->text();
-    QVERIFY2(text.contains("no work folder") && text.contains(root), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("没有存放中间文件的工作目录")) && text.contains(root),
+             qPrintable(text));
     QCOMPARE(window.fileList().Count(), 1);
     QTRY_VERIFY(child<QAbstractButton>(window, "Command3")->isEnabled());
 }
