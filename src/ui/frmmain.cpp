@@ -32,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -439,7 +440,10 @@ QString frmMain::helpPath() const
 #ifdef Q_OS_WIN
     return m_layout.inSharedFolder(QStringLiteral("help.chm"));
 #else
-    return m_layout.inSharedFolder(QStringLiteral("help/index.html"));
+    // The page in the window's language: the installed translation set the default locale.
+    const bool chinese = QLocale().language() == QLocale::Chinese;
+    return m_layout.inSharedFolder(chinese ? QStringLiteral("help/index.html")
+                                           : QStringLiteral("help/index.en.html"));
 #endif
 }
 

@@ -95,7 +95,7 @@ public:
     QString ProgressSpinner() const;
     void removeSelected();
 
-    // Where the help page lives; opened only when it exists.
+    // Where the help page in the window's language lives; opened only when it exists.
     QString helpPath() const;
     static QString webAddress();
 
