@@ -160,7 +160,7 @@
     </message>
     <message>
         <source>与 --batch 一起使用：每个文件的进度以 JSON 行输出到 stdout</source>
-        <translation>with --batch: each file's progress as JSON lines on stdout</translation>
+        <translation>with --batch: each file&apos;s progress as JSON lines on stdout</translation>
     </message>
     <message>
         <source>程序目录，用于便携版</source>
@@ -595,6 +595,114 @@ Copyright (C) Velkarin Team. All rights reserved.<byte value="xd"/>
     <message>
         <source>无法保存设置文件 %1：%2</source>
         <translation>Cannot save the settings file %1: %2</translation>
+    </message>
+    <message>
+        <source>选择一个文件加入转换列表</source>
+        <translation>Choose a file to add to the conversion list</translation>
+    </message>
+    <message>
+        <source>把一个文件夹及其子文件夹中的 FLV 文件加入转换列表</source>
+        <translation>Add the FLV files of a folder and its subfolders to the conversion list</translation>
+    </message>
+    <message>
+        <source>从转换列表中移除选中的文件或全部文件</source>
+        <translation>Remove the selected file or all files from the conversion list</translation>
+    </message>
+    <message>
+        <source>打开选项设置，例如转换完毕的声音提示</source>
+        <translation>Open the options, such as the sound when a conversion is done</translation>
+    </message>
+    <message>
+        <source>保存当前设置并退出</source>
+        <translation>Save the current settings and exit</translation>
+    </message>
+    <message>
+        <source>转换列表</source>
+        <translation>Conversion list</translation>
+    </message>
+    <message>
+        <source>等待转换的文件和它们的格式</source>
+        <translation>The files waiting to be converted, and their formats</translation>
+    </message>
+    <message>
+        <source>转换后的格式；选择后填入该格式的推荐参数</source>
+        <translation>The format to convert to; choosing one fills in its recommended parameters</translation>
+    </message>
+    <message>
+        <source>输出画面的宽和高，或原始大小</source>
+        <translation>The width and height of the output picture, or the original size</translation>
+    </message>
+    <message>
+        <source>视频码率，单位 kbit/s</source>
+        <translation>The video bitrate in kbit/s</translation>
+    </message>
+    <message>
+        <source>每秒帧数</source>
+        <translation>Frames per second</translation>
+    </message>
+    <message>
+        <source>音频采样率，单位 Hz</source>
+        <translation>The audio sample rate in Hz</translation>
+    </message>
+    <message>
+        <source>音频码率，单位 kbit/s</source>
+        <translation>The audio bitrate in kbit/s</translation>
+    </message>
+    <message>
+        <source>单声道或双声道</source>
+        <translation>Mono or stereo</translation>
+    </message>
+    <message>
+        <source>转换后的文件保存到这个文件夹</source>
+        <translation>The converted files are saved in this folder</translation>
+    </message>
+    <message>
+        <source>选择输出目录</source>
+        <translation>Choose the output folder</translation>
+    </message>
+    <message>
+        <source>开始转换</source>
+        <translation>Start converting</translation>
+    </message>
+    <message>
+        <source>转换列表中的全部文件</source>
+        <translation>Convert all the files of the list</translation>
+    </message>
+    <message>
+        <source>停止正在进行的转换，未完成的文件留在列表中</source>
+        <translation>Stop the running conversion; the files not done stay in the list</translation>
+    </message>
+    <message>
+        <source>把您的建议或问题发送给我们</source>
+        <translation>Send us your suggestion or question</translation>
+    </message>
+    <message>
+        <source>网站</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>在浏览器中打开 Velkarin 的网站</source>
+        <translation>Open the Velkarin website in the browser</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>打开使用帮助</source>
+        <translation>Open the help</translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>最小化窗口</source>
+        <translation>Minimize the window</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
     </message>
 </context>
 <context>

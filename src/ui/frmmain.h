@@ -120,6 +120,8 @@ private:
     void setupCommandChannel();
     void setupRunners();
     void setupDialogs();
+    // Names and descriptions for assistive technology, the Tab order, the shortcuts.
+    void setupAccessibility();
 
     QComboBox *addParameterBox(const QString &name, const QString &label, int row);
     void setControlsEnabled(bool enabled);
