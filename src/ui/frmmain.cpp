@@ -113,9 +113,9 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     AdjustTranslucency(this, 220);
     m_chrome = new FrameChrome(this);
     setupDialogs();
-    setupAccessibility();
     imgPB->resize(0, imgPB->height());
     setupRunners();
+    setupAccessibility();
     // The defaults, format 0 with its preset, then setup.ini: as --batch starts.
     m_binder->show(StartupSettings(m_layout));
     setWindowTitle(ProgramName);
@@ -394,7 +394,6 @@ void frmMain::setupAccessibility()
         {imgMin, tr("最小化"), tr("最小化窗口")},
         {imgExit, tr("退出"), tr("保存当前设置并退出")},
     };
-    QWidget *previous = nullptr;
     for (const auto &control : controls) {
         if (auto *label = qobject_cast<QLabel *>(control.widget))
             MakeLabelButton(label);
@@ -407,10 +406,17 @@ void frmMain::setupAccessibility()
         // The editable boxes' text fields are what the focus lands in.
         if (auto *box = qobject_cast<QComboBox *>(control.widget); box && box->lineEdit())
             box->lineEdit()->setAccessibleName(control.name);
-        if (previous)
-            setTabOrder(previous, control.widget);
-        previous = control.widget;
     }
+    // Tab goes down the list, then the right column: the format, the output folder, start and
+    // the batch's controls, then the links and the frame's images.
+    QList<QWidget *> tabChain;
+    for (const auto &control : controls) {
+        tabChain << control.widget;
+        if (control.widget == Command3)
+            tabChain << m_batchControls->widgets();
+    }
+    for (qsizetype i = 1; i < tabChain.size(); ++i)
+        setTabOrder(tabChain.at(i - 1), tabChain.at(i));
 
     // A shortcut works while its button does, and its button's tooltip names it.
     const struct {

@@ -1,7 +1,7 @@
 #include "app/language.h"
-#include "ui/frmsuggest.h"
 #include "filelist/filelist.h"
 #include "ui/frmmain.h"
+#include "ui/frmsuggest.h"
 
 #include "dialoganswer.h"
 #include "windowfixture.h"
@@ -21,8 +21,8 @@ namespace {
 const QStringList tabOrder{
     "CmdToolsBar0", "CmdToolsBar1", "CmdToolsBar2", "CmdToolsBar4", "CmdToolsBar5", "LV",
     "cmbOF",        "cmbS",         "cmbVB",        "cmbF",         "cmbR",         "cmbBR",
-    "cmbChannel",   "txtPath",      "cmdBrowse",    "Command3",     "cmdStop",      "lblFeed",
-    "lblWeb",       "imgHelp",      "imgMin",       "imgExit"};
+    "cmbChannel",   "txtPath",      "cmdBrowse",    "Command3",     "cmdPause",     "cmdFinishStop",
+    "cmdStop",      "lblFeed",      "lblWeb",       "imgHelp",      "imgMin",       "imgExit"};
 
 bool hasHan(const QString &text)
 {
@@ -131,21 +131,21 @@ void tst_Accessibility::everyControlIsNamed()
     for (QAccessibleInterface *control : found) {
         if (!isInteractive(control->role()))
             continue;
-        // On Linux a box's name is its value; its label names it.
+        // On Linux a box's name is its value: the label beside it names it.
         QString name = control->text(QAccessible::Name);
-        for (const auto &[label, relation] : control->relations(QAccessible::Label))
-            name += label->text(QAccessible::Name);
+        const auto labels = control->relations(QAccessible::Label);
+        if (!labels.isEmpty())
+            name = labels.constFirst().first->text(QAccessible::Name);
+        const QString description = control->text(QAccessible::Description);
         QObject *object = control->object();
         const QString shown = object->objectName() + " " + QString::number(control->role()) + ": "
-            + name + " / " + control->text(QAccessible::Description);
+            + name + " / " + description;
         QVERIFY2(!name.isEmpty(), qPrintable(shown));
         if (!tabOrder.contains(object->objectName()))
             continue;
         controls << object->objectName();
-        const auto *widget = static_cast<QWidget *>(object);
-        for (const QString &text : {widget->accessibleName(), widget->accessibleDescription()})
+        for (const QString &text : {name, description})
             QVERIFY2(!text.isEmpty() && english != hasHan(text), qPrintable(shown));
-        QCOMPARE(control->text(QAccessible::Description), widget->accessibleDescription());
         QVERIFY2(control->state().focusable, qPrintable(shown));
     }
     // Each control once; the images and links read as buttons.
@@ -164,8 +164,9 @@ void tst_Accessibility::everyControlIsNamed()
 
 void tst_Accessibility::tabVisitsEveryControlOnce()
 {
-    // As during a batch, so that Stop is in the walk too.
-    m_window->findChild<QWidget *>("cmdStop")->setEnabled(true);
+    // As during a batch, so that the batch's controls are in the walk too.
+    for (const char *name : {"cmdPause", "cmdFinishStop", "cmdStop"})
+        m_window->findChild<QWidget *>(name)->setEnabled(true);
     m_window->findChild<QWidget *>("CmdToolsBar0")->setFocus();
     QStringList visited{focusName()};
     for (qsizetype i = 0; i < tabOrder.size(); ++i) {
