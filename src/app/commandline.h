@@ -39,7 +39,8 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments);
 // the messages is needed before the arguments are parsed, and even when they cannot be.
 QString LanguageOption(const QStringList &arguments);
 
-// The texts below and the usage errors are in the language of the installed translation.
+// The usage errors and the texts below speak the language of the installed translation.
+
 // The synopsis printed after a usage error.
 QString UsageText();
 // -h, --help: the synopsis and every option with what it does.
