@@ -52,6 +52,29 @@
     </message>
 </context>
 <context>
+    <name>BatchCommand</name>
+    <message>
+        <source>[%1/%2] %3：第 %4 步，%5</source>
+        <translation>[%1/%2] %3: stage %4, %5</translation>
+    </message>
+    <message>
+        <source>任务 %1 </source>
+        <translation>job %1 </translation>
+    </message>
+    <message>
+        <source>  任务 %1：%2 %3</source>
+        <translation>  job %1: %2 %3</translation>
+    </message>
+    <message>
+        <source>已停止。</source>
+        <translation>Stopped. </translation>
+    </message>
+    <message>
+        <source>已转换 %1 个文件（共 %2 个），输出到 %3</source>
+        <translation>Converted %1 of %2 files into %3</translation>
+    </message>
+</context>
+<context>
     <name>BatchControls</name>
     <message>
         <source>完成后停止</source>
@@ -81,7 +104,11 @@
 <context>
     <name>BatchEngine</name>
     <message>
-        <source>There is no work folder for the intermediate files: %1</source>
+        <source>以下文件未能转换：</source>
+        <translation>These files could not be converted:</translation>
+    </message>
+    <message>
+        <source>没有存放中间文件的工作目录：%1</source>
         <translation>There is no work folder for the intermediate files: %1</translation>
     </message>
 </context>
@@ -129,6 +156,160 @@
     <message>
         <source>Save</source>
         <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>不打开窗口直接转换，进度输出到 stderr</source>
+        <translation>convert without a window, progress on stderr</translation>
+    </message>
+    <message>
+        <source>列出批量转换将运行的每条命令，不运行</source>
+        <translation>print every command line a batch would run, run nothing</translation>
+    </message>
+    <message>
+        <source>输出格式，按序号或名称</source>
+        <translation>the output format, by index or name</translation>
+    </message>
+    <message>
+        <source>输出目录</source>
+        <translation>the output folder</translation>
+    </message>
+    <message>
+        <source>画面大小</source>
+        <translation>the frame size</translation>
+    </message>
+    <message>
+        <source>视频码率，单位 kbit/s</source>
+        <translation>the video bitrate in kbit/s</translation>
+    </message>
+    <message>
+        <source>帧率</source>
+        <translation>the frame rate</translation>
+    </message>
+    <message>
+        <source>音频采样率，单位 Hz</source>
+        <translation>the audio sample rate in Hz</translation>
+    </message>
+    <message>
+        <source>音频码率，单位 kbit/s</source>
+        <translation>the audio bitrate in kbit/s</translation>
+    </message>
+    <message>
+        <source>声道</source>
+        <translation>the audio channels</translation>
+    </message>
+    <message>
+        <source>同时转换的文件数，1 到 16（默认 1）</source>
+        <translation>files converted at once, 1 to 16 (default 1)</translation>
+    </message>
+    <message>
+        <source>两步转换的格式改为从源文件一次转换完成</source>
+        <translation>run a two-stage format as one command from the source</translation>
+    </message>
+    <message>
+        <source>与 --batch 一起使用：每个文件的进度以 JSON 行输出到 stdout</source>
+        <translation>with --batch: each file&apos;s progress as JSON lines on stdout</translation>
+    </message>
+    <message>
+        <source>程序目录，用于便携版</source>
+        <translation>the program folder, for a portable program</translation>
+    </message>
+    <message>
+        <source>界面和消息的语言：中文或英文</source>
+        <translation>the language of the window and the messages: Chinese or English</translation>
+    </message>
+    <message>
+        <source>显示本帮助</source>
+        <translation>print this help</translation>
+    </message>
+    <message>
+        <source>显示版本</source>
+        <translation>print the version</translation>
+    </message>
+    <message>
+        <source>未知选项 %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>%1 需要一个值</source>
+        <translation>%1 needs a value</translation>
+    </message>
+    <message>
+        <source>用法：velkarin [--home DIR] [--lang zh|en] [文件|文件夹...]
+      velkarin --batch   [选项] 文件...
+      velkarin --dry-run [选项] 文件...
+</source>
+        <translation>usage: velkarin [--home DIR] [--lang zh|en] [FILE|FOLDER...]
+       velkarin --batch   [options] FILE...
+       velkarin --dry-run [options] FILE...
+</translation>
+    </message>
+    <message>
+        <source>--batch 和 --dry-run 不能同时使用</source>
+        <translation>--batch and --dry-run exclude each other</translation>
+    </message>
+    <message>
+        <source>%1 的值无效：%2</source>
+        <translation>bad value for %1: %2</translation>
+    </message>
+    <message>
+        <source>未知格式 %1</source>
+        <translation>unknown format %1</translation>
+    </message>
+    <message>
+        <source>--jobs 的值无效：%1（同时转换 1 到 %2 个文件）</source>
+        <translation>bad value for --jobs: %1 (1 to %2 files at once)</translation>
+    </message>
+    <message>
+        <source>文件名为空</source>
+        <translation>an empty file name</translation>
+    </message>
+    <message>
+        <source>--progress 需要与 --batch 一起使用</source>
+        <translation>--progress needs --batch</translation>
+    </message>
+    <message>
+        <source>转换选项需要与 --batch 或 --dry-run 一起使用</source>
+        <translation>conversion options need --batch or --dry-run</translation>
+    </message>
+    <message>
+        <source>没有输入文件</source>
+        <translation>no input files</translation>
+    </message>
+    <message>
+        <source>选项：--format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3  --output DIR
+      --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
+      --channels mono|stereo  --jobs N  --one-pass  --home DIR  --lang zh|en
+      --progress json  -h, --help  -v, --version
+</source>
+        <translation>options: --format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3  --output DIR
+         --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
+         --channels mono|stereo  --jobs N  --one-pass  --home DIR  --lang zh|en
+         --progress json  -h, --help  -v, --version
+</translation>
+    </message>
+    <message>
+        <source>不带 --batch 或 --dry-run 时打开窗口并把文件加入列表（文件夹则搜索其中的
+FLV 文件）；同一程序目录的窗口已在运行时，文件交给该窗口。
+</source>
+        <translation>Without --batch or --dry-run the window opens, with the files queued (a folder is
+searched for FLV files); when a window already runs on the same program folder, the
+files are handed to it.
+</translation>
+    </message>
+    <message>
+        <source>选项：</source>
+        <translation>options:</translation>
+    </message>
+    <message>
+        <source>退出状态：0 全部转换成功，1 有文件转换失败，2 用法错误，128+N 被信号 N 结束。
+设置文件和环境变量见 velkarin(1)。
+</source>
+        <translation>exit status: 0 all converted, 1 some file failed, 2 bad usage, 128+N ended by signal N.
+See velkarin(1) for the settings files and the environment.
+</translation>
     </message>
 </context>
 <context>
@@ -258,6 +439,56 @@
     <message>
         <source>已恢复 %1 个文件</source>
         <translation>%1 files restored</translation>
+    </message>
+</context>
+<context>
+    <name>ValueRanges</name>
+    <message>
+        <source>宽和高</source>
+        <translation>width and height</translation>
+    </message>
+    <message>
+        <source>像素</source>
+        <translation>pixels each</translation>
+    </message>
+    <message>
+        <source>视频码率</source>
+        <translation>the video bitrate</translation>
+    </message>
+    <message>
+        <source>帧率</source>
+        <translation>the frame rate</translation>
+    </message>
+    <message>
+        <source>帧/秒</source>
+        <translation>frames per second</translation>
+    </message>
+    <message>
+        <source>采样率</source>
+        <translation>the sample rate</translation>
+    </message>
+    <message>
+        <source>音频码率</source>
+        <translation>the audio bitrate</translation>
+    </message>
+    <message>
+        <source>%1 %2 超出范围：%3应为 %4 到 %5 %6</source>
+        <translation>%1 %2 is out of range: %3 must be %4 to %5 %6</translation>
+    </message>
+</context>
+<context>
+    <name>WorkFolder</name>
+    <message>
+        <source>无法创建工作目录 %1</source>
+        <translation>cannot create the work folder %1</translation>
+    </message>
+    <message>
+        <source>无法在 %1 中创建文件夹：%2</source>
+        <translation>cannot create a folder in %1: %2</translation>
+    </message>
+    <message>
+        <source>无法锁定工作目录 %1</source>
+        <translation>cannot lock the work folder %1</translation>
     </message>
 </context>
 <context>
@@ -421,6 +652,114 @@ Copyright (C) Velkarin Team. All rights reserved.<byte value="xd"/>
     <message>
         <source>无法保存设置文件 %1：%2</source>
         <translation>Cannot save the settings file %1: %2</translation>
+    </message>
+    <message>
+        <source>选择一个文件加入转换列表</source>
+        <translation>Choose a file to add to the conversion list</translation>
+    </message>
+    <message>
+        <source>把一个文件夹及其子文件夹中的 FLV 文件加入转换列表</source>
+        <translation>Add the FLV files of a folder and its subfolders to the conversion list</translation>
+    </message>
+    <message>
+        <source>从转换列表中移除选中的文件或全部文件</source>
+        <translation>Remove the selected file or all files from the conversion list</translation>
+    </message>
+    <message>
+        <source>打开选项设置，例如转换完毕的声音提示</source>
+        <translation>Open the options, such as the sound when a conversion is done</translation>
+    </message>
+    <message>
+        <source>保存当前设置并退出</source>
+        <translation>Save the current settings and exit</translation>
+    </message>
+    <message>
+        <source>转换列表</source>
+        <translation>Conversion list</translation>
+    </message>
+    <message>
+        <source>等待转换的文件和它们的格式</source>
+        <translation>The files waiting to be converted, and their formats</translation>
+    </message>
+    <message>
+        <source>转换后的格式；选择后填入该格式的推荐参数</source>
+        <translation>The format to convert to; choosing one fills in its recommended parameters</translation>
+    </message>
+    <message>
+        <source>输出画面的宽和高，或原始大小</source>
+        <translation>The width and height of the output picture, or the original size</translation>
+    </message>
+    <message>
+        <source>视频码率，单位 kbit/s</source>
+        <translation>The video bitrate in kbit/s</translation>
+    </message>
+    <message>
+        <source>每秒帧数</source>
+        <translation>Frames per second</translation>
+    </message>
+    <message>
+        <source>音频采样率，单位 Hz</source>
+        <translation>The audio sample rate in Hz</translation>
+    </message>
+    <message>
+        <source>音频码率，单位 kbit/s</source>
+        <translation>The audio bitrate in kbit/s</translation>
+    </message>
+    <message>
+        <source>单声道或双声道</source>
+        <translation>Mono or stereo</translation>
+    </message>
+    <message>
+        <source>转换后的文件保存到这个文件夹</source>
+        <translation>The converted files are saved in this folder</translation>
+    </message>
+    <message>
+        <source>选择输出目录</source>
+        <translation>Choose the output folder</translation>
+    </message>
+    <message>
+        <source>开始转换</source>
+        <translation>Start converting</translation>
+    </message>
+    <message>
+        <source>转换列表中的全部文件</source>
+        <translation>Convert all the files of the list</translation>
+    </message>
+    <message>
+        <source>停止正在进行的转换，未完成的文件留在列表中</source>
+        <translation>Stop the running conversion; the files not done stay in the list</translation>
+    </message>
+    <message>
+        <source>把您的建议或问题发送给我们</source>
+        <translation>Send us your suggestion or question</translation>
+    </message>
+    <message>
+        <source>网站</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>在浏览器中打开 Velkarin 的网站</source>
+        <translation>Open the Velkarin website in the browser</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>打开使用帮助</source>
+        <translation>Open the help</translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>最小化窗口</source>
+        <translation>Minimize the window</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
     </message>
 </context>
 <context>

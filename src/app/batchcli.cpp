@@ -111,7 +111,7 @@ void BatchCommand::showStage(const QString &input, int stage, const EncoderComma
         eraseJobLines();
     else if (m_live)
         m_err << '\n';
-    m_err << QStringLiteral("[%1/%2] %3: stage %4, %5")
+    m_err << tr("[%1/%2] %3：第 %4 步，%5")
                  .arg(m_fileNumbers.value(input, m_fileNumber))
                  .arg(m_total)
                  .arg(m_currentName)
@@ -160,13 +160,12 @@ void BatchCommand::showJobProgress(int job, const QString &input, const Progress
         if (m_drawnLines > 0)
             m_err << "\x1b[" << m_drawnLines << 'F';
         for (int i = 0; i < m_jobLines.size(); ++i)
-            m_err << "\x1b[2K" << QStringLiteral("job %1 ").arg(i + 1)
+            m_err << "\x1b[2K" << tr("任务 %1 ").arg(i + 1)
                   << barLine(m_jobLines[i].percent, m_jobLines[i].name) << '\n';
         m_drawnLines = int(m_jobLines.size());
     } else if (line.percent / 10 > line.lastStep) {
         line.lastStep = line.percent / 10;
-        m_err << QStringLiteral("  job %1: %2 %3").arg(job + 1).arg(display.label, line.name)
-              << '\n';
+        m_err << tr("  任务 %1：%2 %3").arg(job + 1).arg(display.label, line.name) << '\n';
     } else {
         return;
     }
@@ -187,8 +186,8 @@ void BatchCommand::showSummary(const QList<FailedFile> &failures)
     else if (m_live)
         m_err << '\n';
     if (m_stopStatus != 0)
-        m_err << "Stopped. ";
-    m_err << QStringLiteral("Converted %1 of %2 files into %3")
+        m_err << tr("已停止。");
+    m_err << tr("已转换 %1 个文件（共 %2 个），输出到 %3")
                  .arg(m_converted)
                  .arg(m_total)
                  .arg(m_settings.outputFolder)

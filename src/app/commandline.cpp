@@ -4,6 +4,7 @@
 #include "settings/valueranges.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -14,6 +15,11 @@
 #include <cstring>
 
 namespace {
+
+// The texts' translation context.
+struct CommandLine {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
 
 std::optional<OutputFormat> formatFromWord(const QString &word)
 {
@@ -55,25 +61,36 @@ struct OptionRow {
 };
 
 const OptionRow optionRows[] = {
-    {{"batch", nullptr}, nullptr, "convert without a window, progress on stderr"},
-    {{"dry-run", nullptr}, nullptr, "print every command line a batch would run, run nothing"},
+    {{"batch", nullptr},
+     nullptr,
+     QT_TRANSLATE_NOOP("CommandLine", "不打开窗口直接转换，进度输出到 stderr")},
+    {{"dry-run", nullptr},
+     nullptr,
+     QT_TRANSLATE_NOOP("CommandLine", "列出批量转换将运行的每条命令，不运行")},
     {{"format", nullptr},
      "N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3",
-     "the output format, by index or name"},
-    {{"output", nullptr}, "DIR", "the output folder"},
-    {{"size", nullptr}, "WxH|original", "the frame size"},
-    {{"vbitrate", nullptr}, "N", "the video bitrate in kbit/s"},
-    {{"fps", nullptr}, "N", "the frame rate"},
-    {{"rate", nullptr}, "N", "the audio sample rate in Hz"},
-    {{"abitrate", nullptr}, "N", "the audio bitrate in kbit/s"},
-    {{"channels", nullptr}, "mono|stereo", "the audio channels"},
-    {{"jobs", nullptr}, "N", "files converted at once, 1 to 16 (default 1)"},
-    {{"one-pass", nullptr}, nullptr, "run a two-stage format as one command from the source"},
-    {{"progress", nullptr}, "json", "with --batch: each file's progress as JSON lines on stdout"},
-    {{"home", nullptr}, "DIR", "the program folder, for a portable program"},
-    {{"lang", nullptr}, "zh|en", "the language of the window: Chinese or English"},
-    {{"h", "help"}, nullptr, "print this help"},
-    {{"v", "version"}, nullptr, "print the version"},
+     QT_TRANSLATE_NOOP("CommandLine", "输出格式，按序号或名称")},
+    {{"output", nullptr}, "DIR", QT_TRANSLATE_NOOP("CommandLine", "输出目录")},
+    {{"size", nullptr}, "WxH|original", QT_TRANSLATE_NOOP("CommandLine", "画面大小")},
+    {{"vbitrate", nullptr}, "N", QT_TRANSLATE_NOOP("CommandLine", "视频码率，单位 kbit/s")},
+    {{"fps", nullptr}, "N", QT_TRANSLATE_NOOP("CommandLine", "帧率")},
+    {{"rate", nullptr}, "N", QT_TRANSLATE_NOOP("CommandLine", "音频采样率，单位 Hz")},
+    {{"abitrate", nullptr}, "N", QT_TRANSLATE_NOOP("CommandLine", "音频码率，单位 kbit/s")},
+    {{"channels", nullptr}, "mono|stereo", QT_TRANSLATE_NOOP("CommandLine", "声道")},
+    {{"jobs", nullptr},
+     "N",
+     QT_TRANSLATE_NOOP("CommandLine", "同时转换的文件数，1 到 16（默认 1）")},
+    {{"one-pass", nullptr},
+     nullptr,
+     QT_TRANSLATE_NOOP("CommandLine", "两步转换的格式改为从源文件一次转换完成")},
+    {{"progress", nullptr},
+     "json",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "与 --batch 一起使用：每个文件的进度以 JSON 行输出到 stdout")},
+    {{"home", nullptr}, "DIR", QT_TRANSLATE_NOOP("CommandLine", "程序目录，用于便携版")},
+    {{"lang", nullptr}, "zh|en", QT_TRANSLATE_NOOP("CommandLine", "界面和消息的语言：中文或英文")},
+    {{"h", "help"}, nullptr, QT_TRANSLATE_NOOP("CommandLine", "显示本帮助")},
+    {{"v", "version"}, nullptr, QT_TRANSLATE_NOOP("CommandLine", "显示版本")},
 };
 
 constexpr qsizetype HelpColumn = 30;
@@ -87,7 +104,7 @@ QCommandLineOption optionOf(const OptionRow &row)
     for (const char *name : row.names)
         if (name)
             names << QLatin1String(name);
-    QCommandLineOption option(names, QLatin1String(row.description));
+    QCommandLineOption option(names, QString::fromUtf8(row.description));
     if (row.valueName)
         option.setValueName(QLatin1String(row.valueName));
     return option;
@@ -103,20 +120,27 @@ QString parseError(const QCommandLineParser &parser, const QStringList &argument
         const bool long_ = std::any_of(arguments.cbegin(), arguments.cend(), [&](const QString &a) {
             return a == asLong || a.startsWith(asLong + QLatin1Char('='));
         });
-        return QStringLiteral("unknown option %1").arg(long_ ? asLong : QStringLiteral("-") + name);
+        return CommandLine::tr("未知选项 %1").arg(long_ ? asLong : QStringLiteral("-") + name);
     }
     // A valued option as the last argument.
     const QString last = arguments.isEmpty() ? QString() : arguments.constLast();
     if (last.startsWith(QLatin1String("--")) && valuedOptions.contains(last.mid(2)))
-        return QStringLiteral("%1 needs a value").arg(last);
+        return CommandLine::tr("%1 需要一个值").arg(last);
     // A switch given a value (--batch=1): no option of that form exists.
     const auto withValue = std::find_if(arguments.cbegin(), arguments.cend(), [](const QString &a) {
         return a.startsWith(QLatin1String("--")) && a.contains(QLatin1Char('='))
             && !valuedOptions.contains(a.mid(2).section(QLatin1Char('='), 0, 0));
     });
     if (withValue != arguments.cend())
-        return QStringLiteral("unknown option %1").arg(*withValue);
+        return CommandLine::tr("未知选项 %1").arg(*withValue);
     return parser.errorText();
+}
+
+QString synopsis()
+{
+    return CommandLine::tr("用法：velkarin [--home DIR] [--lang zh|en] [文件|文件夹...]\n"
+                           "      velkarin --batch   [选项] 文件...\n"
+                           "      velkarin --dry-run [选项] 文件...\n");
 }
 
 } // namespace
@@ -161,7 +185,7 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
     const bool batch = parser.isSet(QStringLiteral("batch"));
     const bool dryRun = parser.isSet(QStringLiteral("dry-run"));
     if (batch && dryRun)
-        return usageError(QStringLiteral("--batch and --dry-run exclude each other"));
+        return usageError(CommandLine::tr("--batch 和 --dry-run 不能同时使用"));
     request.mode = batch ? Mode::Batch : dryRun ? Mode::DryRun : Mode::Window;
     request.onePass = parser.isSet(QStringLiteral("one-pass"));
 
@@ -175,7 +199,7 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
         const QString arg = QStringLiteral("--") + name;
         const QString value = parser.values(name).at(seen[name]++);
         const auto badValue
-            = [&] { return usageError(QStringLiteral("bad value for %1: %2").arg(arg, value)); };
+            = [&] { return usageError(CommandLine::tr("%1 的值无效：%2").arg(arg, value)); };
         conversionOptions = conversionOptions
             || (name != QLatin1String("home") && name != QLatin1String("lang")
                 && name != QLatin1String("progress"));
@@ -195,7 +219,7 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
         } else if (arg == QLatin1String("--format")) {
             request.format = formatFromWord(value);
             if (!request.format)
-                return usageError(QStringLiteral("unknown format %1").arg(value));
+                return usageError(CommandLine::tr("未知格式 %1").arg(value));
         } else if (arg == QLatin1String("--output")) {
             if (value.isEmpty())
                 return badValue();
@@ -213,7 +237,7 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
             bool ok = false;
             const int jobs = value.toInt(&ok);
             if (!ok || jobs < 1 || jobs > MaxJobs)
-                return usageError(QStringLiteral("bad value for --jobs: %1 (1 to %2 files at once)")
+                return usageError(CommandLine::tr("--jobs 的值无效：%1（同时转换 1 到 %2 个文件）")
                                       .arg(value)
                                       .arg(MaxJobs));
             request.jobs = jobs;
@@ -242,40 +266,54 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
 
     for (const QString &file : parser.positionalArguments()) {
         if (file.isEmpty())
-            return usageError(QStringLiteral("an empty file name"));
+            return usageError(CommandLine::tr("文件名为空"));
         request.files << QFileInfo(file).absoluteFilePath();
     }
     if (request.jsonProgress && request.mode != Mode::Batch)
-        return usageError(QStringLiteral("--progress needs --batch"));
+        return usageError(CommandLine::tr("--progress 需要与 --batch 一起使用"));
     if (request.mode == Mode::Window) {
         // Files open the window with them queued; the conversion values belong to a batch.
         if (conversionOptions)
-            return usageError(QStringLiteral("conversion options need --batch or --dry-run"));
+            return usageError(CommandLine::tr("转换选项需要与 --batch 或 --dry-run 一起使用"));
     } else if (request.files.isEmpty()) {
-        return usageError(QStringLiteral("no input files"));
+        return usageError(CommandLine::tr("没有输入文件"));
     }
     return request;
 }
 
+QString LanguageOption(const QStringList &arguments)
+{
+    QString language;
+    const QString option = QStringLiteral("--lang");
+    for (qsizetype i = 0; i < arguments.size() && arguments.at(i) != QLatin1String("--"); ++i) {
+        QString value;
+        if (arguments.at(i) == option && i + 1 < arguments.size())
+            value = arguments.at(++i);
+        else if (arguments.at(i).startsWith(option + QLatin1Char('=')))
+            value = arguments.at(i).mid(option.size() + 1);
+        if (value == QLatin1String("zh") || value == QLatin1String("en"))
+            language = value;
+    }
+    return language;
+}
+
 QString UsageText()
 {
-    return QStringLiteral(
-        "usage: velkarin [--home DIR] [--lang zh|en] [FILE|FOLDER...]\n"
-        "       velkarin --batch   [options] FILE...\n"
-        "       velkarin --dry-run [options] FILE...\n"
-        "options: --format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3  --output DIR\n"
-        "         --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N\n"
-        "         --channels mono|stereo  --jobs N  --one-pass  --home DIR  --lang zh|en\n"
-        "         --progress json  -h, --help  -v, --version\n");
+    return synopsis()
+        + CommandLine::tr(
+               "选项：--format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3  --output DIR\n"
+               "      --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N\n"
+               "      --channels mono|stereo  --jobs N  --one-pass  --home DIR  --lang zh|en\n"
+               "      --progress json  -h, --help  -v, --version\n");
 }
 
 QString HelpText()
 {
-    QString text = UsageText().section(QLatin1String("options:"), 0, 0) + QLatin1Char('\n');
-    text += QStringLiteral(
-        "Without --batch or --dry-run the window opens, with the files queued (a folder is\n"
-        "searched for FLV files); when a window already runs on the same program folder, the\n"
-        "files are handed to it.\n\noptions:\n");
+    QString text = synopsis() + QLatin1Char('\n');
+    text += CommandLine::tr(
+        "不带 --batch 或 --dry-run 时打开窗口并把文件加入列表（文件夹则搜索其中的\n"
+        "FLV 文件）；同一程序目录的窗口已在运行时，文件交给该窗口。\n");
+    text += QLatin1Char('\n') + CommandLine::tr("选项：") + QLatin1Char('\n');
     for (const OptionRow &row : optionRows) {
         QStringList forms;
         for (const char *name : row.names)
@@ -288,11 +326,12 @@ QString HelpText()
         // A long value list puts its description on a line of its own.
         text += left.size() < HelpColumn ? left.leftJustified(HelpColumn)
                                          : left + QLatin1Char('\n') + QString(HelpColumn, u' ');
-        text += QLatin1String(row.description) + QLatin1Char('\n');
+        text += CommandLine::tr(row.description) + QLatin1Char('\n');
     }
-    text += QStringLiteral("\nexit status: 0 all converted, 1 some file failed, 2 bad usage, 128+N "
-                           "ended by signal N.\n"
-                           "See velkarin(1) for the settings files and the environment.\n");
+    text += QLatin1Char('\n')
+        + CommandLine::tr("退出状态：0 全部转换成功，1 有文件转换失败，2 用法错误，128+N 被信号 N "
+                          "结束。\n"
+                          "设置文件和环境变量见 velkarin(1)。\n");
     return text;
 }
 

@@ -35,6 +35,12 @@ struct CommandLineRequest {
 // Parses the arguments after the program name.
 CommandLineRequest ParseCommandLine(const QStringList &arguments);
 
+// The last valid --lang value ("zh" or "en") among the arguments, else empty: the language of
+// the messages is needed before the arguments are parsed, and even when they cannot be.
+QString LanguageOption(const QStringList &arguments);
+
+// The usage errors and the texts below speak the language of the installed translation.
+
 // The synopsis printed after a usage error.
 QString UsageText();
 // -h, --help: the synopsis and every option with what it does.

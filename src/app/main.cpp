@@ -40,6 +40,7 @@ QStringList argumentsAfterProgram(int argc, char **argv)
 int runWindow(int &argc, char **argv, const CommandLineRequest &request)
 {
     QApplication app(argc, argv);
+    InstallTranslations(ChooseLanguage(request.language));
     QGuiApplication::setDesktopFileName(QStringLiteral(VELKARIN_APP_ID));
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral(VELKARIN_APP_ID), QIcon(QStringLiteral(":/art/app.svg"))));
@@ -66,7 +67,6 @@ int runWindow(int &argc, char **argv, const CommandLineRequest &request)
     if (!handOff.listen())
         QTextStream(stderr) << "velkarin: later starts cannot hand files to this window: "
                             << handOff.errorString() << '\n';
-    InstallTranslations(ChooseLanguage(request.language));
 
     // A signal ends the window as a system close does: the encoder stopped, nothing saved.
     IgnoreBrokenPipes();
@@ -117,32 +117,30 @@ int main(int argc, char **argv)
 {
     using Mode = CommandLineRequest::Mode;
     IgnoreRelativeXdgFolders();
-    const CommandLineRequest request = ParseCommandLine(argumentsAfterProgram(argc, argv));
-    switch (request.mode) {
-    case Mode::UsageError:
+    const QStringList arguments = argumentsAfterProgram(argc, argv);
+    // The messages need the translation, which needs the application object, whose kind depends
+    // on the mode: the first parse only picks the mode; its texts are made again once translated.
+    const CommandLineRequest firstParse = ParseCommandLine(arguments);
+    if (firstParse.mode == Mode::Window)
+        return runWindow(argc, argv, firstParse);
+
+    QCoreApplication app(argc, argv);
+    InstallTranslations(ChooseLanguage(LanguageOption(arguments)));
+    const CommandLineRequest request = ParseCommandLine(arguments);
+    if (request.mode == Mode::UsageError) {
         QTextStream(stderr) << "velkarin: " << request.error << '\n' << UsageText();
         return 2;
-    case Mode::Help:
-        QTextStream(stdout) << HelpText();
-        return 0;
-    case Mode::Version:
-        QTextStream(stdout) << VersionText();
-        return 0;
-    case Mode::Batch:
-    case Mode::DryRun: {
-        QCoreApplication app(argc, argv);
-        InstallTranslations(ChooseLanguage(request.language));
-        const QString executableFolder = QCoreApplication::applicationDirPath();
-        if (request.mode == Mode::Batch)
-            return RunBatchCommand(request, executableFolder);
-        // Each batch makes a work folder of its own; the listing names it by its pattern.
-        const Layout layout = ProgramLayout(request.home, executableFolder,
-                                            UserWorkRoot() + QStringLiteral("/velkarin-XXXXXX"));
-        QTextStream out(stdout);
-        return RunDryRun(request, layout, out);
     }
-    case Mode::Window:
-        break;
+    if (request.mode == Mode::Help || request.mode == Mode::Version) {
+        QTextStream(stdout) << (request.mode == Mode::Help ? HelpText() : VersionText());
+        return 0;
     }
-    return runWindow(argc, argv, request);
+    const QString executableFolder = QCoreApplication::applicationDirPath();
+    if (request.mode == Mode::Batch)
+        return RunBatchCommand(request, executableFolder);
+    // Each batch makes a work folder of its own; the listing names it by its pattern.
+    const Layout layout = ProgramLayout(request.home, executableFolder,
+                                        UserWorkRoot() + QStringLiteral("/velkarin-XXXXXX"));
+    QTextStream out(stdout);
+    return RunDryRun(request, layout, out);
 }

@@ -25,7 +25,7 @@ int FfmpegThreadsPerJob(int jobs)
 
 QString FailureReport(const QList<FailedFile> &failures)
 {
-    QString report = QStringLiteral("These files could not be converted:");
+    QString report = BatchEngine::tr("以下文件未能转换：");
     for (const FailedFile &failure : failures) {
         report += QStringLiteral("\n\n") + failure.path;
         if (!failure.logPath.isEmpty())
@@ -84,7 +84,7 @@ bool BatchEngine::Start()
         const QString which = m_layout.workFolder.isEmpty()
             ? m_workFolderError
             : QDir::toNativeSeparators(m_layout.workFolder);
-        emit runnerFailed(tr("There is no work folder for the intermediate files: %1").arg(which));
+        emit runnerFailed(tr("没有存放中间文件的工作目录：%1").arg(which));
         return false;
     }
     m_running = true;

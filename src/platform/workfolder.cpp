@@ -1,5 +1,6 @@
 #include "workfolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,11 @@
 #include <QTemporaryDir>
 
 namespace {
+
+// The messages' translation context.
+struct Messages {
+    Q_DECLARE_TR_FUNCTIONS(WorkFolder)
+};
 
 const QString FolderPrefix = QStringLiteral("velkarin-");
 const QString OwnerLockName = QStringLiteral("owner.lock");
@@ -65,8 +71,7 @@ WorkFolder::WorkFolder(const QString &root)
     if (!QFileInfo::exists(root)) {
         // Made by us, so ours to keep private; a folder that already exists is left as it is.
         if (!QDir().mkpath(root)) {
-            m_error = QStringLiteral("cannot create the work folder %1")
-                          .arg(QDir::toNativeSeparators(root));
+            m_error = Messages::tr("无法创建工作目录 %1").arg(QDir::toNativeSeparators(root));
             return;
         }
         QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -76,15 +81,14 @@ WorkFolder::WorkFolder(const QString &root)
     // mkdtemp: a new name nobody else holds, mode 0700.
     QTemporaryDir folder(root + QLatin1Char('/') + FolderPrefix + QStringLiteral("XXXXXX"));
     if (!folder.isValid()) {
-        m_error = QStringLiteral("cannot create a folder in %1: %2")
+        m_error = Messages::tr("无法在 %1 中创建文件夹：%2")
                       .arg(QDir::toNativeSeparators(root), folder.errorString());
         return;
     }
     auto lock = std::make_unique<QLockFile>(folder.filePath(OwnerLockName));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
-        m_error = QStringLiteral("cannot lock the work folder %1")
-                      .arg(QDir::toNativeSeparators(folder.path()));
+        m_error = Messages::tr("无法锁定工作目录 %1").arg(QDir::toNativeSeparators(folder.path()));
         return;
     }
     folder.setAutoRemove(false);

@@ -1,10 +1,16 @@
 #include "valueranges.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <array>
 
 namespace {
+
+// The texts' translation context.
+struct ValueRanges {
+    Q_DECLARE_TR_FUNCTIONS(ValueRanges)
+};
 
 struct ValueRange {
     const char *option;
@@ -21,11 +27,13 @@ struct ValueRange {
 // up to 24). 8000-48000 Hz and 8-320 kbit/s: the MP3 encoder's rates and bitrates; MPEG-1 Layer
 // II and AC-3 take 32 kbit/s and more, and the adapters fit a lower value to them.
 constexpr std::array ranges{
-    ValueRange{"--size", "width and height", 16, 4096, "pixels each"},
-    ValueRange{"--vbitrate", "the video bitrate", 16, 16000, "kbit/s"},
-    ValueRange{"--fps", "the frame rate", 1, 60, "frames per second"},
-    ValueRange{"--rate", "the sample rate", 8000, 48000, "Hz"},
-    ValueRange{"--abitrate", "the audio bitrate", 8, 320, "kbit/s"},
+    ValueRange{"--size", QT_TRANSLATE_NOOP("ValueRanges", "宽和高"), 16, 4096,
+               QT_TRANSLATE_NOOP("ValueRanges", "像素")},
+    ValueRange{"--vbitrate", QT_TRANSLATE_NOOP("ValueRanges", "视频码率"), 16, 16000, "kbit/s"},
+    ValueRange{"--fps", QT_TRANSLATE_NOOP("ValueRanges", "帧率"), 1, 60,
+               QT_TRANSLATE_NOOP("ValueRanges", "帧/秒")},
+    ValueRange{"--rate", QT_TRANSLATE_NOOP("ValueRanges", "采样率"), 8000, 48000, "Hz"},
+    ValueRange{"--abitrate", QT_TRANSLATE_NOOP("ValueRanges", "音频码率"), 8, 320, "kbit/s"},
 };
 
 bool within(const ValueRange &range, double value)
@@ -47,11 +55,11 @@ QString ValueRangeError(const QString &option, const QString &value)
             fits = fits && within(range, part.toDouble());
         if (fits)
             return {};
-        return QStringLiteral("%1 %2 is out of range: %3 must be %4 to %5 %6")
-            .arg(option, value, QLatin1String(range.what))
+        return ValueRanges::tr("%1 %2 超出范围：%3应为 %4 到 %5 %6")
+            .arg(option, value, ValueRanges::tr(range.what))
             .arg(range.min)
             .arg(range.max)
-            .arg(QLatin1String(range.unit));
+            .arg(ValueRanges::tr(range.unit));
     }
     return {};
 }

@@ -42,6 +42,11 @@ void BatchControls::setBatchRunning(bool running)
     cmdFinishStop->setEnabled(running);
 }
 
+QList<QWidget *> BatchControls::widgets() const
+{
+    return {cmdPause, cmdFinishStop};
+}
+
 void BatchControls::togglePause()
 {
     if (m_engine.isPaused())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 class BatchEngine;
@@ -16,6 +17,8 @@ public:
 
     // The controls work only while a batch runs.
     void setBatchRunning(bool running);
+    // Pause and finish-then-stop, in the order Tab visits them.
+    QList<QWidget *> widgets() const;
 
 private:
     void togglePause();

@@ -19,6 +19,7 @@
 #include "ui/frmoptions.h"
 #include "ui/frmsuggest.h"
 #include "ui/hintpanel.h"
+#include "ui/labelbutton.h"
 #include "ui/markedfilelist.h"
 #include "ui/queueinput.h"
 #include "ui/settingsbinder.h"
@@ -33,8 +34,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -45,6 +48,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -113,6 +118,7 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     setupDialogs();
     imgPB->resize(0, imgPB->height());
     setupRunners();
+    setupAccessibility();
     // The defaults, format 0 with its preset, then setup.ini: as --batch starts.
     m_binder->show(StartupSettings(m_layout));
     setWindowTitle(ProgramName);
@@ -372,6 +378,92 @@ void frmMain::setupDialogs()
             [this] { txtPath->setText(m_layout.defaultOutputFolder()); });
 }
 
+void frmMain::setupAccessibility()
+{
+    const struct {
+        QWidget *widget;
+        QString name;
+        QString description;
+    } controls[] = {
+        {CmdToolsBar[0], tr("添加文件"), tr("选择一个文件加入转换列表")},
+        {CmdToolsBar[1], tr("添加文件夹"), tr("把一个文件夹及其子文件夹中的 FLV 文件加入转换列表")},
+        {CmdToolsBar[2], tr("移除文件"), tr("从转换列表中移除选中的文件或全部文件")},
+        {CmdToolsBar[4], tr("提示设置"), tr("打开选项设置，例如转换完毕的声音提示")},
+        {CmdToolsBar[5], tr("退出程序"), tr("保存当前设置并退出")},
+        {LV, tr("转换列表"), tr("等待转换的文件和它们的格式")},
+        {cmbOF, tr("输出格式"), tr("转换后的格式；选择后填入该格式的推荐参数")},
+        {cmbS, tr("画面大小"), tr("输出画面的宽和高，或原始大小")},
+        {cmbVB, tr("视频码率"), tr("视频码率，单位 kbit/s")},
+        {cmbF, tr("帧率"), tr("每秒帧数")},
+        {cmbR, tr("采样率"), tr("音频采样率，单位 Hz")},
+        {cmbBR, tr("音频码率"), tr("音频码率，单位 kbit/s")},
+        {cmbChannel, tr("声道"), tr("单声道或双声道")},
+        {txtPath, tr("输出目录"), tr("转换后的文件保存到这个文件夹")},
+        {cmdBrowse, tr("浏览"), tr("选择输出目录")},
+        {Command3, tr("开始转换"), tr("转换列表中的全部文件")},
+        {cmdStop, tr("停止转换"), tr("停止正在进行的转换，未完成的文件留在列表中")},
+        {lblFeed, tr("意见反馈"), tr("把您的建议或问题发送给我们")},
+        {lblWeb, tr("网站"), tr("在浏览器中打开 Velkarin 的网站")},
+        {imgHelp, tr("帮助"), tr("打开使用帮助")},
+        {imgMin, tr("最小化"), tr("最小化窗口")},
+        {imgExit, tr("退出"), tr("保存当前设置并退出")},
+    };
+    for (const auto &control : controls) {
+        if (auto *label = qobject_cast<QLabel *>(control.widget))
+            MakeLabelButton(label);
+        control.widget->setAccessibleName(control.name);
+        control.widget->setAccessibleDescription(control.description);
+        // Boxes are named by their labels where the name of a box is its value (Linux).
+        if (auto *label
+            = findChild<QLabel *>(control.widget->objectName() + QStringLiteral("Label")))
+            label->setBuddy(control.widget);
+        // The editable boxes' text fields are what the focus lands in.
+        if (auto *box = qobject_cast<QComboBox *>(control.widget); box && box->lineEdit())
+            box->lineEdit()->setAccessibleName(control.name);
+    }
+    // Tab goes down the list, then the right column: the format, the output folder, start and
+    // the batch's controls, then the links and the frame's images.
+    QList<QWidget *> tabChain;
+    for (const auto &control : controls) {
+        tabChain << control.widget;
+        if (control.widget == Command3)
+            tabChain << m_batchControls->widgets();
+    }
+    for (qsizetype i = 1; i < tabChain.size(); ++i)
+        setTabOrder(tabChain.at(i - 1), tabChain.at(i));
+
+    // A shortcut works while its button does, and its button's tooltip names it.
+    const struct {
+        QAbstractButton *button;
+        QList<QKeySequence> keys;
+        std::function<void()> command;
+    } shortcuts[] = {
+        {CmdToolsBar[0], {QKeySequence(Qt::CTRL | Qt::Key_O)}, {}},
+        {CmdToolsBar[1], {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)}, {}},
+        // Delete takes the selected file away, as the Remove menu's first entry does.
+        {CmdToolsBar[2], {QKeySequence(Qt::Key_Delete)}, [this] { removeSelected(); }},
+        {CmdToolsBar[5], {QKeySequence(Qt::CTRL | Qt::Key_Q)}, {}},
+        {Command3, {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)}, {}},
+    };
+    Command3->setToolTip(tr("开始转换"));
+    for (const auto &shortcut : shortcuts) {
+        for (const QKeySequence &keys : shortcut.keys) {
+            auto *key = new QShortcut(keys, this);
+            connect(key, &QShortcut::activated, shortcut.button,
+                    [button = shortcut.button, command = shortcut.command] {
+                        if (!button->isEnabled())
+                            return;
+                        if (command)
+                            command();
+                        else
+                            button->click();
+                    });
+        }
+        const QString keys = shortcut.keys.constFirst().toString(QKeySequence::PortableText);
+        shortcut.button->setToolTip(shortcut.button->toolTip() + QStringLiteral(" (%1)").arg(keys));
+    }
+}
+
 ConversionSettings frmMain::currentSettings() const
 {
     return m_binder->settings();
@@ -453,7 +545,10 @@ QString frmMain::helpPath() const
 #ifdef Q_OS_WIN
     return m_layout.inSharedFolder(QStringLiteral("help.chm"));
 #else
-    return m_layout.inSharedFolder(QStringLiteral("help/index.html"));
+    // The page in the window's language: the installed translation set the default locale.
+    const bool chinese = QLocale().language() == QLocale::Chinese;
+    return m_layout.inSharedFolder(chinese ? QStringLiteral("help/index.html")
+                                           : QStringLiteral("help/index.en.html"));
 #endif
 }
 
@@ -622,8 +717,12 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    const bool clicked = event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    // Once Tab has reached an image or link, Enter and Space work it as a click does.
+    const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event)->key() : 0;
+    const bool keyed = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (clicked || keyed) {
         if (watched == imgHelp)
             OpenHelp();
         else if (watched == imgMin) {
@@ -636,5 +735,5 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         else if (watched == lblWeb)
             QDesktopServices::openUrl(QUrl(webAddress()));
     }
-    return false;
+    return keyed;
 }

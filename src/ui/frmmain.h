@@ -97,7 +97,7 @@ public:
     QString ProgressSpinner() const;
     void removeSelected();
 
-    // Where the help page lives; opened only when it exists.
+    // Where the help page in the window's language lives; opened only when it exists.
     QString helpPath() const;
     static QString webAddress();
 
@@ -122,6 +122,8 @@ private:
     void setupCommandChannel();
     void setupRunners();
     void setupDialogs();
+    // Names and descriptions for assistive technology, the Tab order, the shortcuts.
+    void setupAccessibility();
 
     QComboBox *addParameterBox(const QString &name, const QString &label, int row);
     void setControlsEnabled(bool enabled);

@@ -148,6 +148,7 @@ void tst_Install::installedFiles_data()
         QTest::newRow(tool) << QStringLiteral("libexec/velkarin/data/%1").arg(tool) << true;
     QTest::newRow("sound") << "share/velkarin/sound.wav" << false;
     QTest::newRow("help page") << "share/velkarin/help/index.html" << false;
+    QTest::newRow("English help page") << "share/velkarin/help/index.en.html" << false;
     QTest::newRow("manual page") << "share/man/man1/velkarin.1.gz" << false;
     QTest::newRow("bash completion") << "share/bash-completion/completions/velkarin" << false;
     const QString id = QStringLiteral("io.github.velkarin.Velkarin");

@@ -182,13 +182,13 @@ void tst_frmMain::toolBarButtons_data()
     QTest::addColumn<int>("left");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("tooltip");
-    QTest::newRow("0 add file") << 0 << 0 << QStringLiteral("添加文件") << "Add a File";
+    QTest::newRow("0 add file") << 0 << 0 << QStringLiteral("添加文件") << "Add a File (Ctrl+O)";
     QTest::newRow("1 add folder") << 1 << 94 << QStringLiteral("添加文件夹")
-                                  << "Add Files from a Folder";
+                                  << "Add Files from a Folder (Ctrl+Shift+O)";
     QTest::newRow("2 remove") << 2 << 188 << QStringLiteral("移除文件")
-                              << "Remove File(s) from List";
+                              << "Remove File(s) from List (Del)";
     QTest::newRow("4 notification") << 4 << 282 << QStringLiteral("提示设置") << "";
-    QTest::newRow("5 exit") << 5 << 376 << QStringLiteral("退出程序") << "Exit";
+    QTest::newRow("5 exit") << 5 << 376 << QStringLiteral("退出程序") << "Exit (Ctrl+Q)";
 }
 
 void tst_frmMain::toolBarButtons()
@@ -801,7 +801,8 @@ void tst_frmMain::missingWorkFolderIsNamed()
     QTest::mouseClick(child<QAbstractButton>(window, "Command3"), Qt::LeftButton);
     QTRY_VERIFY(messageBox(window) && messageBox(window)->isVisible());
     const QString text = messageBox(window)->text();
-    QVERIFY2(text.contains("no work folder") && text.contains(root), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("没有存放中间文件的工作目录")) && text.contains(root),
+             qPrintable(text));
     QCOMPARE(window.fileList().Count(), 1);
     QTRY_VERIFY(child<QAbstractButton>(window, "Command3")->isEnabled());
 }

@@ -99,6 +99,7 @@ private slots:
     void feedbackForm();
     void messageBoxes();
     void fileDialogs();
+    void helpPage();
 
 private:
     // In English: no Han character anywhere; in Chinese: the expected written text is there.
@@ -290,6 +291,22 @@ void tst_Languages::fileDialogs()
     QVERIFY(dialog);
     checkTexts(*dialog, QStringLiteral("请选择一个文件夹:"));
     dialog->reject();
+}
+
+// The help image opens the page in the window's language; the build folder, a program folder,
+// holds both pages.
+void tst_Languages::helpPage()
+{
+    frmMain window(m_folder->home);
+    const QString name = m_english ? "index.en.html" : "index.html";
+    QCOMPARE(window.helpPath(), m_folder->home + "/help/" + name);
+    QFile page(VELKARIN_BUILD_DIR "/help/" + name);
+    QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
+    const QString html = QString::fromUtf8(page.readAll());
+    QVERIFY(html.contains(m_english ? "<html lang=\"en\">" : "<html lang=\"zh-CN\">"));
+    QCOMPARE(
+        hasHan(html.section("<main>", 1).section("</main>", 0, 0).section("<p>中文帮助", 0, 0)),
+        !m_english);
 }
 
 QTEST_MAIN(tst_Languages)

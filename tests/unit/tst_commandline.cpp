@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "app/handoff.h"
+#include "app/language.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,15 +9,19 @@
 
 // The command line as the program reads it: modes, values, the usage errors in their words, the
 // help and the manual that must name every option; and the message a second start hands over.
+// The texts are compared in English, as the program shows them on an English desktop.
 class tst_CommandLine : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY(InstallTranslations(Language::English)); }
     void parse_data();
     void parse();
     void usageErrors_data();
     void usageErrors();
     void helpAndManualNameEveryOption();
+    void languageBeforeParsing_data();
+    void languageBeforeParsing();
     void handOffMessage_data();
     void handOffMessage();
 };
@@ -155,6 +160,26 @@ void tst_CommandLine::helpAndManualNameEveryOption()
     QCOMPARE(VersionText(), "Velkarin 9.8.0\n");
 }
 
+void tst_CommandLine::languageBeforeParsing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("none") << QStringList{"--batch", "a.flv"} << "";
+    QTest::newRow("after a bad option") << QStringList{"--speed", "--lang", "zh"} << "zh";
+    QTest::newRow("joined form") << QStringList{"--lang=en", "a.flv"} << "en";
+    QTest::newRow("last one wins") << QStringList{"--lang", "zh", "--lang", "en"} << "en";
+    QTest::newRow("a bad value leaves the desktop's") << QStringList{"--lang", "fr"} << "";
+    QTest::newRow("no value") << QStringList{"--lang"} << "";
+    QTest::newRow("a file after --") << QStringList{"--", "--lang", "zh"} << "";
+}
+
+void tst_CommandLine::languageBeforeParsing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, language);
+    QCOMPARE(LanguageOption(arguments), language);
+}
+
 void tst_CommandLine::handOffMessage_data()
 {
     QTest::addColumn<QByteArrayList>("chunks");
@@ -225,5 +250,5 @@ void tst_CommandLine::handOffMessage()
     }
 }
 
-QTEST_APPLESS_MAIN(tst_CommandLine)
+QTEST_GUILESS_MAIN(tst_CommandLine)
 #include "tst_commandline.moc"
