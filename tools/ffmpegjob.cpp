@@ -1,9 +1,11 @@
 #include "ffmpegjob.h"
 
 #include "ffmpegtext.h"
+#include "sourcecarry.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -46,6 +48,15 @@ QString signalName(int number)
     default:
         return QStringLiteral("signal %1").arg(number);
     }
+}
+
+// ffprobe beside the ffmpeg in use, else the one on PATH; empty when there is none.
+QString locateFfprobe(const QString &ffmpeg)
+{
+    const QString beside = QFileInfo(ffmpeg).absolutePath() + QStringLiteral("/ffprobe");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
 }
 
 QString secondsText(double seconds)
@@ -127,6 +138,13 @@ void FfmpegJob::start()
 
     // Absolute paths, so that FFmpeg's own working folder does not matter.
     m_plan.inputPath = input.absoluteFilePath();
+    if (!m_plan.sourcePath.isEmpty()) {
+        const QFileInfo source(m_plan.sourcePath);
+        if (!source.isFile())
+            return fail(QStringLiteral("source file not found: %1").arg(m_plan.sourcePath),
+                        exitBadFile);
+        m_plan.sourcePath = source.absoluteFilePath();
+    }
     const QFileInfo target(m_plan.outputPath);
     m_plan.outputPath = target.absoluteFilePath();
     if (target.isDir())
@@ -139,6 +157,53 @@ void FfmpegJob::start()
 
     for (const QString &warning : std::as_const(m_plan.warnings))
         warn(warning);
+    startDescribing();
+}
+
+void FfmpegJob::startDescribing()
+{
+    // Without ffprobe the output gets what FFmpeg picks on its own: picture and sound.
+    const QString ffprobe = locateFfprobe(m_ffmpeg);
+    if (ffprobe.isEmpty())
+        return runFfmpeg();
+    m_state = State::Describing;
+    connect(&m_describe, &QProcess::finished, this, &FfmpegJob::onSourceDescribed);
+    connect(&m_describe, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && m_state == State::Describing)
+            runFfmpeg();
+    });
+    m_describe.setStandardErrorFile(QProcess::nullDevice());
+    m_describe.start(
+        ffprobe,
+        describeArguments(m_plan.sourcePath.isEmpty() ? m_plan.inputPath : m_plan.sourcePath));
+}
+
+void FfmpegJob::onSourceDescribed()
+{
+    if (m_state != State::Describing) // stopped meanwhile
+        return;
+    // A source ffprobe cannot read is left to FFmpeg, whose own message then says why.
+    const std::optional<SourceDescription> source
+        = m_describe.exitStatus() == QProcess::NormalExit && m_describe.exitCode() == 0
+        ? ::describeSource(m_describe.readAllStandardOutput())
+        : std::nullopt;
+    if (!source)
+        return runFfmpeg();
+    const qsizetype known = m_plan.warnings.size();
+    carryAlong(m_plan, *source);
+    if (!m_plan.isValid())
+        return fail(m_plan.error);
+    for (const QString &warning : m_plan.warnings.mid(known))
+        warn(warning);
+    for (SideFile &side : m_plan.sideFiles) {
+        QString why;
+        PartialFile partial
+            = PartialFile::create(side.path, QCoreApplication::applicationPid(), &why);
+        if (partial.isNull())
+            return fail(why, exitBadFile);
+        side.writePath = partial.path();
+        m_sidePartials.push_back(std::move(partial));
+    }
     runFfmpeg();
 }
 
@@ -181,6 +246,7 @@ void FfmpegJob::stop(int signalNumber)
     case State::Done:
         return;
     case State::Idle:
+    case State::Describing:
     case State::Probing:
         return fail(QStringLiteral("stopped by %1").arg(signalName(signalNumber)),
                     128 + signalNumber);
@@ -270,7 +336,7 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
     }
     // An input whose data ends before its index says (a cut-off download) converts without an
     // error from FFmpeg; only the length written tells.
-    const bool keepsVideo = !m_plan.outputOptions.contains("-vn");
+    const bool keepsVideo = !m_plan.audioOnly;
     const double expected = expectedLength(m_input, keepsVideo);
     if (endedShort(expected, m_lastSeconds)) {
         // A video's sound may simply end before its picture; only the audio track's own length,
@@ -284,9 +350,7 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
 
 void FfmpegJob::checkAudioLength(double expected)
 {
-    QString ffprobe = QFileInfo(m_ffmpeg).absolutePath() + QStringLiteral("/ffprobe");
-    if (!QFileInfo(ffprobe).isExecutable())
-        ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    const QString ffprobe = locateFfprobe(m_ffmpeg);
     if (ffprobe.isEmpty())
         return failShort(expected);
     m_state = State::Probing;
@@ -335,12 +399,27 @@ void FfmpegJob::finishSuccessfully()
         break;
     }
     m_partial.commit();
+    finishSideFiles();
     m_state = State::Done; // the file is in place whatever happens to the last line
     if (m_style == ProgressStyle::MEncoder) {
         const double seconds = std::max(m_lastSeconds, m_input.container);
         writeLine(mencoderProgressLine(seconds, m_lastFrame, 100, m_lastFps));
     }
     emit finished(0);
+}
+
+void FfmpegJob::finishSideFiles()
+{
+    for (size_t i = 0; i < m_sidePartials.size(); ++i) {
+        const QString &path = m_plan.sideFiles[qsizetype(i)].path;
+        // Never over someone else's file; QFile::rename does not replace.
+        if (QFile::rename(m_sidePartials[i].path(), path))
+            m_sidePartials[i].commit();
+        else
+            warn(QStringLiteral("%1 is taken; its subtitles were not written")
+                     .arg(QDir::toNativeSeparators(path)));
+    }
+    m_sidePartials.clear();
 }
 
 void FfmpegJob::onError(QProcess::ProcessError error)
@@ -388,6 +467,7 @@ void FfmpegJob::fail(const QString &message, int exitCode)
     m_state = State::Done;
     m_killTimer.stop();
     m_partial.remove();
+    m_sidePartials.clear();
     m_target.releaseClaim();
     // The very last line: the program reports it as the reason.
     std::fprintf(stderr, "%s: %s\n", qPrintable(m_toolName), message.toLocal8Bit().constData());

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <vector>
+
 // One FFmpeg run for an adapter: writes into a partial file beside the target (the one the
 // program handed down in VELKARIN_PARTIAL, else one of its own), prints progress in the
 // adapter's style, and moves the file to its name only when FFmpeg succeeded, wrote as much as
@@ -46,6 +48,7 @@ signals:
 private:
     enum class State {
         Idle, // not started
+        Describing, // ffprobe lists what the source holds besides picture and sound
         Running, // FFmpeg converts (again, after a repair)
         Probing, // ffprobe measures the input's audio track
         Stopping, // FFmpeg was asked to quit and is killed after a bound
@@ -53,6 +56,9 @@ private:
     };
 
     bool preparePartial(QString *why);
+    void startDescribing();
+    void onSourceDescribed();
+    void finishSideFiles();
     void runFfmpeg();
     void readOutput();
     void handleLine(const QByteArray &line);
@@ -76,9 +82,11 @@ private:
     QString m_ffmpeg;
     QProcess m_process;
     QProcess m_probe; // ffprobe, for an audio track's own length
+    QProcess m_describe; // ffprobe, for the streams, tags and chapters of the source
     QTimer m_killTimer;
     OutputTarget m_target;
     PartialFile m_partial;
+    std::vector<PartialFile> m_sidePartials; // one per plan side file
     LineSplitter m_lines;
     QList<QByteArray> m_lastLines; // FFmpeg's latest messages, for a failure's one line
     QSet<qsizetype> m_repairsTriggered; // in this run

@@ -125,7 +125,9 @@ void readInputLength(InputLength &length, const QByteArray &line)
 {
     if (length.described)
         return;
-    if (line.startsWith("Output #") || line.startsWith("Stream mapping:")) {
+    // A second input (the source beside an intermediate) says nothing of what is converted.
+    if (line.startsWith("Output #") || line.startsWith("Stream mapping:")
+        || line.startsWith("Input #1")) {
         length.described = true;
         return;
     }
