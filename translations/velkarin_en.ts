@@ -409,6 +409,10 @@ Copyright (C) Velkarin Team. All rights reserved.<byte value="xd"/>
         <source>一次转换完成（不生成中间文件）</source>
         <translation>One pass (no intermediate file)</translation>
     </message>
+    <message>
+        <source>保留原文件的修改时间</source>
+        <translation>Keep the source&apos;s modification time</translation>
+    </message>
 </context>
 <context>
     <name>frmSuggest</name>

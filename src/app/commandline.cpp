@@ -69,6 +69,7 @@ const OptionRow optionRows[] = {
     {{"channels", nullptr}, "mono|stereo", "the audio channels"},
     {{"jobs", nullptr}, "N", "files converted at once, 1 to 16 (default 1)"},
     {{"one-pass", nullptr}, nullptr, "run a two-stage format as one command from the source"},
+    {{"no-keep-date", nullptr}, nullptr, "date the outputs now, not as their sources"},
     {{"home", nullptr}, "DIR", "the program folder, for a portable program"},
     {{"lang", nullptr}, "zh|en", "the language of the window: Chinese or English"},
     {{"h", "help"}, nullptr, "print this help"},
@@ -163,11 +164,12 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
         return usageError(QStringLiteral("--batch and --dry-run exclude each other"));
     request.mode = batch ? Mode::Batch : dryRun ? Mode::DryRun : Mode::Window;
     request.onePass = parser.isSet(QStringLiteral("one-pass"));
+    request.noKeepDate = parser.isSet(QStringLiteral("no-keep-date"));
 
     // Values in the order given, so the first bad one is the one reported and a repeated
     // option's last value wins.
     QHash<QString, qsizetype> seen;
-    bool conversionOptions = request.onePass;
+    bool conversionOptions = request.onePass || request.noKeepDate;
     for (const QString &name : parser.optionNames()) {
         if (!valuedOptions.contains(name))
             continue;
@@ -253,11 +255,12 @@ QString UsageText()
 {
     return QStringLiteral(
         "usage: velkarin [--home DIR] [--lang zh|en] [FILE|FOLDER...]\n"
-        "       velkarin --batch   [options] FILE...\n"
+        "       velkarin --batch   [options] FILE|FOLDER...\n"
         "       velkarin --dry-run [options] FILE...\n"
         "options: --format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3  --output DIR\n"
         "         --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N\n"
-        "         --channels mono|stereo  --jobs N  --one-pass  --home DIR  --lang zh|en\n"
+        "         --channels mono|stereo  --jobs N  --one-pass  --no-keep-date\n"
+        "         --home DIR  --lang zh|en\n"
         "         -h, --help  -v, --version\n");
 }
 

@@ -128,6 +128,7 @@ void BatchEngine::prepareJobs()
         conversion.setLayout(layout);
         conversion.setClock(m_clock);
         conversion.setOnePass(m_onePass);
+        conversion.setKeepDate(m_keepDate);
         conversion.setBatchClaims(&m_claimedOutputs);
         conversion.setSettingsSource([this] { return currentSettings(); });
         Job *raw = job.get();
@@ -190,7 +191,8 @@ void BatchEngine::takeNext(Job &job)
             finishBatch();
         return;
     }
-    job.conversion->start(m_queue.PathAt(m_taken++));
+    const int row = m_taken++;
+    job.conversion->start(m_queue.PathAt(row), m_queue.SubfolderAt(row));
 }
 
 bool BatchEngine::anyJobBusy() const
@@ -265,11 +267,13 @@ void BatchEngine::finishBatch()
 
     QStringList failedPaths;
     QStringList reasons;
+    QStringList subfolders;
     for (const FailedFile &failure : std::as_const(m_failures)) {
         failedPaths << failure.path;
         reasons << failure.reason;
+        subfolders << failure.subfolder;
     }
-    m_queue.AddPaths(failedPaths, reasons);
+    m_queue.AddPaths(failedPaths, reasons, subfolders);
 
     if (!stopped) {
         if (m_openFolder)

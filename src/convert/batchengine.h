@@ -56,6 +56,8 @@ public:
     int jobCount() const { return m_jobCount; }
     // Two-stage formats in one run from the source; taken at the next Start.
     void setOnePass(bool onePass) { m_onePass = onePass; }
+    // Outputs take their source's modification time; taken at the next Start.
+    void setKeepDate(bool keepDate) { m_keepDate = keepDate; }
 
     // Starts the batch; false, with nothing changed, when the queue is empty or the work folder
     // is missing (runnerFailed says so).
@@ -108,6 +110,7 @@ private:
     std::function<int()> m_soundPrompt;
     int m_jobCount = 1;
     bool m_onePass = false;
+    bool m_keepDate = true;
 
     std::vector<std::unique_ptr<Job>> m_jobs; // the first runs on the window's two runners
     bool m_running = false;

@@ -5,6 +5,8 @@
 #include "process/dosoutputs.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -96,13 +98,25 @@ void ConversionJob::setSettingsSource(std::function<ConversionSettings()> source
     m_settingsSource = std::move(source);
 }
 
-void ConversionJob::start(const QString &inputPath)
+ConversionSettings ConversionJob::readSettings() const
+{
+    ConversionSettings settings = m_settingsSource ? m_settingsSource() : m_settings;
+    if (!m_subfolder.isEmpty()) {
+        settings.outputFolder += m_subfolder + m_layout.separator;
+        QDir().mkpath(settings.outputFolder);
+    }
+    return settings;
+}
+
+void ConversionJob::start(const QString &inputPath, const QString &subfolder)
 {
     m_busy = true;
     m_stopping = false;
     m_input = inputPath;
+    m_subfolder = subfolder;
+    m_output.clear();
     m_claim.clear();
-    m_settings = m_settingsSource ? m_settingsSource() : ConversionSettings{};
+    m_settings = readSettings();
     // A stale intermediate of an earlier file must never become this file's output.
     if (stageCount() == 2)
         QFile::remove(m_layout.intermediatePath());
@@ -171,6 +185,14 @@ void ConversionJob::runStage(int stage)
         : PartialFile::create(command.outputPath, QCoreApplication::applicationPid(), &why);
     QMap<QString, QString> environment = m_toolEnvironment;
     environment.insert(QLatin1String(PartialFileVariable), m_partial.path());
+    // Stage one's intermediate hands every audio track on; stage two takes the rest (tags,
+    // chapters, subtitles) from the source itself.
+    if (stageCount() == 2)
+        environment.insert(stage == 1 ? QStringLiteral("VELKARIN_INTERMEDIATE")
+                                      : QStringLiteral("VELKARIN_SOURCE"),
+                           stage == 1 ? QStringLiteral("1") : m_input);
+    if (stage == stageCount())
+        m_output = command.outputPath;
     m_current->setEnvironmentOverrides(environment);
     emit stageStarted(m_input, stage, command);
     m_progress.carry.clear(); // an unfinished line of the last run is not this run's
@@ -193,11 +215,14 @@ void ConversionJob::onStageOver(int exitCode, bool crashed)
     m_partial.remove();
     if (m_stopping)
         return end(false);
-    if (exitCode != 0 || crashed)
-        return end(false, failureOf(m_input, m_current->Outputs(), exitCode, crashed));
+    if (exitCode != 0 || crashed) {
+        FailedFile failure = failureOf(m_input, m_current->Outputs(), exitCode, crashed);
+        failure.subfolder = m_subfolder;
+        return end(false, failure);
+    }
     if (m_stage < stageCount()) {
         // Stage two reads the boxes anew when stage one ends.
-        m_settings = m_settingsSource ? m_settingsSource() : m_settings;
+        m_settings = readSettings();
         runStage(2);
         return;
     }
@@ -207,7 +232,7 @@ void ConversionJob::onStageOver(int exitCode, bool crashed)
 void ConversionJob::onStageFailed(const QString &message)
 {
     emit runnerFailed(message);
-    end(false, FailedFile{m_input, message, {}});
+    end(false, FailedFile{m_input, message, {}, m_subfolder});
 }
 
 void ConversionJob::cleanUp(bool converted)
@@ -219,6 +244,13 @@ void ConversionJob::cleanUp(bool converted)
     // The intermediate is only needed between the two stages of one file.
     if (stageCount() == 2)
         QFile::remove(m_layout.intermediatePath());
+    // A folder of converted clips sorts as the clips did.
+    if (converted && m_keepDate && !m_output.isEmpty()) {
+        QFile output(m_output);
+        const QDateTime modified = QFileInfo(m_input).lastModified();
+        if (modified.isValid() && output.open(QIODevice::ReadWrite))
+            output.setFileTime(modified, QFileDevice::FileModificationTime);
+    }
 }
 
 void ConversionJob::end(bool converted, const FailedFile &failure)

@@ -32,6 +32,8 @@ BatchOptions LoadBatchOptions(const QString &path)
             options.jobs = value;
         else if (key == "onepass" && (value == 0 || value == 1))
             options.onePass = value == 1;
+        else if (key == "keepdate" && (value == 0 || value == 1))
+            options.keepDate = value == 1;
     }
     return options;
 }
@@ -46,5 +48,6 @@ SaveResult SaveBatchOptions(const BatchOptions &options, const QString &path)
 {
     return WriteSettingsFile(path,
                              "jobs=" + QByteArray::number(options.jobs) + "\r\nonepass="
-                                 + QByteArray::number(options.onePass ? 1 : 0) + "\r\n");
+                                 + QByteArray::number(options.onePass ? 1 : 0) + "\r\nkeepdate="
+                                 + QByteArray::number(options.keepDate ? 1 : 0) + "\r\n");
 }

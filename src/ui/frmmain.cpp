@@ -339,6 +339,7 @@ void frmMain::setupRunners()
         const BatchOptions batch = LoadBatchOptions(m_layout);
         m_engine->setJobCount(batch.jobs);
         m_engine->setOnePass(batch.onePass);
+        m_engine->setKeepDate(batch.keepDate);
         m_status.start();
         lblStatus->clear();
         if (m_engine->Start()) {
@@ -527,7 +528,8 @@ void frmMain::AddFolder(const QString &folder)
     picText->setText(tr(SearchingText));
     auto *search = new FileSearch(folder, m_layout.separator, this);
     connect(search, &FileSearch::finished, this, [this, search](const QStringList &paths) {
-        m_fileList->AddPaths(paths);
+        m_fileList->AddPaths(paths, {},
+                             SubfoldersBelow(search->folder(), paths, m_layout.separator));
         if (--m_searches == 0)
             picText->setText(tr(HintText));
         m_fileList->UpdateHint();
