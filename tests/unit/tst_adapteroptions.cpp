@@ -6,6 +6,7 @@
 #include "mencoderoptions.h"
 #include "platform/partialfile.h"
 #include "platform/partialname.h"
+#include "sourcecarry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,6 +41,28 @@ bool hasPair(const QStringList &options, const QString &option, const QString &v
     return false;
 }
 
+// An ffprobe description of a source, one stream per entry: "type codec [lang] [default] [pic]".
+QByteArray probeJson(const QStringList &streams, int chapters = 0)
+{
+    QStringList items;
+    for (qsizetype i = 0; i < streams.size(); ++i) {
+        const QStringList f = streams[i].split(' ');
+        const QString lang = f.value(2) == "-" ? QString() : f.value(2);
+        items << QStringLiteral(R"({"index": %1, "codec_type": "%2", "codec_name": "%3",
+            "width": 320, "height": 240, "tags": {"language": "%4"},
+            "disposition": {"default": %5, "attached_pic": %6}})")
+                     .arg(i)
+                     .arg(f[0], f[1], lang)
+                     .arg(f.contains("default") ? 1 : 0)
+                     .arg(f.contains("pic") ? 1 : 0);
+    }
+    QStringList chapterItems(chapters, QStringLiteral(R"({"id": 0})"));
+    return QStringLiteral(R"({"streams": [%1], "chapters": [%2],
+        "format": {"tags": {"title": "T", "ARTIST": "A"}}})")
+        .arg(items.join(','), chapterItems.join(','))
+        .toUtf8();
+}
+
 QList<QByteArray> lines(const char *text)
 {
     return QByteArray(text).split('\n');
@@ -56,6 +79,8 @@ private slots:
     void ffmpegArgumentsKeepPathsWhole();
     void threadShare_data();
     void threadShare();
+    void carriedAlong_data();
+    void carriedAlong();
     void realVideoRepairs();
     void realVideoSizes_data();
     void realVideoSizes();
@@ -184,7 +209,7 @@ void tst_AdapterOptions::plans()
                  qPrintable(pairs[i] + " " + pairs[i + 1] + " not in " + args.join(' ')));
     for (const QString &option : absent)
         QVERIFY2(!args.contains(option), qPrintable(args.join(' ')));
-    // Subtitles and data streams never go along: no format here carries them.
+    // Without a description of the source, subtitles and data streams never go along.
     QVERIFY(args.contains("-sn") && args.contains("-dn"));
     QCOMPARE(plan.warnings.size(), warnings);
 }
@@ -198,6 +223,113 @@ void tst_AdapterOptions::ffmpegArgumentsKeepPathsWhole()
     QCOMPARE(args.at(args.indexOf("-i") + 1), "file:" + input);
     QCOMPARE(args.last(), QString("file:/o/.-x.AbCdEf.part.mp3"));
     QCOMPARE(args.at(args.size() - 2), QString("mp3"));
+}
+
+// What goes along besides picture and sound, by container, read from a described source.
+void tst_AdapterOptions::carriedAlong_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("environment"); // "source" (stage two), "intermediate" or ""
+    QTest::addColumn<QStringList>("streams");
+    QTest::addColumn<QStringList>("pairs"); // option, value, ...
+    QTest::addColumn<QStringList>("absent"); // whole arguments
+    QTest::addColumn<QStringList>("sideFiles");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("error");
+
+    const QStringList rm{"-i", "/in/a.mkv", "-y", "-vcodec", "rv10", "-f", "rm", "/o/a-1.rm"};
+    const QStringList mov{"-i", "/in/a.mkv", "-y", "-ac", "2", "/o/a-1.mov"};
+    const QStringList mp3{"-i", "/in/a.flac", "-y", "-vn", "-ab", "192k", "/o/a-1.mp3"};
+    const QStringList avi{"/in/a.mkv", "-oac", "mp3lame", "-ovc",      "lavc",
+                          "-of",       "avi",  "-o",      "/o/a-1.mp4"};
+    const QStringList twoTracks{"video h264", "audio aac fre", "audio aac eng default"};
+    // clang-format off
+    QTest::newRow("rm takes the default track, not the first")
+        << "coder" << rm << "" << twoTracks
+        << QStringList{"-map", "0:0", "-map", "0:2", "-map_metadata", "0", "-metadata", "author=A"}
+        << QStringList{"0:1"} << QStringList() << "" << "";
+    QTest::newRow("rm stage two: the default track of the intermediate, tags of the source")
+        << "coder" << rm << "source" << twoTracks
+        << QStringList{"-map", "0:v:0?", "-map", "0:a:1?", "-map_metadata:s:a:0", "1:s:a:1",
+                       "-disposition:a:0", "default", "-map_metadata", "1"}
+        << QStringList{"0:a:0?"} << QStringList() << "" << "";
+    QTest::newRow("mov keeps every track and text subtitles, not pictures")
+        << "coder" << mov << "" << QStringList{"video h264", "audio aac eng default", "audio aac fre",
+                                               "subtitle ass eng", "subtitle hdmv_pgs_subtitle eng"}
+        << QStringList{"-map", "0:1", "-map", "0:2", "-map", "0:3", "-c:s", "mov_text",
+                       "-metadata:s:a:1", "language=fra", "-map_metadata:s:s:0", "0:s:3"}
+        << QStringList{"0:4", "-sn"} << QStringList() << "hdmv_pgs_subtitle" << "";
+    QTest::newRow("mov stage two: chapters and subtitles from the source")
+        << "coder" << mov << "source" << QStringList{"video h264", "audio aac eng", "subtitle subrip eng"}
+        << QStringList{"-map", "1:2", "-map_chapters", "1", "-map_metadata", "1"}
+        << QStringList{"0:2"} << QStringList() << "" << "";
+    QTest::newRow("avi writes subtitles beside, named after the output")
+        << "conv" << avi << "" << QStringList{"video h264", "audio aac", "subtitle subrip eng",
+                                              "subtitle subrip -", "subtitle subrip eng"}
+        << QStringList{"-map", "0:2", "-c:s", "srt", "-map", "0:4"}
+        << QStringList{"mov_text"}
+        << QStringList{"/o/a-1.eng.srt", "/o/a-1.und.srt", "/o/a-1.eng.2.srt"} << "" << "";
+    QTest::newRow("an intermediate hands on every audio track, nothing else")
+        << "conv" << avi << "intermediate" << QStringList{"video h264", "audio aac eng", "audio aac fre",
+                                                          "subtitle subrip eng"}
+        << QStringList{"-map", "0:1", "-map", "0:2"}
+        << QStringList{"0:3", "-map_metadata"} << QStringList() << "" << "";
+    QTest::newRow("mp3 takes the cover picture")
+        << "coder" << mp3 << "" << QStringList{"audio flac", "video png pic"}
+        << QStringList{"-map", "0:0", "-map", "0:1", "-c:v", "copy", "-metadata:s:v", "comment=Cover (front)"}
+        << QStringList{"-vn"} << QStringList() << "" << "";
+    QTest::newRow("mp3 of a video without sound")
+        << "coder" << mp3 << "" << QStringList{"video h264"}
+        << QStringList() << QStringList() << QStringList() << "" << "the source has no sound";
+    QTest::newRow("a container not known here is left to FFmpeg")
+        << "coder" << QStringList{"-i", "/in/a.mkv", "-f", "matroska", "/o/a.mkv"} << ""
+        << QStringList{"video h264", "audio aac", "subtitle subrip"}
+        << QStringList{"-sn", "-dn"} << QStringList{"-map"} << QStringList() << "" << "";
+    // clang-format on
+}
+
+void tst_AdapterOptions::carriedAlong()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, environment);
+    QFETCH(QStringList, streams);
+    QFETCH(QStringList, pairs);
+    QFETCH(QStringList, absent);
+    QFETCH(QStringList, sideFiles);
+    QFETCH(QString, warning);
+    QFETCH(QString, error);
+
+    AdapterPlan plan = tool == "conv" ? planConv(arguments) : planCoder(arguments);
+    QVERIFY2(plan.isValid(), qPrintable(plan.error));
+    if (environment == "source")
+        plan.sourcePath = "/in/a.mkv";
+    plan.intermediate = environment == "intermediate";
+    const std::optional<SourceDescription> source = describeSource(probeJson(streams, 2));
+    QVERIFY(source);
+    const qsizetype known = plan.warnings.size();
+    carryAlong(plan, *source);
+    QCOMPARE(plan.error, error);
+    if (!error.isEmpty())
+        return;
+
+    const QStringList args = ffmpegArguments(plan, "/o/.a.1.part.x");
+    for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+        QVERIFY2(hasPair(args, pairs[i], pairs[i + 1]),
+                 qPrintable(pairs[i] + " " + pairs[i + 1] + " not in " + args.join(' ')));
+    for (const QString &option : absent)
+        QVERIFY2(!args.contains(option), qPrintable(args.join(' ')));
+    // The source is read as a second input only in stage two.
+    QCOMPARE(args.count("-i"), environment == "source" ? 2 : 1);
+    QStringList sides;
+    for (const SideFile &side : plan.sideFiles)
+        sides << side.path;
+    QCOMPARE(sides, sideFiles);
+    const QStringList added = plan.warnings.mid(known);
+    QCOMPARE(added.size(), warning.isEmpty() ? 0 : 1);
+    if (!warning.isEmpty())
+        QVERIFY2(added.first().contains(warning), qPrintable(added.first()));
 }
 
 // The program's share of threads for each tool reaches the decoder, the filters and the encoder;
