@@ -198,6 +198,8 @@ void BatchCommand::showSummary(const QList<FailedFile> &failures)
                  .arg(m_total)
                  .arg(m_settings.outputFolder)
           << '\n';
+    if (!m_engine.notes().isEmpty())
+        m_err << NotesReport(m_engine.notes()) << '\n';
     if (!failures.isEmpty())
         m_err << FailureReport(failures) << '\n';
     m_err.flush();

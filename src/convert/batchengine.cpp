@@ -34,6 +34,14 @@ QString FailureReport(const QList<FailedFile> &failures)
     return report;
 }
 
+QString NotesReport(const QList<FailedFile> &notes)
+{
+    QString report = QStringLiteral("Converted, with something left out:");
+    for (const FailedFile &note : notes)
+        report += QStringLiteral("\n\n") + note.path + QStringLiteral("\n") + note.reason;
+    return report;
+}
+
 BatchEngine::BatchEngine(FileList &queue, DOSOutputs &objDOS, DOSOutputs &objffmpeg,
                          QObject *parent)
     : QObject(parent)
@@ -88,6 +96,7 @@ bool BatchEngine::Start()
     m_taken = 0;
     m_finished = 0;
     m_failures.clear();
+    m_notes.clear();
     m_claimedOutputs.clear();
 
     currentSettings(); // makes the output folder
@@ -216,6 +225,8 @@ void BatchEngine::onJobFinished(Job &job, const QString &input, bool converted,
     ++m_finished;
     if (!converted)
         m_failures << failure;
+    else if (!failure.reason.isEmpty())
+        m_notes << failure;
     emit fileFinished(input, converted);
     // Queued, so a long run of files that fail at once never deepens the stack.
     QMetaObject::invokeMethod(

@@ -24,6 +24,8 @@ int FfmpegThreadsPerJob(int jobs);
 
 // One message naming every failed file with its reason and the tool's lines before it.
 QString FailureReport(const QList<FailedFile> &failures);
+// One message naming every converted file of which something was left out, and what.
+QString NotesReport(const QList<FailedFile> &notes);
 
 // Converts the queued files: each job takes the first file no other job holds, runs its stages,
 // and takes the next when it is done, until the queue is empty. With one job (the default) the
@@ -70,6 +72,8 @@ public:
     // far the whole batch has come, 0 to 1.
     int filesFinished() const { return m_finished; }
     int filesTotal() const;
+    // The converted files of the last batch of which a tool left something out, and what.
+    const QList<FailedFile> &notes() const { return m_notes; }
     double overallFraction() const;
 
     const ProgressState &progressState() const;
@@ -121,4 +125,5 @@ private:
     QString m_spinner = QStringLiteral("-");
     QSet<QString> m_claimedOutputs;
     QList<FailedFile> m_failures;
+    QList<FailedFile> m_notes;
 };

@@ -63,6 +63,17 @@ FailedFile failureOf(const QString &path, const QString &output, int exitCode, b
     return {path, reason, lines.mid(from, reasonAt - from).join(QLatin1Char('\n'))};
 }
 
+// An adapter's warnings about parts of the source it could not take along (picture subtitles).
+QStringList leftOutNotes(const QString &output)
+{
+    static const QRegularExpression note(QStringLiteral(R"(^\w+: warning: (.* left out: .*)$)"));
+    QStringList notes;
+    for (const QString &line : outputLines(output))
+        if (const QRegularExpressionMatch m = note.match(line); m.hasMatch())
+            notes << m.captured(1);
+    return notes;
+}
+
 } // namespace
 
 ConversionJob::ConversionJob(DOSOutputs &objDOS, DOSOutputs &objffmpeg, QObject *parent)
@@ -116,6 +127,7 @@ void ConversionJob::start(const QString &inputPath, const QString &subfolder)
     m_subfolder = subfolder;
     m_output.clear();
     m_claim.clear();
+    m_notes.clear();
     m_settings = readSettings();
     // A stale intermediate of an earlier file must never become this file's output.
     if (stageCount() == 2)
@@ -220,13 +232,14 @@ void ConversionJob::onStageOver(int exitCode, bool crashed)
         failure.subfolder = m_subfolder;
         return end(false, failure);
     }
+    m_notes << leftOutNotes(m_current->Outputs());
     if (m_stage < stageCount()) {
         // Stage two reads the boxes anew when stage one ends.
         m_settings = readSettings();
         runStage(2);
         return;
     }
-    end(true);
+    end(true, FailedFile{m_input, m_notes.join(QLatin1Char('\n')), {}, m_subfolder});
 }
 
 void ConversionJob::onStageFailed(const QString &message)

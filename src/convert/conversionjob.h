@@ -15,7 +15,8 @@
 
 class DOSOutputs;
 
-// A file the batch could not convert, and why.
+// A file the batch could not convert, and why; or, for a converted file, what the tools noted
+// was left out.
 struct FailedFile {
     QString path;
     QString reason; // the line that names the cause: the tool's last line, or the runner's message
@@ -94,6 +95,7 @@ private:
     QString m_subfolder;
     QString m_output; // the final file of the current file's last stage
     QString m_claim; // the output name claimed for the current file
+    QStringList m_notes; // what the tools left out of the current file
     PartialFile m_partial; // the file the running tool writes until it is finished
     ProgressState m_progress;
 };

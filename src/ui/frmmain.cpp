@@ -632,6 +632,8 @@ void frmMain::onBatchFinished(const QList<FailedFile> &failures, bool stopped)
     }
     if (!failures.isEmpty() && !stopped)
         showMessage(ProgramTitle, FailureReport(failures), QMessageBox::Critical);
+    else if (!m_engine->notes().isEmpty() && !stopped)
+        showMessage(ProgramTitle, NotesReport(m_engine->notes()), QMessageBox::Information);
 }
 
 void frmMain::showMessage(const QString &title, const QString &text, int icon)
