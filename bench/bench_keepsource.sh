@@ -4,10 +4,12 @@
 # (stage two handed the source), with ffprobe at hand (the source described, its streams and tags
 # mapped by name) against the same adapters without it (FFmpeg's own choice of streams, as before
 # they carried anything along). Paired runs, median of described / undescribed wall time, for
-# AVI (one stage) and 3GP (two stages). Usage: bench_keepsource.sh BUILD
-# (PAIRS=3 CLIP_SECONDS=60 by default)
+# AVI (one stage) and 3GP (two stages). Usage: bench_keepsource.sh BUILD [BASELINE_BUILD]
+# (PAIRS=3 CLIP_SECONDS=60 by default); with a baseline build, its adapters (say, of an earlier
+# commit) stand in for the undescribed side.
 set -euo pipefail
 source "$(dirname "$0")/benchlib.sh"
+baseline=${2:+$(cd "$2" && pwd)/data}
 pairs=${PAIRS:-3}
 length=${CLIP_SECONDS:-60}
 mkdir -p "$dir/out" "$dir/work" "$dir/bare"
@@ -29,7 +31,9 @@ bare=""
 tool() { # tool NAME ARGS...: one adapter run, without ffprobe when $bare is set
     local name=$1
     shift
-    if [[ -n $bare ]]; then
+    if [[ -n $bare && -n $baseline ]]; then
+        "$baseline/$name" "$@" </dev/null
+    elif [[ -n $bare ]]; then
         PATH="$dir/bare" VELKARIN_FFMPEG="$dir/bare/ffmpeg" "$data/$name" "$@" </dev/null
     else
         "$data/$name" "$@" </dev/null
