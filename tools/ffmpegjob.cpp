@@ -158,6 +158,7 @@ void FfmpegJob::start()
     for (const QString &warning : std::as_const(m_plan.warnings))
         warn(warning);
     startDescribing();
+    runFfmpeg();
 }
 
 void FfmpegJob::startDescribing()
@@ -165,12 +166,12 @@ void FfmpegJob::startDescribing()
     // Without ffprobe the output gets what FFmpeg picks on its own: picture and sound.
     const QString ffprobe = locateFfprobe(m_ffmpeg);
     if (ffprobe.isEmpty())
-        return runFfmpeg();
-    m_state = State::Describing;
+        return;
+    m_describing = true;
     connect(&m_describe, &QProcess::finished, this, &FfmpegJob::onSourceDescribed);
     connect(&m_describe, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart && m_state == State::Describing)
-            runFfmpeg();
+        if (error == QProcess::FailedToStart)
+            endDescribing();
     });
     m_describe.setStandardErrorFile(QProcess::nullDevice());
     m_describe.start(
@@ -180,21 +181,36 @@ void FfmpegJob::startDescribing()
 
 void FfmpegJob::onSourceDescribed()
 {
-    if (m_state != State::Describing) // stopped meanwhile
+    if (!m_describing)
         return;
     // A source ffprobe cannot read is left to FFmpeg, whose own message then says why.
     const std::optional<SourceDescription> source
         = m_describe.exitStatus() == QProcess::NormalExit && m_describe.exitCode() == 0
         ? ::describeSource(m_describe.readAllStandardOutput())
         : std::nullopt;
-    if (!source)
-        return runFfmpeg();
-    const qsizetype known = m_plan.warnings.size();
-    carryAlong(m_plan, *source);
-    if (!m_plan.isValid())
-        return fail(m_plan.error);
-    for (const QString &warning : m_plan.warnings.mid(known))
+    if (source && !ownChoiceKeepsAll(m_plan, *source))
+        return takeDescription(*source);
+    endDescribing();
+}
+
+// The run under way cannot write all the source holds: it is run again with the described plan,
+// or it fails with the reason when the source cannot give this output.
+void FfmpegJob::takeDescription(const SourceDescription &source)
+{
+    m_describing = false;
+    if (m_state != State::Running)
+        return; // stopping
+    AdapterPlan described = m_plan;
+    carryAlong(described, source);
+    if (!described.isValid()) {
+        if (m_heldEnd)
+            return fail(described.error);
+        m_describedFailure = described.error;
+        return m_process.kill(); // onFinished fails with it
+    }
+    for (const QString &warning : described.warnings.mid(m_plan.warnings.size()))
         warn(warning);
+    m_plan = described;
     for (SideFile &side : m_plan.sideFiles) {
         QString why;
         PartialFile partial
@@ -204,7 +220,23 @@ void FfmpegJob::onSourceDescribed()
         side.writePath = partial.path();
         m_sidePartials.push_back(std::move(partial));
     }
-    runFfmpeg();
+    if (m_heldEnd) {
+        m_heldEnd.reset();
+        return runFfmpeg();
+    }
+    m_restarting = true;
+    m_process.kill(); // onFinished runs it again
+}
+
+// The run under way writes all there is (or nothing tells otherwise): its end counts.
+void FfmpegJob::endDescribing()
+{
+    m_describing = false;
+    if (m_heldEnd && m_state == State::Running) {
+        const auto [exitCode, status] = *m_heldEnd;
+        m_heldEnd.reset();
+        conclude(exitCode, status);
+    }
 }
 
 bool FfmpegJob::preparePartial(QString *why)
@@ -246,11 +278,14 @@ void FfmpegJob::stop(int signalNumber)
     case State::Done:
         return;
     case State::Idle:
-    case State::Describing:
     case State::Probing:
         return fail(QStringLiteral("stopped by %1").arg(signalName(signalNumber)),
                     128 + signalNumber);
     case State::Running:
+        // FFmpeg may have ended already, its end waiting for the source's description.
+        if (m_process.state() == QProcess::NotRunning)
+            return fail(QStringLiteral("stopped by %1").arg(signalName(signalNumber)),
+                        128 + signalNumber);
         break;
     }
     m_state = State::Stopping;
@@ -320,6 +355,21 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
     if (m_state == State::Stopping)
         return fail(QStringLiteral("stopped by %1").arg(signalName(m_stopSignal)),
                     128 + m_stopSignal);
+    if (m_restarting) {
+        m_restarting = false;
+        return runFfmpeg();
+    }
+    if (!m_describedFailure.isEmpty())
+        return fail(m_describedFailure);
+    if (m_describing) {
+        m_heldEnd = std::pair{exitCode, status};
+        return;
+    }
+    conclude(exitCode, status);
+}
+
+void FfmpegJob::conclude(int exitCode, QProcess::ExitStatus status)
+{
     if (status != QProcess::NormalExit)
         return fail(QStringLiteral("ffmpeg crashed"));
     if (exitCode != 0) {
@@ -466,6 +516,7 @@ void FfmpegJob::fail(const QString &message, int exitCode)
         return;
     m_state = State::Done;
     m_killTimer.stop();
+    m_process.kill(); // a run that a description or a side file failed
     m_partial.remove();
     m_sidePartials.clear();
     m_target.releaseClaim();

@@ -5,6 +5,7 @@
 #include "linesplitter.h"
 #include "outputtarget.h"
 #include "platform/partialfile.h"
+#include "sourcecarry.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -13,6 +14,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 // One FFmpeg run for an adapter: writes into a partial file beside the target (the one the
@@ -48,7 +51,6 @@ signals:
 private:
     enum class State {
         Idle, // not started
-        Describing, // ffprobe lists what the source holds besides picture and sound
         Running, // FFmpeg converts (again, after a repair)
         Probing, // ffprobe measures the input's audio track
         Stopping, // FFmpeg was asked to quit and is killed after a bound
@@ -58,6 +60,9 @@ private:
     bool preparePartial(QString *why);
     void startDescribing();
     void onSourceDescribed();
+    void takeDescription(const SourceDescription &source);
+    void endDescribing();
+    void conclude(int exitCode, QProcess::ExitStatus status);
     void finishSideFiles();
     void runFfmpeg();
     void readOutput();
@@ -82,7 +87,14 @@ private:
     QString m_ffmpeg;
     QProcess m_process;
     QProcess m_probe; // ffprobe, for an audio track's own length
-    QProcess m_describe; // ffprobe, for the streams, tags and chapters of the source
+    // ffprobe, for the streams, tags and chapters of the source. It runs beside FFmpeg's first
+    // run, which goes on when FFmpeg's own choice keeps all there is and is run again with the
+    // described plan otherwise.
+    QProcess m_describe;
+    bool m_describing = false;
+    bool m_restarting = false; // FFmpeg is killed to run again with the described plan
+    QString m_describedFailure; // the source cannot give this output at all
+    std::optional<std::pair<int, QProcess::ExitStatus>> m_heldEnd; // waits for the description
     QTimer m_killTimer;
     OutputTarget m_target;
     PartialFile m_partial;

@@ -157,6 +157,32 @@ QStringList describeArguments(const QString &path)
             QStringLiteral("file:") + path};
 }
 
+bool ownChoiceKeepsAll(const AdapterPlan &plan, const SourceDescription &source)
+{
+    // Tags FFmpeg writes of its own (the encoder) or a container's brand, not the user's.
+    static const QSet<QString> technical{"encoder", "major_brand", "minor_version",
+                                         "compatible_brands"};
+    // The pictures that count: a video's own (a second one would be FFmpeg's pick), an audio
+    // file's cover.
+    qsizetype pictures = 0;
+    for (const SourceStream &s : source.ofType(QStringLiteral("video")))
+        if (s.attachedPic == plan.audioOnly)
+            ++pictures;
+    const QList<SourceStream> audio = source.ofType(QStringLiteral("audio"));
+    if (pictures > (plan.audioOnly ? 0 : 1) || audio.size() > 1
+        || (plan.audioOnly && audio.isEmpty()))
+        return false;
+    if (plan.intermediate)
+        return true;
+    for (const SourceStream &s : audio)
+        if (!s.language.isEmpty() && s.language != QLatin1String("und"))
+            return false;
+    for (auto it = source.tags.begin(); it != source.tags.end(); ++it)
+        if (!technical.contains(it.key()))
+            return false;
+    return source.ofType(QStringLiteral("subtitle")).isEmpty() && source.chapters == 0;
+}
+
 void carryAlong(AdapterPlan &plan, const SourceDescription &source)
 {
     const QList<SourceStream> audio = source.ofType(QStringLiteral("audio"));

@@ -36,6 +36,12 @@ std::optional<SourceDescription> describeSource(const QByteArray &json);
 // The arguments that ask ffprobe for that description.
 QStringList describeArguments(const QString &path);
 
+// True when FFmpeg's own choice of streams and tags (what an undescribed plan gets) writes what
+// carryAlong would: a source of one picture and at most one sound, with no tags, languages,
+// subtitles, chapters or cover to take along. Such a file is converted without waiting for its
+// description.
+bool ownChoiceKeepsAll(const AdapterPlan &plan, const SourceDescription &source);
+
 // Adds to the plan what the source carries beyond picture and sound, as far as the output's
 // container holds it: every audio track (or the default one), tags, chapters, text subtitles
 // (embedded, or as NAME.LANG.srt beside the output) and an MP3's cover picture. When the plan

@@ -42,7 +42,8 @@ bool hasPair(const QStringList &options, const QString &option, const QString &v
 }
 
 // An ffprobe description of a source, one stream per entry: "type codec [lang] [default] [pic]".
-QByteArray probeJson(const QStringList &streams, int chapters = 0)
+QByteArray probeJson(const QStringList &streams, int chapters = 0,
+                     const QString &tags = R"("title": "T", "ARTIST": "A")")
 {
     QStringList items;
     for (qsizetype i = 0; i < streams.size(); ++i) {
@@ -57,9 +58,8 @@ QByteArray probeJson(const QStringList &streams, int chapters = 0)
                      .arg(f.contains("pic") ? 1 : 0);
     }
     QStringList chapterItems(chapters, QStringLiteral(R"({"id": 0})"));
-    return QStringLiteral(R"({"streams": [%1], "chapters": [%2],
-        "format": {"tags": {"title": "T", "ARTIST": "A"}}})")
-        .arg(items.join(','), chapterItems.join(','))
+    return QStringLiteral(R"({"streams": [%1], "chapters": [%2], "format": {"tags": {%3}}})")
+        .arg(items.join(','), chapterItems.join(','), tags)
         .toUtf8();
 }
 
@@ -81,6 +81,8 @@ private slots:
     void threadShare();
     void carriedAlong_data();
     void carriedAlong();
+    void ownChoiceKeepsAll_data();
+    void ownChoiceKeepsAll();
     void realVideoRepairs();
     void realVideoSizes_data();
     void realVideoSizes();
@@ -330,6 +332,60 @@ void tst_AdapterOptions::carriedAlong()
     QCOMPARE(added.size(), warning.isEmpty() ? 0 : 1);
     if (!warning.isEmpty())
         QVERIFY2(added.first().contains(warning), qPrintable(added.first()));
+}
+
+// A file of one picture and one sound and nothing else is converted by FFmpeg's own choice, with
+// no wait for its description; anything more is run again with the description.
+void tst_AdapterOptions::ownChoiceKeepsAll_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("environment"); // "source", "intermediate" or ""
+    QTest::addColumn<QStringList>("streams");
+    QTest::addColumn<int>("chapters");
+    QTest::addColumn<QString>("tags");
+    QTest::addColumn<bool>("keepsAll");
+
+    const QStringList mov{"-i", "/in/a.mp4", "-y", "/o/a.mov"};
+    const QStringList mp3{"-i", "/in/a.mp4", "-y", "-vn", "/o/a.mp3"};
+    const QString technical = R"("encoder": "Lavf", "major_brand": "isom")";
+    const QStringList plain{"video h264", "audio aac und default"};
+    // clang-format off
+    QTest::newRow("plain")              << mov << "" << plain << 0 << technical << true;
+    QTest::newRow("plain, stage two")   << mov << "source" << plain << 0 << technical << true;
+    QTest::newRow("plain to mp3")       << mp3 << "" << plain << 0 << technical << true;
+    QTest::newRow("cover of a video")   << mov << "" << QStringList{"video h264", "audio aac", "video mjpeg - pic"} << 0 << technical << true;
+    QTest::newRow("a title")            << mov << "" << plain << 0 << QString(R"("title": "T")") << false;
+    QTest::newRow("a creation time")    << mov << "source" << plain << 0 << QString(R"("creation_time": "2024")") << false;
+    QTest::newRow("a language")         << mov << "source" << QStringList{"video h264", "audio aac eng"} << 0 << technical << false;
+    QTest::newRow("two audio tracks")   << mov << "" << QStringList{"video h264", "audio aac", "audio aac"} << 0 << technical << false;
+    QTest::newRow("two videos")         << mov << "" << QStringList{"video h264", "video h264", "audio aac"} << 0 << technical << false;
+    QTest::newRow("a subtitle")         << mov << "" << QStringList{"video h264", "audio aac", "subtitle subrip"} << 0 << technical << false;
+    QTest::newRow("chapters")           << mov << "" << plain << 2 << technical << false;
+    QTest::newRow("cover to mp3")       << mp3 << "" << QStringList{"audio flac", "video png - pic"} << 0 << technical << false;
+    QTest::newRow("no sound to mp3")    << mp3 << "" << QStringList{"video h264"} << 0 << technical << false;
+    QTest::newRow("intermediate, tags") << mov << "intermediate" << plain << 2 << QString(R"("title": "T")") << true;
+    QTest::newRow("intermediate, two tracks") << mov << "intermediate" << QStringList{"video h264", "audio aac", "audio aac"} << 0 << technical << false;
+    // clang-format on
+}
+
+void tst_AdapterOptions::ownChoiceKeepsAll()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, environment);
+    QFETCH(QStringList, streams);
+    QFETCH(int, chapters);
+    QFETCH(QString, tags);
+    QFETCH(bool, keepsAll);
+
+    AdapterPlan plan = planCoder(arguments);
+    QVERIFY2(plan.isValid(), qPrintable(plan.error));
+    if (environment == "source")
+        plan.sourcePath = "/in/a.mkv";
+    plan.intermediate = environment == "intermediate";
+    const std::optional<SourceDescription> source
+        = describeSource(probeJson(streams, chapters, tags));
+    QVERIFY(source);
+    QCOMPARE(::ownChoiceKeepsAll(plan, *source), keepsAll);
 }
 
 // The program's share of threads for each tool reaches the decoder, the filters and the encoder;
