@@ -157,8 +157,8 @@ void FfmpegJob::start()
 
     for (const QString &warning : std::as_const(m_plan.warnings))
         warn(warning);
-    startDescribing();
     runFfmpeg();
+    startDescribing();
 }
 
 void FfmpegJob::startDescribing()
