@@ -3,8 +3,8 @@
 # 60-second 640x360 clip of footage-like video through the adapters as the program runs them
 # (stage two handed the source), with ffprobe at hand (the source described, its streams and tags
 # mapped by name) against the same adapters without it (FFmpeg's own choice of streams, as before
-# they carried anything along). Paired runs, median of described / undescribed wall time, for
-# AVI (one stage) and 3GP (two stages). Usage: bench_keepsource.sh BUILD [BASELINE_BUILD]
+# they carried anything along). Paired runs, medians of described / undescribed wall time and
+# processor time (steadier on a busy machine), for AVI (one stage) and 3GP (two stages). Usage: bench_keepsource.sh BUILD [BASELINE_BUILD]
 # (PAIRS=3 CLIP_SECONDS=60 by default); with a baseline build, its adapters (say, of an earlier
 # commit) stand in for the undescribed side.
 set -euo pipefail
@@ -62,19 +62,22 @@ undescribed() {
     return $status
 }
 
-printf '%-7s %14s %16s %8s\n' format described_s undescribed_s ratio
+printf '%-7s %12s %14s %10s %12s %14s %10s\n' format described_s undescribed_s ratio \
+    described_cpu undescribed_cpu cpu_ratio
 for format in avi 3gp; do
-    ratios=() ds=() us=()
+    ratios=() ds=() us=() cratios=() dcs=() ucs=()
     for ((i = 0; i < pairs; i++)); do
         # Alternate the order so that neither side always runs on a warm cache.
         if ((i % 2 == 0)); then
-            read -r d _ < <(measure convert $format); read -r u _ < <(measure undescribed $format)
+            read -r d dc < <(measure convert $format); read -r u uc < <(measure undescribed $format)
         else
-            read -r u _ < <(measure undescribed $format); read -r d _ < <(measure convert $format)
+            read -r u uc < <(measure undescribed $format); read -r d dc < <(measure convert $format)
         fi
         ds+=("$d") us+=("$u") ratios+=("$(ratio "$d" "$u")")
+        dcs+=("$dc") ucs+=("$uc") cratios+=("$(ratio "$dc" "$uc")")
     done
-    printf '%-7s %14.2f %16.2f %8.3f\n' "$format" "$(median "${ds[@]}")" "$(median "${us[@]}")" \
-        "$(median "${ratios[@]}")"
+    printf '%-7s %12.2f %14.2f %10.3f %12.2f %14.2f %10.3f\n' "$format" "$(median "${ds[@]}")" \
+        "$(median "${us[@]}")" "$(median "${ratios[@]}")" "$(median "${dcs[@]}")" \
+        "$(median "${ucs[@]}")" "$(median "${cratios[@]}")"
 done
 echo "goal: ratio <= 1.02"

@@ -163,8 +163,9 @@ void FfmpegJob::start()
 
 void FfmpegJob::startDescribing()
 {
-    // Without ffprobe the output gets what FFmpeg picks on its own: picture and sound.
-    const QString ffprobe = locateFfprobe(m_ffmpeg);
+    // An intermediate needs no more than FFmpeg's own description of its input tells (its audio
+    // tracks); without ffprobe the output gets what FFmpeg picks on its own: picture and sound.
+    const QString ffprobe = m_plan.intermediate ? QString() : locateFfprobe(m_ffmpeg);
     if (ffprobe.isEmpty())
         return;
     m_describing = true;
@@ -311,7 +312,15 @@ void FfmpegJob::readOutput()
 
 void FfmpegJob::handleLine(const QByteArray &line)
 {
+    const bool described = m_input.described;
     readInputLength(m_input, line);
+    // An intermediate that would keep one of several audio tracks is made again with them all.
+    if (m_plan.intermediate && !described && m_input.described && m_input.audioStreams > 1
+        && m_plan.streamOptions.isEmpty() && m_state == State::Running) {
+        keepEveryAudioTrack(m_plan);
+        m_restarting = true;
+        m_process.kill(); // onFinished runs it again
+    }
 
     const std::optional<FfmpegStats> stats = parseStatsLine(line);
     if (stats) {

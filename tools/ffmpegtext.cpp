@@ -141,6 +141,8 @@ void readInputLength(InputLength &length, const QByteArray &line)
     const QString text = QString::fromLatin1(line);
     if (const QRegularExpressionMatch m = stream.match(text); m.hasMatch()) {
         length.streamKind = m.captured(1).toLatin1();
+        if (length.streamKind == "Audio")
+            ++length.audioStreams;
     } else if (const QRegularExpressionMatch m = tag.match(text); m.hasMatch()) {
         const double seconds = parseClockTime(m.captured(1).toLatin1()).value_or(0);
         if (length.streamKind == "Audio")

@@ -157,6 +157,13 @@ QStringList describeArguments(const QString &path)
             QStringLiteral("file:") + path};
 }
 
+void keepEveryAudioTrack(AdapterPlan &plan)
+{
+    // The first picture rather than FFmpeg's largest: the two differ only for a source of
+    // several pictures and several sounds.
+    plan.streamOptions = QStringList{"-map", "0:V:0?", "-map", "0:a"};
+}
+
 bool ownChoiceKeepsAll(const AdapterPlan &plan, const SourceDescription &source)
 {
     // Tags FFmpeg writes of its own (the encoder) or a container's brand, not the user's.
@@ -172,8 +179,6 @@ bool ownChoiceKeepsAll(const AdapterPlan &plan, const SourceDescription &source)
     if (pictures > (plan.audioOnly ? 0 : 1) || audio.size() > 1
         || (plan.audioOnly && audio.isEmpty()))
         return false;
-    if (plan.intermediate)
-        return true;
     for (const SourceStream &s : audio)
         if (!s.language.isEmpty() && s.language != QLatin1String("und"))
             return false;
@@ -190,10 +195,7 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
         plan.error = QStringLiteral("the source has no sound");
         return;
     }
-    // An intermediate only has to hand every audio track on: the rest comes from the source.
-    const std::optional<ContainerKeeps> keeps = plan.intermediate
-        ? ContainerKeeps{false, true, SubtitleWay::None, false}
-        : keepsOf(plan.muxer);
+    const std::optional<ContainerKeeps> keeps = keepsOf(plan.muxer);
     if (!keeps)
         return;
     const bool fromIntermediate = !plan.sourcePath.isEmpty();
@@ -236,8 +238,6 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
         }
         language(QStringLiteral("a"), j, audio[k]);
     }
-    if (plan.intermediate)
-        return;
 
     // Named, as FFmpeg leaves out the creation time of the tags it copies on its own.
     o << "-map_metadata" << src.chopped(1);

@@ -36,6 +36,10 @@ std::optional<SourceDescription> describeSource(const QByteArray &json);
 // The arguments that ask ffprobe for that description.
 QStringList describeArguments(const QString &path);
 
+// An intermediate of a source with several audio tracks hands every one on, in order, beside
+// the source's first picture; the rest comes from the source in stage two.
+void keepEveryAudioTrack(AdapterPlan &plan);
+
 // True when FFmpeg's own choice of streams and tags (what an undescribed plan gets) writes what
 // carryAlong would: a source of one picture and at most one sound, with no tags, languages,
 // subtitles, chapters or cover to take along. Such a file is converted without waiting for its

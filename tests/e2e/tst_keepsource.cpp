@@ -504,8 +504,9 @@ void tst_KeepSource::silentVideoToMp3SaysWhy()
     const QString out = m_dir.filePath("out-silent");
     const Run r = velkarin({"--format", "mp3", "--output", out, silent});
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains("\ncoder: the source has no sound\n"), r.err.constData());
-    QVERIFY(!r.err.contains("does not contain any stream"));
+    // The file's reason, right below its name; FFmpeg's own lines may follow as details.
+    QVERIFY2(r.err.contains(silent.toLocal8Bit() + "\ncoder: the source has no sound\n"),
+             r.err.constData());
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 

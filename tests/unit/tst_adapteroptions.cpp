@@ -232,7 +232,7 @@ void tst_AdapterOptions::carriedAlong_data()
 {
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("environment"); // "source" (stage two), "intermediate" or ""
+    QTest::addColumn<QString>("environment"); // "source" (stage two) or ""
     QTest::addColumn<QStringList>("streams");
     QTest::addColumn<QStringList>("pairs"); // option, value, ...
     QTest::addColumn<QStringList>("absent"); // whole arguments
@@ -272,11 +272,6 @@ void tst_AdapterOptions::carriedAlong_data()
         << QStringList{"-map", "0:2", "-c:s", "srt", "-map", "0:4"}
         << QStringList{"mov_text"}
         << QStringList{"/o/a-1.eng.srt", "/o/a-1.und.srt", "/o/a-1.eng.2.srt"} << "" << "";
-    QTest::newRow("an intermediate hands on every audio track, nothing else")
-        << "conv" << avi << "intermediate" << QStringList{"video h264", "audio aac eng", "audio aac fre",
-                                                          "subtitle subrip eng"}
-        << QStringList{"-map", "0:1", "-map", "0:2"}
-        << QStringList{"0:3", "-map_metadata"} << QStringList() << "" << "";
     QTest::newRow("mp3 takes the cover picture")
         << "coder" << mp3 << "" << QStringList{"audio flac", "video png pic"}
         << QStringList{"-map", "0:0", "-map", "0:1", "-c:v", "copy", "-metadata:s:v", "comment=Cover (front)"}
@@ -307,7 +302,6 @@ void tst_AdapterOptions::carriedAlong()
     QVERIFY2(plan.isValid(), qPrintable(plan.error));
     if (environment == "source")
         plan.sourcePath = "/in/a.mkv";
-    plan.intermediate = environment == "intermediate";
     const std::optional<SourceDescription> source = describeSource(probeJson(streams, 2));
     QVERIFY(source);
     const qsizetype known = plan.warnings.size();
@@ -339,7 +333,7 @@ void tst_AdapterOptions::carriedAlong()
 void tst_AdapterOptions::ownChoiceKeepsAll_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("environment"); // "source", "intermediate" or ""
+    QTest::addColumn<QString>("environment"); // "source" (stage two) or ""
     QTest::addColumn<QStringList>("streams");
     QTest::addColumn<int>("chapters");
     QTest::addColumn<QString>("tags");
@@ -363,8 +357,6 @@ void tst_AdapterOptions::ownChoiceKeepsAll_data()
     QTest::newRow("chapters")           << mov << "" << plain << 2 << technical << false;
     QTest::newRow("cover to mp3")       << mp3 << "" << QStringList{"audio flac", "video png - pic"} << 0 << technical << false;
     QTest::newRow("no sound to mp3")    << mp3 << "" << QStringList{"video h264"} << 0 << technical << false;
-    QTest::newRow("intermediate, tags") << mov << "intermediate" << plain << 2 << QString(R"("title": "T")") << true;
-    QTest::newRow("intermediate, two tracks") << mov << "intermediate" << QStringList{"video h264", "audio aac", "audio aac"} << 0 << technical << false;
     // clang-format on
 }
 
@@ -381,7 +373,6 @@ void tst_AdapterOptions::ownChoiceKeepsAll()
     QVERIFY2(plan.isValid(), qPrintable(plan.error));
     if (environment == "source")
         plan.sourcePath = "/in/a.mkv";
-    plan.intermediate = environment == "intermediate";
     const std::optional<SourceDescription> source
         = describeSource(probeJson(streams, chapters, tags));
     QVERIFY(source);
@@ -635,6 +626,7 @@ void tst_AdapterOptions::inputLength_data()
     QTest::addColumn<double>("expected");
     QTest::addColumn<double>("written");
     QTest::addColumn<bool>("endsShort");
+    QTest::addColumn<int>("audioStreams");
 
     const QByteArray mp4
         = "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'file:/in/a.mp4':\n"
@@ -654,19 +646,31 @@ void tst_AdapterOptions::inputLength_data()
                            "      DURATION        : 00:01:00.000000000\n"
                            "Output #0, rm, to 'file:/o/.a.1.part.rm':\n"
                            "  Duration: 00:09:00.00\n";
+    // Stage two reads the source beside its intermediate: the source's streams do not count.
+    const QByteArray twoInputs = "Input #0, avi, from 'file:/w/tmp.mp4':\n"
+                                 "  Duration: 00:00:10.00, start: 0.000000, bitrate: 900 kb/s\n"
+                                 "  Stream #0:0: Video: mpeg4, yuv420p, 320x240\n"
+                                 "  Stream #0:1: Audio: mp3, 44100 Hz, stereo, fltp\n"
+                                 "  Stream #0:2: Audio: mp3, 44100 Hz, stereo, fltp\n"
+                                 "Input #1, matroska,webm, from 'file:/in/a.mkv':\n"
+                                 "  Duration: 00:00:30.00, start: 0.000000, bitrate: 900 kb/s\n"
+                                 "  Stream #1:0: Audio: aac, 48000 Hz, mono, fltp (default)\n"
+                                 "    Metadata:\n"
+                                 "      DURATION        : 00:00:30.000000000\n";
     const QByteArray estimated
         = "[mp3 @ 0x55] Estimating duration from bitrate, this may be inaccurate\n"
           "Input #0, mp3, from 'file:/in/a.mp3':\n"
           "  Duration: 00:00:40.00, start: 0.000000, bitrate: 128 kb/s\n";
     // clang-format off
-    QTest::newRow("cut off at 16 s of 40") << QByteArray(mp4).split('\n') << true << 40.0 << 16.0 << true;
-    QTest::newRow("complete") << QByteArray(mp4).split('\n') << true << 40.0 << 39.96 << false;
-    QTest::newRow("1 s short of 40 is within max(1 s, 2 %)") << QByteArray(mp4).split('\n') << true << 40.0 << 39.0 << false;
-    QTest::newRow("late subtitle does not count") << QByteArray(mkv).split('\n') << true << 20.0 << 20.0 << false;
-    QTest::newRow("audio only: the audio's length") << QByteArray(mkv).split('\n') << false << 19.5 << 19.5 << false;
-    QTest::newRow("estimate: never short") << QByteArray(estimated).split('\n') << false << 0.0 << 3.0 << false;
-    QTest::newRow("one frame") << lines("  Duration: 00:00:00.04, start: 0.000000") << true << 0.04 << 0.0 << false;
-    QTest::newRow("2 % of an hour") << lines("  Duration: 01:00:00.00, start: 0.000000") << true << 3600.0 << 3520.0 << true;
+    QTest::newRow("cut off at 16 s of 40") << QByteArray(mp4).split('\n') << true << 40.0 << 16.0 << true << 0;
+    QTest::newRow("complete") << QByteArray(mp4).split('\n') << true << 40.0 << 39.96 << false << 0;
+    QTest::newRow("1 s short of 40 is within max(1 s, 2 %)") << QByteArray(mp4).split('\n') << true << 40.0 << 39.0 << false << 0;
+    QTest::newRow("late subtitle does not count") << QByteArray(mkv).split('\n') << true << 20.0 << 20.0 << false << 1;
+    QTest::newRow("audio only: the audio's length") << QByteArray(mkv).split('\n') << false << 19.5 << 19.5 << false << 1;
+    QTest::newRow("estimate: never short") << QByteArray(estimated).split('\n') << false << 0.0 << 3.0 << false << 0;
+    QTest::newRow("one frame") << lines("  Duration: 00:00:00.04, start: 0.000000") << true << 0.04 << 0.0 << false << 0;
+    QTest::newRow("2 % of an hour") << lines("  Duration: 01:00:00.00, start: 0.000000") << true << 3600.0 << 3520.0 << true << 0;
+    QTest::newRow("second input") << QByteArray(twoInputs).split('\n') << true << 10.0 << 10.0 << false << 2;
     // clang-format on
 }
 
@@ -677,12 +681,14 @@ void tst_AdapterOptions::inputLength()
     QFETCH(double, expected);
     QFETCH(double, written);
     QFETCH(bool, endsShort);
+    QFETCH(int, audioStreams);
 
     InputLength length;
     for (const QByteArray &line : std::as_const(header))
         readInputLength(length, line);
     QCOMPARE(expectedLength(length, keepsVideo), expected);
     QCOMPARE(endedShort(expectedLength(length, keepsVideo), written), endsShort);
+    QCOMPARE(length.audioStreams, audioStreams);
 }
 
 // The hidden partial name beside the output fits wherever the output's name fits.
