@@ -18,16 +18,25 @@ QStringList ffmpegArguments(const AdapterPlan &plan, const QString &writePath)
         args << "-filter_threads" << QString::number(plan.threads);
     }
     args << threads << "-i" << QStringLiteral("file:") + plan.inputPath;
+    const bool mapped = !plan.streamOptions.isEmpty();
+    if (mapped && !plan.sourcePath.isEmpty())
+        args << threads << "-i" << QStringLiteral("file:") + plan.sourcePath;
     args << plan.outputOptions << threads;
     if (!plan.videoFilters.isEmpty())
         args << "-vf" << plan.videoFilters.join(QLatin1Char(','));
-    // None of the formats carries subtitles or data streams, and an encoder for them is no sure
-    // thing (a bitmap subtitle into MOV fails).
-    args << "-sn"
-         << "-dn";
+    // Without a description of the source no subtitle or data stream is taken: an encoder for
+    // them is no sure thing (a bitmap subtitle into MOV fails).
+    if (mapped)
+        args << plan.streamOptions;
+    else
+        args << "-sn"
+             << "-dn";
     if (!plan.muxer.isEmpty())
         args << "-f" << plan.muxer;
     args << QStringLiteral("file:") + writePath;
+    for (const SideFile &side : plan.sideFiles)
+        args << side.options << "-f"
+             << "srt" << QStringLiteral("file:") + side.writePath;
     return args;
 }
 

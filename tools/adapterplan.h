@@ -13,6 +13,13 @@ struct Repair {
     QString note; // what the adapter says (as a warning) before it runs again
 };
 
+// A file written beside the output in the same run (subtitles as SubRip).
+struct SideFile {
+    QString path;
+    QStringList options; // its map and codec
+    QString writePath = {}; // the partial file FFmpeg writes it to
+};
+
 // One FFmpeg run worked out from an adapter's command line: what to read, what to write, and the
 // options in between. Everything here is a pure function of the arguments, so it can be checked
 // without running anything.
@@ -24,6 +31,12 @@ struct AdapterPlan {
     QStringList videoFilters; // joined into one -vf chain
     QList<Repair> repairs; // in the order they are tried, each at most once
     QStringList warnings; // values that were replaced by a sane default
+    bool audioOnly = false; // no picture in the output
+    // What the output takes over from the source beyond picture and sound (see carryAlong):
+    QString sourcePath; // the original, when the input is an intermediate of it
+    bool intermediate = false; // the output is an intermediate: every audio track, nothing else
+    QStringList streamOptions; // maps and tags; empty leaves the choice of streams to FFmpeg
+    QList<SideFile> sideFiles;
     int threads = 0; // for decoding, filtering and encoding; 0 leaves FFmpeg its own choice
     QString error; // set when the command line cannot be run at all
 

@@ -1,9 +1,11 @@
 #include "ffmpegjob.h"
 
 #include "ffmpegtext.h"
+#include "sourcecarry.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -46,6 +48,15 @@ QString signalName(int number)
     default:
         return QStringLiteral("signal %1").arg(number);
     }
+}
+
+// ffprobe beside the ffmpeg in use, else the one on PATH; empty when there is none.
+QString locateFfprobe(const QString &ffmpeg)
+{
+    const QString beside = QFileInfo(ffmpeg).absolutePath() + QStringLiteral("/ffprobe");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
 }
 
 QString secondsText(double seconds)
@@ -127,6 +138,13 @@ void FfmpegJob::start()
 
     // Absolute paths, so that FFmpeg's own working folder does not matter.
     m_plan.inputPath = input.absoluteFilePath();
+    if (!m_plan.sourcePath.isEmpty()) {
+        const QFileInfo source(m_plan.sourcePath);
+        if (!source.isFile())
+            return fail(QStringLiteral("source file not found: %1").arg(m_plan.sourcePath),
+                        exitBadFile);
+        m_plan.sourcePath = source.absoluteFilePath();
+    }
     const QFileInfo target(m_plan.outputPath);
     m_plan.outputPath = target.absoluteFilePath();
     if (target.isDir())
@@ -140,6 +158,86 @@ void FfmpegJob::start()
     for (const QString &warning : std::as_const(m_plan.warnings))
         warn(warning);
     runFfmpeg();
+    startDescribing();
+}
+
+void FfmpegJob::startDescribing()
+{
+    // An intermediate needs no more than FFmpeg's own description of its input tells (its audio
+    // tracks); without ffprobe the output gets what FFmpeg picks on its own: picture and sound.
+    const QString ffprobe = m_plan.intermediate ? QString() : locateFfprobe(m_ffmpeg);
+    if (ffprobe.isEmpty())
+        return;
+    m_describing = true;
+    connect(&m_describe, &QProcess::finished, this, &FfmpegJob::onSourceDescribed);
+    connect(&m_describe, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            endDescribing();
+    });
+    m_describe.setStandardErrorFile(QProcess::nullDevice());
+    m_describe.start(
+        ffprobe,
+        describeArguments(m_plan.sourcePath.isEmpty() ? m_plan.inputPath : m_plan.sourcePath));
+}
+
+void FfmpegJob::onSourceDescribed()
+{
+    if (!m_describing)
+        return;
+    // A source ffprobe cannot read is left to FFmpeg, whose own message then says why.
+    const std::optional<SourceDescription> source
+        = m_describe.exitStatus() == QProcess::NormalExit && m_describe.exitCode() == 0
+        ? ::describeSource(m_describe.readAllStandardOutput())
+        : std::nullopt;
+    if (source && !ownChoiceKeepsAll(m_plan, *source))
+        return takeDescription(*source);
+    endDescribing();
+}
+
+// The run under way cannot write all the source holds: it is run again with the described plan,
+// or it fails with the reason when the source cannot give this output.
+void FfmpegJob::takeDescription(const SourceDescription &source)
+{
+    m_describing = false;
+    if (m_state != State::Running)
+        return; // stopping
+    AdapterPlan described = m_plan;
+    carryAlong(described, source);
+    if (!described.isValid()) {
+        if (m_heldEnd)
+            return fail(described.error);
+        m_describedFailure = described.error;
+        return m_process.kill(); // onFinished fails with it
+    }
+    for (const QString &warning : described.warnings.mid(m_plan.warnings.size()))
+        warn(warning);
+    m_plan = described;
+    for (SideFile &side : m_plan.sideFiles) {
+        QString why;
+        PartialFile partial
+            = PartialFile::create(side.path, QCoreApplication::applicationPid(), &why);
+        if (partial.isNull())
+            return fail(why, exitBadFile);
+        side.writePath = partial.path();
+        m_sidePartials.push_back(std::move(partial));
+    }
+    if (m_heldEnd) {
+        m_heldEnd.reset();
+        return runFfmpeg();
+    }
+    m_restarting = true;
+    m_process.kill(); // onFinished runs it again
+}
+
+// The run under way writes all there is (or nothing tells otherwise): its end counts.
+void FfmpegJob::endDescribing()
+{
+    m_describing = false;
+    if (m_heldEnd && m_state == State::Running) {
+        const auto [exitCode, status] = *m_heldEnd;
+        m_heldEnd.reset();
+        conclude(exitCode, status);
+    }
 }
 
 bool FfmpegJob::preparePartial(QString *why)
@@ -185,6 +283,10 @@ void FfmpegJob::stop(int signalNumber)
         return fail(QStringLiteral("stopped by %1").arg(signalName(signalNumber)),
                     128 + signalNumber);
     case State::Running:
+        // FFmpeg may have ended already, its end waiting for the source's description.
+        if (m_process.state() == QProcess::NotRunning)
+            return fail(QStringLiteral("stopped by %1").arg(signalName(signalNumber)),
+                        128 + signalNumber);
         break;
     }
     m_state = State::Stopping;
@@ -210,7 +312,15 @@ void FfmpegJob::readOutput()
 
 void FfmpegJob::handleLine(const QByteArray &line)
 {
+    const bool described = m_input.described;
     readInputLength(m_input, line);
+    // An intermediate that would keep one of several audio tracks is made again with them all.
+    if (m_plan.intermediate && !described && m_input.described && m_input.audioStreams > 1
+        && m_plan.streamOptions.isEmpty() && m_state == State::Running) {
+        keepEveryAudioTrack(m_plan);
+        m_restarting = true;
+        m_process.kill(); // onFinished runs it again
+    }
 
     const std::optional<FfmpegStats> stats = parseStatsLine(line);
     if (stats) {
@@ -254,6 +364,21 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
     if (m_state == State::Stopping)
         return fail(QStringLiteral("stopped by %1").arg(signalName(m_stopSignal)),
                     128 + m_stopSignal);
+    if (m_restarting) {
+        m_restarting = false;
+        return runFfmpeg();
+    }
+    if (!m_describedFailure.isEmpty())
+        return fail(m_describedFailure);
+    if (m_describing) {
+        m_heldEnd = std::pair{exitCode, status};
+        return;
+    }
+    conclude(exitCode, status);
+}
+
+void FfmpegJob::conclude(int exitCode, QProcess::ExitStatus status)
+{
     if (status != QProcess::NormalExit)
         return fail(QStringLiteral("ffmpeg crashed"));
     if (exitCode != 0) {
@@ -270,7 +395,7 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
     }
     // An input whose data ends before its index says (a cut-off download) converts without an
     // error from FFmpeg; only the length written tells.
-    const bool keepsVideo = !m_plan.outputOptions.contains("-vn");
+    const bool keepsVideo = !m_plan.audioOnly;
     const double expected = expectedLength(m_input, keepsVideo);
     if (endedShort(expected, m_lastSeconds)) {
         // A video's sound may simply end before its picture; only the audio track's own length,
@@ -284,9 +409,7 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
 
 void FfmpegJob::checkAudioLength(double expected)
 {
-    QString ffprobe = QFileInfo(m_ffmpeg).absolutePath() + QStringLiteral("/ffprobe");
-    if (!QFileInfo(ffprobe).isExecutable())
-        ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    const QString ffprobe = locateFfprobe(m_ffmpeg);
     if (ffprobe.isEmpty())
         return failShort(expected);
     m_state = State::Probing;
@@ -335,12 +458,27 @@ void FfmpegJob::finishSuccessfully()
         break;
     }
     m_partial.commit();
+    finishSideFiles();
     m_state = State::Done; // the file is in place whatever happens to the last line
     if (m_style == ProgressStyle::MEncoder) {
         const double seconds = std::max(m_lastSeconds, m_input.container);
         writeLine(mencoderProgressLine(seconds, m_lastFrame, 100, m_lastFps));
     }
     emit finished(0);
+}
+
+void FfmpegJob::finishSideFiles()
+{
+    for (size_t i = 0; i < m_sidePartials.size(); ++i) {
+        const QString &path = m_plan.sideFiles[qsizetype(i)].path;
+        // Never over someone else's file; QFile::rename does not replace.
+        if (QFile::rename(m_sidePartials[i].path(), path))
+            m_sidePartials[i].commit();
+        else
+            warn(QStringLiteral("%1 is taken; its subtitles were not written")
+                     .arg(QDir::toNativeSeparators(path)));
+    }
+    m_sidePartials.clear();
 }
 
 void FfmpegJob::onError(QProcess::ProcessError error)
@@ -387,7 +525,9 @@ void FfmpegJob::fail(const QString &message, int exitCode)
         return;
     m_state = State::Done;
     m_killTimer.stop();
+    m_process.kill(); // a run that a description or a side file failed
     m_partial.remove();
+    m_sidePartials.clear();
     m_target.releaseClaim();
     // The very last line: the program reports it as the reason.
     std::fprintf(stderr, "%s: %s\n", qPrintable(m_toolName), message.toLocal8Bit().constData());

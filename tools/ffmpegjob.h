@@ -5,6 +5,7 @@
 #include "linesplitter.h"
 #include "outputtarget.h"
 #include "platform/partialfile.h"
+#include "sourcecarry.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -12,6 +13,10 @@
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 // One FFmpeg run for an adapter: writes into a partial file beside the target (the one the
 // program handed down in VELKARIN_PARTIAL, else one of its own), prints progress in the
@@ -53,6 +58,12 @@ private:
     };
 
     bool preparePartial(QString *why);
+    void startDescribing();
+    void onSourceDescribed();
+    void takeDescription(const SourceDescription &source);
+    void endDescribing();
+    void conclude(int exitCode, QProcess::ExitStatus status);
+    void finishSideFiles();
     void runFfmpeg();
     void readOutput();
     void handleLine(const QByteArray &line);
@@ -76,9 +87,18 @@ private:
     QString m_ffmpeg;
     QProcess m_process;
     QProcess m_probe; // ffprobe, for an audio track's own length
+    // ffprobe, for the streams, tags and chapters of the source. It runs beside FFmpeg's first
+    // run, which goes on when FFmpeg's own choice keeps all there is and is run again with the
+    // described plan otherwise.
+    QProcess m_describe;
+    bool m_describing = false;
+    bool m_restarting = false; // FFmpeg is killed to run again with the described plan
+    QString m_describedFailure; // the source cannot give this output at all
+    std::optional<std::pair<int, QProcess::ExitStatus>> m_heldEnd; // waits for the description
     QTimer m_killTimer;
     OutputTarget m_target;
     PartialFile m_partial;
+    std::vector<PartialFile> m_sidePartials; // one per plan side file
     LineSplitter m_lines;
     QList<QByteArray> m_lastLines; // FFmpeg's latest messages, for a failure's one line
     QSet<qsizetype> m_repairsTriggered; // in this run

@@ -125,7 +125,9 @@ void readInputLength(InputLength &length, const QByteArray &line)
 {
     if (length.described)
         return;
-    if (line.startsWith("Output #") || line.startsWith("Stream mapping:")) {
+    // A second input (the source beside an intermediate) says nothing of what is converted.
+    if (line.startsWith("Output #") || line.startsWith("Stream mapping:")
+        || line.startsWith("Input #1")) {
         length.described = true;
         return;
     }
@@ -139,6 +141,8 @@ void readInputLength(InputLength &length, const QByteArray &line)
     const QString text = QString::fromLatin1(line);
     if (const QRegularExpressionMatch m = stream.match(text); m.hasMatch()) {
         length.streamKind = m.captured(1).toLatin1();
+        if (length.streamKind == "Audio")
+            ++length.audioStreams;
     } else if (const QRegularExpressionMatch m = tag.match(text); m.hasMatch()) {
         const double seconds = parseClockTime(m.captured(1).toLatin1()).value_or(0);
         if (length.streamKind == "Audio")

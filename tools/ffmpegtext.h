@@ -45,6 +45,7 @@ struct InputLength {
     double video = 0; // the same for video streams
     bool estimated = false; // FFmpeg guessed the duration from the bitrate (no index)
     QByteArray streamKind; // "Video", "Audio", ... of the stream being described
+    int audioStreams = 0; // the input's audio tracks
     bool described = false; // the input's description is over
 };
 void readInputLength(InputLength &length, const QByteArray &line);

@@ -79,6 +79,7 @@ void fitRequest(const Request &r, AdapterPlan &plan)
     QStringList &o = plan.outputOptions;
     if (r.noVideo) {
         o << "-vn";
+        plan.audioOnly = true;
     } else {
         const QString codec = r.videoCodec.isEmpty() ? defaultVideoCodecOf(r.muxer) : r.videoCodec;
         const QString canonical = canonicalCodec(codec);

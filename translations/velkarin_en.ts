@@ -238,11 +238,11 @@
     </message>
     <message>
         <source>用法：velkarin [--home DIR] [--lang zh|en] [文件|文件夹...]
-      velkarin --batch   [选项] 文件...
+      velkarin --batch   [选项] 文件|文件夹...
       velkarin --dry-run [选项] 文件...
 </source>
         <translation>usage: velkarin [--home DIR] [--lang zh|en] [FILE|FOLDER...]
-       velkarin --batch   [options] FILE...
+       velkarin --batch   [options] FILE|FOLDER...
        velkarin --dry-run [options] FILE...
 </translation>
     </message>
@@ -279,18 +279,6 @@
         <translation>no input files</translation>
     </message>
     <message>
-        <source>选项：--format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3  --output DIR
-      --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
-      --channels mono|stereo  --jobs N  --one-pass  --home DIR  --lang zh|en
-      --progress json  -h, --help  -v, --version
-</source>
-        <translation>options: --format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3  --output DIR
-         --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
-         --channels mono|stereo  --jobs N  --one-pass  --home DIR  --lang zh|en
-         --progress json  -h, --help  -v, --version
-</translation>
-    </message>
-    <message>
         <source>不带 --batch 或 --dry-run 时打开窗口并把文件加入列表（文件夹则搜索其中的
 FLV 文件）；同一程序目录的窗口已在运行时，文件交给该窗口。
 </source>
@@ -309,6 +297,22 @@ files are handed to it.
 </source>
         <translation>exit status: 0 all converted, 1 some file failed, 2 bad usage, 128+N ended by signal N.
 See velkarin(1) for the settings files and the environment.
+</translation>
+    </message>
+    <message>
+        <source>输出文件的日期取转换之时，而非源文件的日期</source>
+        <translation>date the outputs now, not as their sources</translation>
+    </message>
+    <message>
+        <source>选项：--format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3  --output DIR
+      --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
+      --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR
+      --lang zh|en  --progress json  -h, --help  -v, --version
+</source>
+        <translation>options: --format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3  --output DIR
+         --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
+         --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR
+         --lang zh|en  --progress json  -h, --help  -v, --version
 </translation>
     </message>
 </context>
@@ -846,6 +850,10 @@ Copyright (C) Velkarin Team. All rights reserved.<byte value="xd"/>
     <message>
         <source>一次转换完成（不生成中间文件）</source>
         <translation>One pass (no intermediate file)</translation>
+    </message>
+    <message>
+        <source>保留原文件的修改时间</source>
+        <translation>Keep the source&apos;s modification time</translation>
     </message>
 </context>
 <context>

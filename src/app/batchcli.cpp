@@ -2,6 +2,7 @@
 
 #include "app/jsonprogressoutput.h"
 #include "convert/outputnaming.h"
+#include "filelist/filesearch.h"
 #include "platform/stopsignals.h"
 #include "platform/suspendsignals.h"
 #include "platform/workfolder.h"
@@ -33,15 +34,26 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
     : QObject(parent)
     , m_err(stderr)
     , m_live(liveProgress)
-    , m_total(int(request.files.size()))
     , m_settings(StartupSettings(layout))
     , m_engine(m_queue, m_objDOS, m_objffmpeg)
 {
     request.applyTo(m_settings);
-    m_queue.AddPaths(request.files);
+    // A folder is searched as the window's folder command searches it; its files keep their
+    // places below it in the output folder.
+    for (const QString &path : request.files) {
+        if (QFileInfo(path).isDir()) {
+            const QString folder = QDir::toNativeSeparators(path);
+            const QStringList found = FindFlvFiles(folder, layout.separator);
+            m_queue.AddPaths(found, {}, SubfoldersBelow(folder, found, layout.separator));
+        } else {
+            m_queue.AddPath(path);
+        }
+    }
+    m_total = m_queue.Count();
     const BatchOptions saved = LoadBatchOptions(layout);
     m_engine.setJobCount(request.jobs.value_or(saved.jobs));
     m_engine.setOnePass(request.onePass || saved.onePass);
+    m_engine.setKeepDate(saved.keepDate && !request.noKeepDate);
     m_jobLines.resize(m_engine.jobCount());
     m_engine.setLayout(layout);
     m_engine.setSettingsSource([this] { return m_settings; });
@@ -192,6 +204,8 @@ void BatchCommand::showSummary(const QList<FailedFile> &failures)
                  .arg(m_total)
                  .arg(m_settings.outputFolder)
           << '\n';
+    if (!m_engine.notes().isEmpty())
+        m_err << NotesReport(m_engine.notes()) << '\n';
     if (!failures.isEmpty())
         m_err << FailureReport(failures) << '\n';
     m_err.flush();

@@ -43,7 +43,7 @@ private:
 
     QTextStream m_err;
     bool m_live;
-    int m_total;
+    int m_total = 0;
     int m_fileNumber = 0;
     QHash<QString, int> m_fileNumbers; // the number each file got at its stage one
     int m_converted = 0;

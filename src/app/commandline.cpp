@@ -87,6 +87,9 @@ const OptionRow optionRows[] = {
      "json",
      QT_TRANSLATE_NOOP("CommandLine",
                        "与 --batch 一起使用：每个文件的进度以 JSON 行输出到 stdout")},
+    {{"no-keep-date", nullptr},
+     nullptr,
+     QT_TRANSLATE_NOOP("CommandLine", "输出文件的日期取转换之时，而非源文件的日期")},
     {{"home", nullptr}, "DIR", QT_TRANSLATE_NOOP("CommandLine", "程序目录，用于便携版")},
     {{"lang", nullptr}, "zh|en", QT_TRANSLATE_NOOP("CommandLine", "界面和消息的语言：中文或英文")},
     {{"h", "help"}, nullptr, QT_TRANSLATE_NOOP("CommandLine", "显示本帮助")},
@@ -139,7 +142,7 @@ QString parseError(const QCommandLineParser &parser, const QStringList &argument
 QString synopsis()
 {
     return CommandLine::tr("用法：velkarin [--home DIR] [--lang zh|en] [文件|文件夹...]\n"
-                           "      velkarin --batch   [选项] 文件...\n"
+                           "      velkarin --batch   [选项] 文件|文件夹...\n"
                            "      velkarin --dry-run [选项] 文件...\n");
 }
 
@@ -188,11 +191,12 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
         return usageError(CommandLine::tr("--batch 和 --dry-run 不能同时使用"));
     request.mode = batch ? Mode::Batch : dryRun ? Mode::DryRun : Mode::Window;
     request.onePass = parser.isSet(QStringLiteral("one-pass"));
+    request.noKeepDate = parser.isSet(QStringLiteral("no-keep-date"));
 
     // Values in the order given, so the first bad one is the one reported and a repeated
     // option's last value wins.
     QHash<QString, qsizetype> seen;
-    bool conversionOptions = request.onePass;
+    bool conversionOptions = request.onePass || request.noKeepDate;
     for (const QString &name : parser.optionNames()) {
         if (!valuedOptions.contains(name))
             continue;
@@ -303,8 +307,8 @@ QString UsageText()
         + CommandLine::tr(
                "选项：--format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3  --output DIR\n"
                "      --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N\n"
-               "      --channels mono|stereo  --jobs N  --one-pass  --home DIR  --lang zh|en\n"
-               "      --progress json  -h, --help  -v, --version\n");
+               "      --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR\n"
+               "      --lang zh|en  --progress json  -h, --help  -v, --version\n");
 }
 
 QString HelpText()

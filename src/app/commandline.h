@@ -15,7 +15,7 @@ struct CommandLineRequest {
     QString home; // program folder given by --home, else empty
     QString language; // "zh" or "en" given by --lang, else empty
     QString error; // the one-line usage error
-    QStringList files; // absolute input paths; for the window, files and folders to queue
+    QStringList files; // absolute input paths, files and folders to queue
     std::optional<OutputFormat> format;
     std::optional<QString> outputFolder;
     std::optional<QString> frameSize;
@@ -27,6 +27,7 @@ struct CommandLineRequest {
     std::optional<int> jobs; // --jobs: files converted at once
     bool onePass = false; // --one-pass
     bool jsonProgress = false; // --progress json: each file's progress as JSON lines on stdout
+    bool noKeepDate = false; // --no-keep-date
 
     // Applies --format (with its preset) and then the single-box options.
     void applyTo(ConversionSettings &settings) const;

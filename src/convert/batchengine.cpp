@@ -38,6 +38,14 @@ QString FailureReport(const QList<FailedFile> &failures)
     return report;
 }
 
+QString NotesReport(const QList<FailedFile> &notes)
+{
+    QString report = QStringLiteral("Converted, with something left out:");
+    for (const FailedFile &note : notes)
+        report += QStringLiteral("\n\n") + note.path + QStringLiteral("\n") + note.reason;
+    return report;
+}
+
 BatchEngine::BatchEngine(FileList &queue, DOSOutputs &objDOS, DOSOutputs &objffmpeg,
                          QObject *parent)
     : QObject(parent)
@@ -95,6 +103,7 @@ bool BatchEngine::Start()
     m_taken = 0;
     m_finished = 0;
     m_failures.clear();
+    m_notes.clear();
     m_claimedOutputs.clear();
 
     currentSettings(); // makes the output folder
@@ -135,6 +144,7 @@ void BatchEngine::prepareJobs()
         conversion.setLayout(layout);
         conversion.setClock(m_clock);
         conversion.setOnePass(m_onePass);
+        conversion.setKeepDate(m_keepDate);
         conversion.setBatchClaims(&m_claimedOutputs);
         conversion.setSettingsSource([this] { return currentSettings(); });
         Job *raw = job.get();
@@ -243,7 +253,8 @@ void BatchEngine::takeNext(Job &job)
             finishBatch();
         return;
     }
-    job.conversion->start(m_queue.PathAt(m_taken++));
+    const int row = m_taken++;
+    job.conversion->start(m_queue.PathAt(row), m_queue.SubfolderAt(row));
 }
 
 bool BatchEngine::anyJobBusy() const
@@ -267,6 +278,8 @@ void BatchEngine::onJobFinished(Job &job, const QString &input, bool converted,
     ++m_finished;
     if (!converted)
         m_failures << failure;
+    else if (!failure.reason.isEmpty())
+        m_notes << failure;
     emit fileFinished(input, converted, failure);
     // Queued, so a long run of files that fail at once never deepens the stack.
     QMetaObject::invokeMethod(
@@ -327,11 +340,13 @@ void BatchEngine::finishBatch()
 
     QStringList failedPaths;
     QStringList reasons;
+    QStringList subfolders;
     for (const FailedFile &failure : std::as_const(m_failures)) {
         failedPaths << failure.path;
         reasons << failure.reason;
+        subfolders << failure.subfolder;
     }
-    m_queue.AddPaths(failedPaths, reasons);
+    m_queue.AddPaths(failedPaths, reasons, subfolders);
 
     if (!stopped) {
         if (m_openFolder)

@@ -25,6 +25,8 @@ int FfmpegThreadsPerJob(int jobs);
 
 // One message naming every failed file with its log, its reason and the tool's lines before it.
 QString FailureReport(const QList<FailedFile> &failures);
+// One message naming every converted file of which something was left out, and what.
+QString NotesReport(const QList<FailedFile> &notes);
 
 // Converts the queued files: each job takes the first file no other job holds, runs its stages,
 // and takes the next when it is done, until the queue is empty. With one job (the default) the
@@ -57,6 +59,8 @@ public:
     int jobCount() const { return m_jobCount; }
     // Two-stage formats in one run from the source; taken at the next Start.
     void setOnePass(bool onePass) { m_onePass = onePass; }
+    // Outputs take their source's modification time; taken at the next Start.
+    void setKeepDate(bool keepDate) { m_keepDate = keepDate; }
 
     // Starts the batch; false, with nothing changed, when the queue is empty or the work folder
     // is missing (runnerFailed says so).
@@ -81,6 +85,8 @@ public:
     // far the whole batch has come, 0 to 1.
     int filesFinished() const { return m_finished; }
     int filesTotal() const;
+    // The converted files of the last batch of which a tool left something out, and what.
+    const QList<FailedFile> &notes() const { return m_notes; }
     double overallFraction() const;
 
     const ProgressState &progressState() const;
@@ -124,6 +130,7 @@ private:
     std::function<int()> m_soundPrompt;
     int m_jobCount = 1;
     bool m_onePass = false;
+    bool m_keepDate = true;
 
     std::vector<std::unique_ptr<Job>> m_jobs; // the first runs on the window's two runners
     bool m_running = false;
@@ -137,4 +144,5 @@ private:
     QString m_spinner = QStringLiteral("-");
     QSet<QString> m_claimedOutputs;
     QList<FailedFile> m_failures;
+    QList<FailedFile> m_notes;
 };

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -61,7 +62,18 @@ FailedFile failureOf(const QString &path, const QString &output, int exitCode, b
     const QString reason
         = reasonAt < lines.size() ? lines.at(reasonAt) : exitText(exitCode, crashed);
     const qsizetype from = qMax<qsizetype>(0, reasonAt - DetailLines);
-    return {path, reason, lines.mid(from, reasonAt - from).join(QLatin1Char('\n')), {}};
+    return {path, reason, lines.mid(from, reasonAt - from).join(QLatin1Char('\n')), {}, {}};
+}
+
+// An adapter's warnings about parts of the source it could not take along (picture subtitles).
+QStringList leftOutNotes(const QString &output)
+{
+    static const QRegularExpression note(QStringLiteral(R"(^\w+: warning: (.* left out: .*)$)"));
+    QStringList notes;
+    for (const QString &line : outputLines(output))
+        if (const QRegularExpressionMatch m = note.match(line); m.hasMatch())
+            notes << m.captured(1);
+    return notes;
 }
 
 } // namespace
@@ -103,13 +115,26 @@ void ConversionJob::setSettingsSource(std::function<ConversionSettings()> source
     m_settingsSource = std::move(source);
 }
 
-void ConversionJob::start(const QString &inputPath)
+ConversionSettings ConversionJob::readSettings() const
+{
+    ConversionSettings settings = m_settingsSource ? m_settingsSource() : m_settings;
+    if (!m_subfolder.isEmpty()) {
+        settings.outputFolder += m_subfolder + m_layout.separator;
+        QDir().mkpath(settings.outputFolder);
+    }
+    return settings;
+}
+
+void ConversionJob::start(const QString &inputPath, const QString &subfolder)
 {
     m_busy = true;
     m_stopping = false;
     m_input = inputPath;
+    m_subfolder = subfolder;
+    m_output.clear();
     m_claim.clear();
-    m_settings = m_settingsSource ? m_settingsSource() : ConversionSettings{};
+    m_notes.clear();
+    m_settings = readSettings();
     // Without a log the file is converted all the same.
     m_log.open(m_layout.logFolder(), inputPath, QDateTime::currentDateTime());
     // A stale intermediate of an earlier file must never become this file's output.
@@ -214,6 +239,14 @@ void ConversionJob::runStage(int stage)
         : PartialFile::create(command.outputPath, QCoreApplication::applicationPid(), &why);
     QMap<QString, QString> environment = m_toolEnvironment;
     environment.insert(QLatin1String(PartialFileVariable), m_partial.path());
+    // Stage one's intermediate hands every audio track on; stage two takes the rest (tags,
+    // chapters, subtitles) from the source itself.
+    if (stageCount() == 2)
+        environment.insert(stage == 1 ? QStringLiteral("VELKARIN_INTERMEDIATE")
+                                      : QStringLiteral("VELKARIN_SOURCE"),
+                           stage == 1 ? QStringLiteral("1") : m_input);
+    if (stage == stageCount())
+        m_output = command.outputPath;
     m_current->setEnvironmentOverrides(environment);
     emit leftoversChanged();
     emit stageStarted(m_input, stage, command);
@@ -239,22 +272,26 @@ void ConversionJob::onStageOver(int exitCode, bool crashed)
     m_log.endStage(m_stopping ? QStringLiteral("stopped") : exitText(exitCode, crashed));
     if (m_stopping)
         return end(false);
-    if (exitCode != 0 || crashed)
-        return end(false, failureOf(m_input, m_current->Outputs(), exitCode, crashed));
+    if (exitCode != 0 || crashed) {
+        FailedFile failure = failureOf(m_input, m_current->Outputs(), exitCode, crashed);
+        failure.subfolder = m_subfolder;
+        return end(false, failure);
+    }
+    m_notes << leftOutNotes(m_current->Outputs());
     if (m_stage < stageCount()) {
         // Stage two reads the boxes anew when stage one ends.
-        m_settings = m_settingsSource ? m_settingsSource() : m_settings;
+        m_settings = readSettings();
         runStage(2);
         return;
     }
-    end(true);
+    end(true, FailedFile{m_input, m_notes.join(QLatin1Char('\n')), {}, {}, m_subfolder});
 }
 
 void ConversionJob::onStageFailed(const QString &message)
 {
     emit runnerFailed(message);
     m_log.endStage(message);
-    end(false, FailedFile{m_input, message, {}, {}});
+    end(false, FailedFile{m_input, message, {}, {}, m_subfolder});
 }
 
 void ConversionJob::cleanUp(bool converted)
@@ -266,6 +303,13 @@ void ConversionJob::cleanUp(bool converted)
     // The intermediate is only needed between the two stages of one file.
     if (stageCount() == 2)
         QFile::remove(m_layout.intermediatePath());
+    // A folder of converted clips sorts as the clips did.
+    if (converted && m_keepDate && !m_output.isEmpty()) {
+        QFile output(m_output);
+        const QDateTime modified = QFileInfo(m_input).lastModified();
+        if (modified.isValid() && output.open(QIODevice::ReadWrite))
+            output.setFileTime(modified, QFileDevice::FileModificationTime);
+    }
     emit leftoversChanged();
 }
 

@@ -17,12 +17,14 @@
 
 class DOSOutputs;
 
-// A file the batch could not convert, and why.
+// A file the batch could not convert, and why; or, for a converted file, what the tools noted
+// was left out.
 struct FailedFile {
     QString path;
     QString reason; // the line that names the cause: the tool's last line, or the runner's message
     QString details; // the tool's lines before that one
     QString logPath; // the file's log, when one could be written
+    QString subfolder; // where below the output folder its output was to go
 };
 
 // Takes one file at a time through its stages on a runner pair of its own: stage one on the
@@ -43,10 +45,13 @@ public:
     // The names the batch has claimed so far, shared by its jobs.
     void setBatchClaims(QSet<QString> *claims) { m_batchClaims = claims; }
     void setOnePass(bool onePass) { m_onePass = onePass; }
+    // The finished file takes the source's modification time.
+    void setKeepDate(bool keepDate) { m_keepDate = keepDate; }
     // Set in the environment of both its tools (the FFmpeg thread count of several jobs).
     void setToolEnvironment(const QMap<QString, QString> &overrides);
 
-    void start(const QString &inputPath);
+    // The output goes to subfolder (a relative path, made as needed) below the output folder.
+    void start(const QString &inputPath, const QString &subfolder = {});
     // Stops the running tool; stopped() follows.
     void stop();
     // Suspends the running tool where it stands; a stage that would start meanwhile waits.
@@ -73,6 +78,7 @@ signals:
 
 private:
     int stageCount() const;
+    ConversionSettings readSettings() const;
     void runStage(int stage);
     void onOutput(const ProgressUpdate &update);
     void onStageOver(int exitCode, bool crashed);
@@ -87,6 +93,7 @@ private:
     std::function<QTime()> m_clock;
     QSet<QString> *m_batchClaims = nullptr;
     bool m_onePass = false;
+    bool m_keepDate = false;
     QMap<QString, QString> m_toolEnvironment;
 
     DOSOutputs *m_current = nullptr; // the runner of the stage under way
@@ -98,7 +105,10 @@ private:
     double m_stageFraction = 0;
     ConversionSettings m_settings; // of the current file
     QString m_input;
+    QString m_subfolder;
+    QString m_output; // the final file of the current file's last stage
     QString m_claim; // the output name claimed for the current file
+    QStringList m_notes; // what the tools left out of the current file
     PartialFile m_partial; // the file the running tool writes until it is finished
     FileLog m_log;
     ProgressState m_progress;

@@ -2,7 +2,8 @@
 
 FileList::FileList(QObject *parent)
     : QAbstractTableModel(parent)
-{}
+{
+}
 
 void FileList::AddPath(const QString &path)
 {
@@ -10,18 +11,22 @@ void FileList::AddPath(const QString &path)
     beginInsertRows({}, row, row);
     m_paths.append(path);
     m_failureReasons.append(QString());
+    m_subfolders.append(QString());
     endInsertRows();
 }
 
-void FileList::AddPaths(const QStringList &paths, const QStringList &failureReasons)
+void FileList::AddPaths(const QStringList &paths, const QStringList &failureReasons,
+                        const QStringList &subfolders)
 {
     if (paths.isEmpty())
         return;
     const int first = Count();
     beginInsertRows({}, first, first + int(paths.size()) - 1);
     m_paths.append(paths);
-    for (qsizetype i = 0; i < paths.size(); ++i)
+    for (qsizetype i = 0; i < paths.size(); ++i) {
         m_failureReasons.append(failureReasons.value(i));
+        m_subfolders.append(subfolders.value(i));
+    }
     endInsertRows();
 }
 
@@ -32,6 +37,7 @@ void FileList::RemoveHead()
     beginRemoveRows({}, 0, 0);
     m_paths.removeFirst();
     m_failureReasons.removeFirst();
+    m_subfolders.removeFirst();
     endRemoveRows();
 }
 
@@ -41,6 +47,7 @@ void FileList::RemoveSelected(int row)
         beginRemoveRows({}, row, row);
         m_paths.removeAt(row);
         m_failureReasons.removeAt(row);
+        m_subfolders.removeAt(row);
         endRemoveRows();
     }
     if (m_paths.isEmpty())
@@ -53,6 +60,7 @@ void FileList::RemoveAll()
         beginResetModel();
         m_paths.clear();
         m_failureReasons.clear();
+        m_subfolders.clear();
         endResetModel();
     }
     setHintVisible(true);

@@ -6,8 +6,7 @@
 // The queue of input files, shown as the two-column list: the full path and a format text.
 // The head (row 0) is the file the batch converts next or now. This one model is the only copy
 // of the queue, so the view and the batch can never disagree.
-class FileList : public QAbstractTableModel
-{
+class FileList : public QAbstractTableModel {
     Q_OBJECT
     Q_PROPERTY(bool hintVisible READ hintVisible WRITE setHintVisible NOTIFY hintVisibleChanged)
 
@@ -19,11 +18,15 @@ public:
 
     void AddPath(const QString &path);
     // With reasons, the rows come back marked as failed (a file the last batch could not
-    // convert); the mark goes with the row.
-    void AddPaths(const QStringList &paths, const QStringList &failureReasons = {});
+    // convert); the mark goes with the row. With subfolders, each file's output goes to that
+    // folder below the output folder (a file found in a folder tree keeps its place in it).
+    void AddPaths(const QStringList &paths, const QStringList &failureReasons = {},
+                  const QStringList &subfolders = {});
     int Count() const { return int(m_paths.size()); }
     QString HeadPath() const { return m_paths.value(0); }
     QString PathAt(int row) const { return m_paths.value(row); }
+    // Where below the output folder the row's output goes; empty for the folder itself.
+    QString SubfolderAt(int row) const { return m_subfolders.value(row); }
     const QStringList &Paths() const { return m_paths; }
     void RemoveHead();
     // Removes the given row (the view's current row; -1 removes nothing), then shows the hint
@@ -51,5 +54,6 @@ signals:
 private:
     QStringList m_paths;
     QStringList m_failureReasons; // one per row, empty for a row that did not fail
+    QStringList m_subfolders; // one per row
     bool m_hintVisible = true;
 };

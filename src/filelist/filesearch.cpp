@@ -33,8 +33,7 @@ bool isCancelled(const std::atomic<bool> *cancelled)
 
 #ifdef Q_OS_UNIX
 
-struct Pending
-{
+struct Pending {
     QString folder; // as the results name it (the caller's separator)
     QByteArray native; // as the system opens it
 };
@@ -81,8 +80,7 @@ std::vector<Pending> listFolder(const Pending &folder, QChar separator, QStringL
 
 #else
 
-struct Pending
-{
+struct Pending {
     QString folder;
 };
 
@@ -133,7 +131,8 @@ FileSearch::FileSearch(const QString &folder, QChar separator, QObject *parent)
     , m_folder(folder)
     , m_separator(separator)
     , m_cancelled(std::make_shared<std::atomic<bool>>(false))
-{ }
+{
+}
 
 FileSearch::~FileSearch()
 {
@@ -149,13 +148,26 @@ void FileSearch::start()
     if (m_thread)
         return;
     auto result = std::make_shared<QStringList>();
-    m_thread =
-        QThread::create([folder = m_folder, separator = m_separator, cancelled = m_cancelled,
-                         result] { *result = FindFlvFiles(folder, separator, cancelled.get()); });
+    m_thread
+        = QThread::create([folder = m_folder, separator = m_separator, cancelled = m_cancelled,
+                           result] { *result = FindFlvFiles(folder, separator, cancelled.get()); });
     connect(m_thread, &QThread::finished, this, [this, result] {
         m_thread->deleteLater();
         m_thread = nullptr;
         emit finished(*result);
     });
     m_thread->start();
+}
+
+QStringList SubfoldersBelow(const QString &folder, const QStringList &paths, QChar separator)
+{
+    const QString root = folder.endsWith(separator) ? folder : folder + separator;
+    QStringList subfolders;
+    for (const QString &path : paths) {
+        const qsizetype last = path.lastIndexOf(separator);
+        subfolders << (path.startsWith(root) && last >= root.size()
+                           ? path.mid(root.size(), last - root.size())
+                           : QString());
+    }
+    return subfolders;
 }

@@ -15,10 +15,13 @@ class QThread;
 QStringList FindFlvFiles(const QString &folder, QChar separator,
                          const std::atomic<bool> *cancelled = nullptr);
 
+// Each path's folder relative to the searched folder (its path below it, without the
+// separators at either end); empty for a file directly in it.
+QStringList SubfoldersBelow(const QString &folder, const QStringList &paths, QChar separator);
+
 // One folder search run on a worker thread, so the window stays live while a large tree is
 // listed. The result arrives on the thread that owns this object.
-class FileSearch : public QObject
-{
+class FileSearch : public QObject {
     Q_OBJECT
 
 public:

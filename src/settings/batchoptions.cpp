@@ -34,6 +34,8 @@ BatchOptions LoadBatchOptions(const QString &path)
             options.onePass = value == 1;
         else if (key == "afterbatch" && value >= 0 && value <= int(AfterBatchAction::PowerOff))
             options.afterBatch = AfterBatchAction(value);
+        else if (key == "keepdate" && (value == 0 || value == 1))
+            options.keepDate = value == 1;
     }
     return options;
 }
@@ -49,5 +51,6 @@ SaveResult SaveBatchOptions(const BatchOptions &options, const QString &path)
     return WriteSettingsFile(path,
                              "jobs=" + QByteArray::number(options.jobs) + "\r\nonepass="
                                  + QByteArray::number(options.onePass ? 1 : 0) + "\r\nafterbatch="
-                                 + QByteArray::number(int(options.afterBatch)) + "\r\n");
+                                 + QByteArray::number(int(options.afterBatch)) + "\r\nkeepdate="
+                                 + QByteArray::number(options.keepDate ? 1 : 0) + "\r\n");
 }

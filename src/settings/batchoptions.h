@@ -14,6 +14,7 @@ struct BatchOptions {
     int jobs = 1; // files converted at once
     bool onePass = false; // two-stage formats straight from the source
     AfterBatchAction afterBatch = AfterBatchAction::Nothing;
+    bool keepDate = true; // outputs take their source's modification time
 
     friend bool operator==(const BatchOptions &, const BatchOptions &) = default;
 };
@@ -27,8 +28,9 @@ QString BatchOptionsFilePath(const QString &optionsFilePath);
 // What the layout's batch.ini holds (beside its options.ini, in either settings mode).
 BatchOptions LoadBatchOptions(const Layout &layout);
 
-// The defaults, then what the file holds ("jobs=N", "onepass=0|1" and "afterbatch=0..3" lines); a
-// missing file, an unknown line or a value out of range leaves that default.
+// The defaults, then what the file holds ("jobs=N", "onepass=0|1", "afterbatch=0..3" and
+// "keepdate=0|1" lines); a missing file, an unknown line or a value out of range leaves that
+// default.
 BatchOptions LoadBatchOptions(const QString &path);
 
 // Rewrites the file whole through a temporary file; says why when it cannot be written.

@@ -356,6 +356,7 @@ void frmMain::setupRunners()
         const BatchOptions batch = LoadBatchOptions(m_layout);
         m_engine->setJobCount(batch.jobs);
         m_engine->setOnePass(batch.onePass);
+        m_engine->setKeepDate(batch.keepDate);
         m_presenter->batchStarting();
         if (m_engine->Start())
             m_presenter->batchStarted();
@@ -649,6 +650,8 @@ void frmMain::onBatchFinished(const QList<FailedFile> &failures, bool stopped)
     }
     if (!failures.isEmpty() && !stopped)
         showMessage(ProgramTitle, FailureReport(failures), QMessageBox::Critical);
+    else if (!m_engine->notes().isEmpty() && !stopped)
+        showMessage(ProgramTitle, NotesReport(m_engine->notes()), QMessageBox::Information);
 }
 
 void frmMain::showMessage(const QString &title, const QString &text, int icon)

@@ -20,6 +20,7 @@ frmOptions::frmOptions(AppOptions &options, const QString &optionsPath, QWidget 
     , m_lblJobs(new QLabel(tr("同时转换的文件数"), this))
     , m_spnJobs(new QSpinBox(this))
     , m_chkOnePass(new QCheckBox(tr("一次转换完成（不生成中间文件）"), this))
+    , m_chkKeepDate(new QCheckBox(tr("保留原文件的修改时间"), this))
     , m_command1(new QPushButton(tr("确定"), this))
     , m_command2(new QPushButton(tr("返回"), this))
 {
@@ -35,11 +36,13 @@ frmOptions::frmOptions(AppOptions &options, const QString &optionsPath, QWidget 
     m_lblJobs->setObjectName(QStringLiteral("lblJobs"));
     m_spnJobs->setObjectName(QStringLiteral("spnJobs"));
     m_chkOnePass->setObjectName(QStringLiteral("chkOnePass"));
+    m_chkKeepDate->setObjectName(QStringLiteral("chkKeepDate"));
 
     const BatchOptions batch = LoadBatchOptions(BatchOptionsFilePath(m_optionsPath));
     m_spnJobs->setRange(1, MaxJobs);
     m_spnJobs->setValue(batch.jobs);
     m_chkOnePass->setChecked(batch.onePass);
+    m_chkKeepDate->setChecked(batch.keepDate);
 
     m_cmbSR->setEditable(false);
     m_cmbSR->addItems({tr("ON"), tr("OFF")});
@@ -67,12 +70,14 @@ frmOptions::frmOptions(AppOptions &options, const QString &optionsPath, QWidget 
     layout->addLayout(row);
     layout->addLayout(jobsRow);
     layout->addWidget(m_chkOnePass);
+    layout->addWidget(m_chkKeepDate);
     layout->addLayout(buttons);
-    setFixedSize(300, 190);
+    setFixedSize(300, 220);
 
     setTabOrder(m_cmbSR, m_spnJobs);
     setTabOrder(m_spnJobs, m_chkOnePass);
-    setTabOrder(m_chkOnePass, m_command1);
+    setTabOrder(m_chkOnePass, m_chkKeepDate);
+    setTabOrder(m_chkKeepDate, m_command1);
     setTabOrder(m_command1, m_command2);
     m_command1->setDefault(true);
     m_cmbSR->setFocus();
@@ -111,6 +116,7 @@ void frmOptions::Command1_Click()
     BatchOptions batch = LoadBatchOptions(batchPath);
     batch.jobs = m_spnJobs->value();
     batch.onePass = m_chkOnePass->isChecked();
+    batch.keepDate = m_chkKeepDate->isChecked();
     if (const SaveResult saved = SaveBatchOptions(batch, batchPath); !saved)
         emit saveFailed(batchPath, saved.error);
     accept();

@@ -11,8 +11,8 @@ class QPushButton;
 class QSpinBox;
 
 // The options dialog: switches the completion sound on and off and stores the options file; it
-// also sets how batches run (files at once, one pass), kept in the batch options file beside it.
-// Built afresh from the record each time it is shown.
+// also sets how batches run (files at once, one pass, the outputs' dates), kept in the batch
+// options file beside it. Built afresh from the record each time it is shown.
 class frmOptions : public QDialog {
     Q_OBJECT
 
@@ -37,6 +37,7 @@ private:
     QLabel *m_lblJobs;
     QSpinBox *m_spnJobs;
     QCheckBox *m_chkOnePass;
+    QCheckBox *m_chkKeepDate;
     QPushButton *m_command1;
     QPushButton *m_command2;
 };

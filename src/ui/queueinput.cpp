@@ -110,7 +110,9 @@ void QueueInput::addFolder(const QString &folder)
     m_hint.setText(windowText(SearchingText));
     auto *search = new FileSearch(folder, m_separator, this);
     connect(search, &FileSearch::finished, this, [this, search](const QStringList &paths) {
-        m_list.AddPaths(paths);
+        // Each file keeps its place below the searched folder; its output goes to the same place
+        // below the output folder.
+        m_list.AddPaths(paths, {}, SubfoldersBelow(search->folder(), paths, m_separator));
         if (--m_searches == 0)
             m_hint.setText(windowText(HintText));
         m_list.UpdateHint();

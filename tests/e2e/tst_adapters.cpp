@@ -358,7 +358,15 @@ QString tst_Adapters::convert(OutputFormat format, const QString &input, const Q
     QFile::remove(m_layout.intermediatePath());
     const EncoderCommand one = onePass ? BuildOnePassCommand(settings, input, clock, m_layout)
                                        : BuildStageOneCommand(settings, input, clock, m_layout);
-    const Run first = run(one.program, one.arguments);
+    // As the program hands them on: the intermediate keeps every audio track, and stage two is
+    // given the source for what the intermediate cannot hold.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!onePass)
+        environment.insert("VELKARIN_INTERMEDIATE", "1");
+    const Run first = run(one.program, one.arguments,
+                          onePass || one.outputPath != m_layout.intermediatePath()
+                              ? QProcessEnvironment::systemEnvironment()
+                              : environment);
     if (errors)
         *errors += first.err;
     if (first.exitCode != 0) {
@@ -368,7 +376,9 @@ QString tst_Adapters::convert(OutputFormat format, const QString &input, const Q
     const EncoderCommand two = BuildStageTwoCommand(settings, input, clock, m_layout);
     if (onePass || two.isEmpty())
         return one.outputPath;
-    const Run second = run(two.program, two.arguments);
+    environment.remove("VELKARIN_INTERMEDIATE");
+    environment.insert("VELKARIN_SOURCE", input);
+    const Run second = run(two.program, two.arguments, environment);
     if (errors)
         *errors += second.err;
     if (second.exitCode != 0) {
@@ -516,8 +526,10 @@ void tst_Adapters::formats()
         QCOMPARE(audio.value("sample_rate").toString().toInt(), sampleRate);
         QCOMPARE(audio.value("channels").toInt(), channels);
     }
-    // One audio track and nothing else: a second track or subtitles never go along.
-    const int streams = (videoCodec.isEmpty() ? 0 : 1) + (audioCodec.isEmpty() ? 0 : 1);
+    // One audio track and nothing else, except that the second track and the subtitle of the
+    // "multi" source go along into MOV, which holds them.
+    const int streams = (videoCodec.isEmpty() ? 0 : 1) + (audioCodec.isEmpty() ? 0 : 1)
+        + (source == "multi" ? 2 : 0);
     QCOMPARE(info.value("streams").toArray().size(), streams);
     if (format == OutputFormat::Mp4Phone)
         QVERIFY(fmt.value("tags").toObject().value("major_brand").toString().startsWith("3g"));
@@ -618,7 +630,7 @@ void tst_Adapters::errors_data()
         << "coder" << (QStringList{"-i", m_clip} + mp3) << "/nonexistent/ffmpeg"
         << "ffmpeg not found";
     QTest::newRow("coder-mp3-of-silence") << "coder" << (QStringList{"-i", m_silent} + mp3) << ""
-                                          << "no audio";
+                                          << "the source has no sound";
     QTest::newRow("coder2-missing-value")
         << "coder2" << QStringList{"-i", m_clip, "OUT.3gp", "-s"} << ""
         << "needs a value";

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -93,6 +94,7 @@ private slots:
     void wholeBatch_data();
     void wholeBatch();
     void dropDuringBatchJoinsIt();
+    void folderTreeKeepsItsShape();
     void exitDuringBatch();
     void stopKeepsTheQueue_data();
     void stopKeepsTheQueue();
@@ -238,6 +240,37 @@ void tst_frmMainBatch::dropDuringBatchJoinsIt()
     QCOMPARE(made.size(), 2);
     QVERIFY(made[0].startsWith("second-") || made[1].startsWith("second-"));
     QCOMPARE(window.fileList().Count(), 0);
+}
+
+// Two clips of one name in two subfolders of a folder added to the window: each output lands in
+// its own subfolder below the output folder, under the usual name.
+void tst_frmMainBatch::folderTreeKeepsItsShape()
+{
+    const QString tree = m_folder->root.path() + "/trip";
+    for (const QString &sub : {QString("/beach"), QString("/hills")}) {
+        QVERIFY(QDir().mkpath(tree + sub));
+        QVERIFY(QFile::copy(m_shortClip, tree + sub + "/clip.flv"));
+    }
+    const QString out = m_folder->root.path() + "/out";
+    UrlRecorder urls;
+    frmMain window(m_folder->home);
+    prepare(window, 8, out);
+    QSignalSpy added(&window, &frmMain::folderAdded);
+    window.OpenFiles({tree});
+    QVERIFY(added.wait(20000));
+    QCOMPARE(window.fileList().Count(), 2);
+
+    QSignalSpy finished(&window.engine(), &BatchEngine::finished);
+    QTest::mouseClick(window.findChild<QWidget *>("Command3"), Qt::LeftButton);
+    QVERIFY(finished.wait(120000));
+    QCOMPARE(window.fileList().Count(), 0);
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
+    for (const QString &sub : {QString("/beach"), QString("/hills")}) {
+        const QStringList made = QDir(out + sub).entryList(QDir::Files);
+        QCOMPARE(made.size(), 1);
+        QVERIFY2(QRegularExpression(R"(^clip-\d+\.mp3$)").match(made.first()).hasMatch(),
+                 qPrintable(made.first()));
+    }
 }
 
 void tst_frmMainBatch::exitDuringBatch()

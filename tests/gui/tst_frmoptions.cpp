@@ -67,8 +67,9 @@ void TestFrmOptions::controls()
     QCOMPARE(list->itemText(1), QStringLiteral("OFF"));
     QCOMPARE(dialog.findChild<QPushButton *>("Command1")->text(), QStringLiteral("确定"));
     QCOMPARE(dialog.findChild<QPushButton *>("Command2")->text(), QStringLiteral("返回"));
-    QCOMPARE(tabOrder(list, 5),
-             (QStringList{"cmbSR", "spnJobs", "chkOnePass", "Command1", "Command2"}));
+    QCOMPARE(
+        tabOrder(list, 6),
+        (QStringList{"cmbSR", "spnJobs", "chkOnePass", "chkKeepDate", "Command1", "Command2"}));
 }
 
 void TestFrmOptions::confirmAndBack_data()
@@ -171,26 +172,31 @@ void TestFrmOptions::batchOptionsBesideOptionsFile()
     auto first = showDialog(options);
     auto *jobs = first->findChild<QSpinBox *>("spnJobs");
     auto *onePass = first->findChild<QCheckBox *>("chkOnePass");
-    QCOMPARE(jobs->value(), 1); // nothing chosen yet: one file at a time, two stages
+    auto *keepDate = first->findChild<QCheckBox *>("chkKeepDate");
+    // No file yet: one file at a time, two stages, the sources' dates kept.
+    QCOMPARE(jobs->value(), 1);
     QVERIFY(!onePass->isChecked());
+    QVERIFY(keepDate->isChecked());
     jobs->setValue(3);
     onePass->setChecked(true);
+    keepDate->setChecked(false);
     QTest::mouseClick(first->findChild<QPushButton *>("Command1"), Qt::LeftButton);
     QCOMPARE(readAll(path), optionsFile); // options.ini keeps its form and content
     QCOMPARE(LoadBatchOptions(BatchOptionsFilePath(path)),
-             (BatchOptions{3, true, AfterBatchAction::PowerOff}));
+             (BatchOptions{3, true, AfterBatchAction::PowerOff, false}));
 
     // Shown again, the dialog has them back; going back saves nothing.
     auto second = showDialog(options);
     QCOMPARE(second->findChild<QSpinBox *>("spnJobs")->value(), 3);
     QVERIFY(second->findChild<QCheckBox *>("chkOnePass")->isChecked());
+    QVERIFY(!second->findChild<QCheckBox *>("chkKeepDate")->isChecked());
     second->findChild<QSpinBox *>("spnJobs")->setValue(5);
     QTest::mouseClick(second->findChild<QPushButton *>("Command2"), Qt::LeftButton);
     QCOMPARE(LoadBatchOptions(BatchOptionsFilePath(path)).jobs, 3);
 
     // A damaged file gives the defaults, value by value.
-    writeAll(BatchOptionsFilePath(path), "jobs=999\r\nonepass=1\r\ngarbage\r\n");
-    QCOMPARE(LoadBatchOptions(BatchOptionsFilePath(path)), (BatchOptions{1, true}));
+    writeAll(BatchOptionsFilePath(path), "jobs=999\r\nonepass=1\r\ngarbage\r\nkeepdate=2\r\n");
+    QCOMPARE(LoadBatchOptions(BatchOptionsFilePath(path)), (BatchOptions{1, true, AfterBatchAction::Nothing, true}));
 }
 
 QTEST_MAIN(TestFrmOptions)

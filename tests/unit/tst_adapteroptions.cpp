@@ -6,6 +6,7 @@
 #include "mencoderoptions.h"
 #include "platform/partialfile.h"
 #include "platform/partialname.h"
+#include "sourcecarry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,6 +41,28 @@ bool hasPair(const QStringList &options, const QString &option, const QString &v
     return false;
 }
 
+// An ffprobe description of a source, one stream per entry: "type codec [lang] [default] [pic]".
+QByteArray probeJson(const QStringList &streams, int chapters = 0,
+                     const QString &tags = R"("title": "T", "ARTIST": "A")")
+{
+    QStringList items;
+    for (qsizetype i = 0; i < streams.size(); ++i) {
+        const QStringList f = streams[i].split(' ');
+        const QString lang = f.value(2) == "-" ? QString() : f.value(2);
+        items << QStringLiteral(R"({"index": %1, "codec_type": "%2", "codec_name": "%3",
+            "width": 320, "height": 240, "tags": {"language": "%4"},
+            "disposition": {"default": %5, "attached_pic": %6}})")
+                     .arg(i)
+                     .arg(f[0], f[1], lang)
+                     .arg(f.contains("default") ? 1 : 0)
+                     .arg(f.contains("pic") ? 1 : 0);
+    }
+    QStringList chapterItems(chapters, QStringLiteral(R"({"id": 0})"));
+    return QStringLiteral(R"({"streams": [%1], "chapters": [%2], "format": {"tags": {%3}}})")
+        .arg(items.join(','), chapterItems.join(','), tags)
+        .toUtf8();
+}
+
 QList<QByteArray> lines(const char *text)
 {
     return QByteArray(text).split('\n');
@@ -56,6 +79,10 @@ private slots:
     void ffmpegArgumentsKeepPathsWhole();
     void threadShare_data();
     void threadShare();
+    void carriedAlong_data();
+    void carriedAlong();
+    void ownChoiceKeepsAll_data();
+    void ownChoiceKeepsAll();
     void realVideoRepairs();
     void realVideoSizes_data();
     void realVideoSizes();
@@ -184,7 +211,7 @@ void tst_AdapterOptions::plans()
                  qPrintable(pairs[i] + " " + pairs[i + 1] + " not in " + args.join(' ')));
     for (const QString &option : absent)
         QVERIFY2(!args.contains(option), qPrintable(args.join(' ')));
-    // Subtitles and data streams never go along: no format here carries them.
+    // Without a description of the source, subtitles and data streams never go along.
     QVERIFY(args.contains("-sn") && args.contains("-dn"));
     QCOMPARE(plan.warnings.size(), warnings);
 }
@@ -198,6 +225,158 @@ void tst_AdapterOptions::ffmpegArgumentsKeepPathsWhole()
     QCOMPARE(args.at(args.indexOf("-i") + 1), "file:" + input);
     QCOMPARE(args.last(), QString("file:/o/.-x.AbCdEf.part.mp3"));
     QCOMPARE(args.at(args.size() - 2), QString("mp3"));
+}
+
+// What goes along besides picture and sound, by container, read from a described source.
+void tst_AdapterOptions::carriedAlong_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("environment"); // "source" (stage two) or ""
+    QTest::addColumn<QStringList>("streams");
+    QTest::addColumn<QStringList>("pairs"); // option, value, ...
+    QTest::addColumn<QStringList>("absent"); // whole arguments
+    QTest::addColumn<QStringList>("sideFiles");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("error");
+
+    const QStringList rm{"-i", "/in/a.mkv", "-y", "-vcodec", "rv10", "-f", "rm", "/o/a-1.rm"};
+    const QStringList mov{"-i", "/in/a.mkv", "-y", "-ac", "2", "/o/a-1.mov"};
+    const QStringList mp3{"-i", "/in/a.flac", "-y", "-vn", "-ab", "192k", "/o/a-1.mp3"};
+    const QStringList avi{"/in/a.mkv", "-oac", "mp3lame", "-ovc",      "lavc",
+                          "-of",       "avi",  "-o",      "/o/a-1.mp4"};
+    const QStringList twoTracks{"video h264", "audio aac fre", "audio aac eng default"};
+    // clang-format off
+    QTest::newRow("rm takes the default track, not the first")
+        << "coder" << rm << "" << twoTracks
+        << QStringList{"-map", "0:0", "-map", "0:2", "-map_metadata", "0", "-metadata", "author=A"}
+        << QStringList{"0:1"} << QStringList() << "" << "";
+    QTest::newRow("rm stage two: the default track of the intermediate, tags of the source")
+        << "coder" << rm << "source" << twoTracks
+        << QStringList{"-map", "0:v:0?", "-map", "0:a:1?", "-map_metadata:s:a:0", "1:s:a:1",
+                       "-disposition:a:0", "default", "-map_metadata", "1"}
+        << QStringList{"0:a:0?"} << QStringList() << "" << "";
+    QTest::newRow("mov keeps every track and text subtitles, not pictures")
+        << "coder" << mov << "" << QStringList{"video h264", "audio aac eng default", "audio aac fre",
+                                               "subtitle ass eng", "subtitle hdmv_pgs_subtitle eng"}
+        << QStringList{"-map", "0:1", "-map", "0:2", "-map", "0:3", "-c:s", "mov_text",
+                       "-metadata:s:a:1", "language=fra", "-map_metadata:s:s:0", "0:s:3"}
+        << QStringList{"0:4", "-sn"} << QStringList() << "hdmv_pgs_subtitle" << "";
+    QTest::newRow("mov stage two: chapters and subtitles from the source")
+        << "coder" << mov << "source" << QStringList{"video h264", "audio aac eng", "subtitle subrip eng"}
+        << QStringList{"-map", "1:2", "-map_chapters", "1", "-map_metadata", "1"}
+        << QStringList{"0:2"} << QStringList() << "" << "";
+    QTest::newRow("avi writes subtitles beside, named after the output")
+        << "conv" << avi << "" << QStringList{"video h264", "audio aac", "subtitle subrip eng",
+                                              "subtitle subrip -", "subtitle subrip eng"}
+        << QStringList{"-map", "0:2", "-c:s", "srt", "-map", "0:4"}
+        << QStringList{"mov_text"}
+        << QStringList{"/o/a-1.eng.srt", "/o/a-1.und.srt", "/o/a-1.eng.2.srt"} << "" << "";
+    QTest::newRow("mp3 takes the cover picture")
+        << "coder" << mp3 << "" << QStringList{"audio flac", "video png pic"}
+        << QStringList{"-map", "0:0", "-map", "0:1", "-c:v", "copy", "-metadata:s:v", "comment=Cover (front)"}
+        << QStringList{"-vn"} << QStringList() << "" << "";
+    QTest::newRow("mp3 of a video without sound")
+        << "coder" << mp3 << "" << QStringList{"video h264"}
+        << QStringList() << QStringList() << QStringList() << "" << "the source has no sound";
+    QTest::newRow("a container not known here is left to FFmpeg")
+        << "coder" << QStringList{"-i", "/in/a.mkv", "-f", "matroska", "/o/a.mkv"} << ""
+        << QStringList{"video h264", "audio aac", "subtitle subrip"}
+        << QStringList{"-sn", "-dn"} << QStringList{"-map"} << QStringList() << "" << "";
+    // clang-format on
+}
+
+void tst_AdapterOptions::carriedAlong()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, environment);
+    QFETCH(QStringList, streams);
+    QFETCH(QStringList, pairs);
+    QFETCH(QStringList, absent);
+    QFETCH(QStringList, sideFiles);
+    QFETCH(QString, warning);
+    QFETCH(QString, error);
+
+    AdapterPlan plan = tool == "conv" ? planConv(arguments) : planCoder(arguments);
+    QVERIFY2(plan.isValid(), qPrintable(plan.error));
+    if (environment == "source")
+        plan.sourcePath = "/in/a.mkv";
+    const std::optional<SourceDescription> source = describeSource(probeJson(streams, 2));
+    QVERIFY(source);
+    const qsizetype known = plan.warnings.size();
+    carryAlong(plan, *source);
+    QCOMPARE(plan.error, error);
+    if (!error.isEmpty())
+        return;
+
+    const QStringList args = ffmpegArguments(plan, "/o/.a.1.part.x");
+    for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+        QVERIFY2(hasPair(args, pairs[i], pairs[i + 1]),
+                 qPrintable(pairs[i] + " " + pairs[i + 1] + " not in " + args.join(' ')));
+    for (const QString &option : absent)
+        QVERIFY2(!args.contains(option), qPrintable(args.join(' ')));
+    // The source is read as a second input only in stage two.
+    QCOMPARE(args.count("-i"), environment == "source" ? 2 : 1);
+    QStringList sides;
+    for (const SideFile &side : plan.sideFiles)
+        sides << side.path;
+    QCOMPARE(sides, sideFiles);
+    const QStringList added = plan.warnings.mid(known);
+    QCOMPARE(added.size(), warning.isEmpty() ? 0 : 1);
+    if (!warning.isEmpty())
+        QVERIFY2(added.first().contains(warning), qPrintable(added.first()));
+}
+
+// A file of one picture and one sound and nothing else is converted by FFmpeg's own choice, with
+// no wait for its description; anything more is run again with the description.
+void tst_AdapterOptions::ownChoiceKeepsAll_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("environment"); // "source" (stage two) or ""
+    QTest::addColumn<QStringList>("streams");
+    QTest::addColumn<int>("chapters");
+    QTest::addColumn<QString>("tags");
+    QTest::addColumn<bool>("keepsAll");
+
+    const QStringList mov{"-i", "/in/a.mp4", "-y", "/o/a.mov"};
+    const QStringList mp3{"-i", "/in/a.mp4", "-y", "-vn", "/o/a.mp3"};
+    const QString technical = R"("encoder": "Lavf", "major_brand": "isom")";
+    const QStringList plain{"video h264", "audio aac und default"};
+    // clang-format off
+    QTest::newRow("plain")              << mov << "" << plain << 0 << technical << true;
+    QTest::newRow("plain, stage two")   << mov << "source" << plain << 0 << technical << true;
+    QTest::newRow("plain to mp3")       << mp3 << "" << plain << 0 << technical << true;
+    QTest::newRow("cover of a video")   << mov << "" << QStringList{"video h264", "audio aac", "video mjpeg - pic"} << 0 << technical << true;
+    QTest::newRow("a title")            << mov << "" << plain << 0 << QString(R"("title": "T")") << false;
+    QTest::newRow("a creation time")    << mov << "source" << plain << 0 << QString(R"("creation_time": "2024")") << false;
+    QTest::newRow("a language")         << mov << "source" << QStringList{"video h264", "audio aac eng"} << 0 << technical << false;
+    QTest::newRow("two audio tracks")   << mov << "" << QStringList{"video h264", "audio aac", "audio aac"} << 0 << technical << false;
+    QTest::newRow("two videos")         << mov << "" << QStringList{"video h264", "video h264", "audio aac"} << 0 << technical << false;
+    QTest::newRow("a subtitle")         << mov << "" << QStringList{"video h264", "audio aac", "subtitle subrip"} << 0 << technical << false;
+    QTest::newRow("chapters")           << mov << "" << plain << 2 << technical << false;
+    QTest::newRow("cover to mp3")       << mp3 << "" << QStringList{"audio flac", "video png - pic"} << 0 << technical << false;
+    QTest::newRow("no sound to mp3")    << mp3 << "" << QStringList{"video h264"} << 0 << technical << false;
+    // clang-format on
+}
+
+void tst_AdapterOptions::ownChoiceKeepsAll()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, environment);
+    QFETCH(QStringList, streams);
+    QFETCH(int, chapters);
+    QFETCH(QString, tags);
+    QFETCH(bool, keepsAll);
+
+    AdapterPlan plan = planCoder(arguments);
+    QVERIFY2(plan.isValid(), qPrintable(plan.error));
+    if (environment == "source")
+        plan.sourcePath = "/in/a.mkv";
+    const std::optional<SourceDescription> source
+        = describeSource(probeJson(streams, chapters, tags));
+    QVERIFY(source);
+    QCOMPARE(::ownChoiceKeepsAll(plan, *source), keepsAll);
 }
 
 // The program's share of threads for each tool reaches the decoder, the filters and the encoder;
@@ -447,6 +626,7 @@ void tst_AdapterOptions::inputLength_data()
     QTest::addColumn<double>("expected");
     QTest::addColumn<double>("written");
     QTest::addColumn<bool>("endsShort");
+    QTest::addColumn<int>("audioStreams");
 
     const QByteArray mp4
         = "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'file:/in/a.mp4':\n"
@@ -466,19 +646,31 @@ void tst_AdapterOptions::inputLength_data()
                            "      DURATION        : 00:01:00.000000000\n"
                            "Output #0, rm, to 'file:/o/.a.1.part.rm':\n"
                            "  Duration: 00:09:00.00\n";
+    // Stage two reads the source beside its intermediate: the source's streams do not count.
+    const QByteArray twoInputs = "Input #0, avi, from 'file:/w/tmp.mp4':\n"
+                                 "  Duration: 00:00:10.00, start: 0.000000, bitrate: 900 kb/s\n"
+                                 "  Stream #0:0: Video: mpeg4, yuv420p, 320x240\n"
+                                 "  Stream #0:1: Audio: mp3, 44100 Hz, stereo, fltp\n"
+                                 "  Stream #0:2: Audio: mp3, 44100 Hz, stereo, fltp\n"
+                                 "Input #1, matroska,webm, from 'file:/in/a.mkv':\n"
+                                 "  Duration: 00:00:30.00, start: 0.000000, bitrate: 900 kb/s\n"
+                                 "  Stream #1:0: Audio: aac, 48000 Hz, mono, fltp (default)\n"
+                                 "    Metadata:\n"
+                                 "      DURATION        : 00:00:30.000000000\n";
     const QByteArray estimated
         = "[mp3 @ 0x55] Estimating duration from bitrate, this may be inaccurate\n"
           "Input #0, mp3, from 'file:/in/a.mp3':\n"
           "  Duration: 00:00:40.00, start: 0.000000, bitrate: 128 kb/s\n";
     // clang-format off
-    QTest::newRow("cut off at 16 s of 40") << QByteArray(mp4).split('\n') << true << 40.0 << 16.0 << true;
-    QTest::newRow("complete") << QByteArray(mp4).split('\n') << true << 40.0 << 39.96 << false;
-    QTest::newRow("1 s short of 40 is within max(1 s, 2 %)") << QByteArray(mp4).split('\n') << true << 40.0 << 39.0 << false;
-    QTest::newRow("late subtitle does not count") << QByteArray(mkv).split('\n') << true << 20.0 << 20.0 << false;
-    QTest::newRow("audio only: the audio's length") << QByteArray(mkv).split('\n') << false << 19.5 << 19.5 << false;
-    QTest::newRow("estimate: never short") << QByteArray(estimated).split('\n') << false << 0.0 << 3.0 << false;
-    QTest::newRow("one frame") << lines("  Duration: 00:00:00.04, start: 0.000000") << true << 0.04 << 0.0 << false;
-    QTest::newRow("2 % of an hour") << lines("  Duration: 01:00:00.00, start: 0.000000") << true << 3600.0 << 3520.0 << true;
+    QTest::newRow("cut off at 16 s of 40") << QByteArray(mp4).split('\n') << true << 40.0 << 16.0 << true << 0;
+    QTest::newRow("complete") << QByteArray(mp4).split('\n') << true << 40.0 << 39.96 << false << 0;
+    QTest::newRow("1 s short of 40 is within max(1 s, 2 %)") << QByteArray(mp4).split('\n') << true << 40.0 << 39.0 << false << 0;
+    QTest::newRow("late subtitle does not count") << QByteArray(mkv).split('\n') << true << 20.0 << 20.0 << false << 1;
+    QTest::newRow("audio only: the audio's length") << QByteArray(mkv).split('\n') << false << 19.5 << 19.5 << false << 1;
+    QTest::newRow("estimate: never short") << QByteArray(estimated).split('\n') << false << 0.0 << 3.0 << false << 0;
+    QTest::newRow("one frame") << lines("  Duration: 00:00:00.04, start: 0.000000") << true << 0.04 << 0.0 << false << 0;
+    QTest::newRow("2 % of an hour") << lines("  Duration: 01:00:00.00, start: 0.000000") << true << 3600.0 << 3520.0 << true << 0;
+    QTest::newRow("second input") << QByteArray(twoInputs).split('\n') << true << 10.0 << 10.0 << false << 2;
     // clang-format on
 }
 
@@ -489,12 +681,14 @@ void tst_AdapterOptions::inputLength()
     QFETCH(double, expected);
     QFETCH(double, written);
     QFETCH(bool, endsShort);
+    QFETCH(int, audioStreams);
 
     InputLength length;
     for (const QByteArray &line : std::as_const(header))
         readInputLength(length, line);
     QCOMPARE(expectedLength(length, keepsVideo), expected);
     QCOMPARE(endedShort(expectedLength(length, keepsVideo), written), endsShort);
+    QCOMPARE(length.audioStreams, audioStreams);
 }
 
 // The hidden partial name beside the output fits wherever the output's name fits.

@@ -115,6 +115,9 @@ private slots:
     void logOfAFailedStageTwo();
     void floodedLogKeepsHeadAndTail();
     void noLogFolderConvertsAllTheSame();
+    void toolsAreToldWhatTheyRead_data();
+    void toolsAreToldWhatTheyRead();
+    void leftOutPartsAreNoted();
 };
 
 void tst_BatchEngine::emptyQueueRefused()
@@ -592,6 +595,60 @@ void tst_BatchEngine::noLogFolderConvertsAllTheSame()
     QVERIFY(!FailureReport(failures).contains("(log: "));
     QCOMPARE(QDir(f.settings.outputFolder).entryList(QDir::Files).size(), 1);
     QVERIFY(QFileInfo(f.home.filePath("logs")).isFile());
+}
+
+// Stage one of a two-stage format writes an intermediate that must keep every audio track; stage
+// two reads the source for what the intermediate cannot hold. One pass reads the source itself.
+void tst_BatchEngine::toolsAreToldWhatTheyRead_data()
+{
+    QTest::addColumn<bool>("onePass");
+    QTest::addColumn<QString>("failOn"); // an argument of the stage to look at
+    QTest::addColumn<QString>("environment");
+
+    QTest::newRow("stage one") << false << "tmp.mp4"
+                               << "VELKARIN_INTERMEDIATE=1\nVELKARIN_SOURCE=";
+    QTest::newRow("stage two") << false << ".mov"
+                               << "VELKARIN_INTERMEDIATE=\nVELKARIN_SOURCE=/in/clip.flv";
+    QTest::newRow("one pass") << true << ".mov"
+                              << "VELKARIN_INTERMEDIATE=\nVELKARIN_SOURCE=";
+}
+
+void tst_BatchEngine::toolsAreToldWhatTheyRead()
+{
+    QFETCH(bool, onePass);
+    QFETCH(QString, failOn);
+    QFETCH(QString, environment);
+
+    Fixture f;
+    f.settings.selectFormat(OutputFormat::Mov);
+    f.engine.setOnePass(onePass);
+    qputenv("VELKARIN_FAKE_ARGS",
+            "--print-env\nVELKARIN_INTERMEDIATE\n--print-env\nVELKARIN_SOURCE");
+    qputenv("VELKARIN_FAKE_FAIL_ON", failOn.toLocal8Bit());
+    f.queue.AddPath("/in/clip.flv");
+    const QList<QVariant> finished = f.runToEnd();
+    QVERIFY(!finished.isEmpty());
+    const auto failures = finished.at(0).value<QList<FailedFile>>();
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures[0].details, environment);
+}
+
+// An adapter that had to leave part of the source out (picture subtitles) says so; the converted
+// file's line in the report carries it.
+void tst_BatchEngine::leftOutPartsAreNoted()
+{
+    Fixture f;
+    f.settings.selectFormat(OutputFormat::Avi);
+    const QString note = "picture subtitles (dvd_subtitle) left out: the container holds none";
+    qputenv("VELKARIN_FAKE_ARGS", ("--print\nconv: warning: " + note + "\\n").toUtf8());
+    f.queue.AddPaths({"/in/dvd.vob", "/in/other.flv"});
+    const QList<QVariant> finished = f.runToEnd();
+    QVERIFY(!finished.isEmpty());
+    QVERIFY(finished.at(0).value<QList<FailedFile>>().isEmpty());
+    QCOMPARE(f.engine.notes().size(), 2);
+    QCOMPARE(f.engine.notes()[0].path, "/in/dvd.vob");
+    QCOMPARE(f.engine.notes()[0].reason, note);
+    QVERIFY(NotesReport(f.engine.notes()).contains("/in/dvd.vob\n" + note));
 }
 
 QTEST_GUILESS_MAIN(tst_BatchEngine)

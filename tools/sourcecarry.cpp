@@ -1,0 +1,296 @@
+#include "sourcecarry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace {
+
+enum class SubtitleWay {
+    None, // an audio file: subtitles have no place
+    Embed, // as mov_text tracks
+    Beside // as NAME.LANG.srt beside the output
+};
+
+// What a container keeps of the source besides picture and sound.
+struct ContainerKeeps {
+    bool chapters = false;
+    bool manyAudio = false;
+    SubtitleWay subtitles = SubtitleWay::None;
+    bool cover = false;
+};
+
+std::optional<ContainerKeeps> keepsOf(const QString &muxer)
+{
+    if (muxer == QLatin1String("mov") || muxer == QLatin1String("mp4")
+        || muxer == QLatin1String("3gp"))
+        return ContainerKeeps{true, true, SubtitleWay::Embed, false};
+    if (muxer == QLatin1String("avi") || muxer == QLatin1String("mpeg")
+        || muxer == QLatin1String("vob"))
+        return ContainerKeeps{false, true, SubtitleWay::Beside, false};
+    if (muxer == QLatin1String("rm"))
+        return ContainerKeeps{false, false, SubtitleWay::Beside, false};
+    if (muxer == QLatin1String("mp3"))
+        return ContainerKeeps{true, false, SubtitleWay::None, true};
+    return std::nullopt;
+}
+
+// Subtitles FFmpeg can turn into mov_text and SubRip; the rest are pictures (DVD, Blu-ray, DVB).
+bool isTextSubtitle(const QString &codec)
+{
+    static const QSet<QString> text{"subrip", "srt",      "ass",      "ssa",       "mov_text",
+                                    "webvtt", "text",     "microdvd", "subviewer", "subviewer1",
+                                    "sami",   "realtext", "jacosub",  "mpl2",      "pjs",
+                                    "stl",    "vplayer"};
+    return text.contains(codec);
+}
+
+bool isCoverCodec(const QString &codec)
+{
+    return codec == QLatin1String("mjpeg") || codec == QLatin1String("png")
+        || codec == QLatin1String("bmp");
+}
+
+// The video stream FFmpeg itself would pick: the largest picture, a default flag weighing as
+// much as FFmpeg gives it; never a cover picture.
+std::optional<SourceStream> mainVideo(const SourceDescription &source)
+{
+    std::optional<SourceStream> best;
+    const auto score = [](const SourceStream &s) { return s.area + (s.isDefault ? 5000000 : 0); };
+    for (const SourceStream &s : source.ofType(QStringLiteral("video")))
+        if (!s.attachedPic && (!best || score(s) > score(*best)))
+            best = s;
+    return best;
+}
+
+// The track a container of one audio track takes: the source's default one, else the first.
+qsizetype chosenAudio(const QList<SourceStream> &audio)
+{
+    for (qsizetype i = 0; i < audio.size(); ++i)
+        if (audio[i].isDefault)
+            return i;
+    return 0;
+}
+
+// NAME.LANG.srt beside the output, NAME being the output's name without its extension.
+QString besideName(const QString &outputPath, const QString &language, QSet<QString> &taken)
+{
+    const QFileInfo output(outputPath);
+    const QString stem = output.dir().filePath(output.completeBaseName()) + QLatin1Char('.')
+        + (language.isEmpty() ? QStringLiteral("und") : language);
+    QString path = stem + QStringLiteral(".srt");
+    for (int n = 2; taken.contains(path); ++n)
+        path = stem + QLatin1Char('.') + QString::number(n) + QStringLiteral(".srt");
+    taken.insert(path);
+    return path;
+}
+
+// QuickTime files number their languages by a table of their own, which spells some codes the
+// bibliographic way and some the terminological way; a code it does not know is dropped.
+QString quickTimeLanguage(const QString &language)
+{
+    static const QHash<QString, QString> spelling{
+        {"fre", "fra"}, {"rum", "ron"}, {"cze", "ces"}, {"slo", "slk"}, {"deu", "ger"},
+        {"nld", "dut"}, {"ell", "gre"}, {"isl", "ice"}, {"zho", "chi"}, {"sqi", "alb"},
+        {"mkd", "mac"}, {"hye", "arm"}, {"kat", "geo"}, {"bod", "tib"}, {"mya", "bur"},
+        {"msa", "may"}, {"cym", "wel"}, {"eus", "baq"},
+    };
+    return spelling.value(language, language);
+}
+
+} // namespace
+
+QList<SourceStream> SourceDescription::ofType(const QString &type) const
+{
+    QList<SourceStream> found;
+    for (const SourceStream &s : streams)
+        if (s.type == type)
+            found << s;
+    return found;
+}
+
+std::optional<SourceDescription> describeSource(const QByteArray &json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject root = document.object();
+    SourceDescription source;
+    for (const QJsonValue &value : root.value(QLatin1String("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        const QJsonObject disposition = stream.value(QLatin1String("disposition")).toObject();
+        SourceStream s;
+        s.index = stream.value(QLatin1String("index")).toInt();
+        s.type = stream.value(QLatin1String("codec_type")).toString();
+        s.codec = stream.value(QLatin1String("codec_name")).toString();
+        s.isDefault = disposition.value(QLatin1String("default")).toInt() == 1;
+        s.attachedPic = disposition.value(QLatin1String("attached_pic")).toInt() == 1;
+        s.area = qint64(stream.value(QLatin1String("width")).toInt())
+            * stream.value(QLatin1String("height")).toInt();
+        s.language = stream.value(QLatin1String("tags"))
+                         .toObject()
+                         .value(QLatin1String("language"))
+                         .toString();
+        source.streams << s;
+    }
+    source.chapters = int(root.value(QLatin1String("chapters")).toArray().size());
+    const QJsonObject tags
+        = root.value(QLatin1String("format")).toObject().value(QLatin1String("tags")).toObject();
+    for (auto it = tags.begin(); it != tags.end(); ++it)
+        source.tags.insert(it.key().toLower(), it.value().toString());
+    return source;
+}
+
+QStringList describeArguments(const QString &path)
+{
+    return {"-v",
+            "error",
+            "-show_format",
+            "-show_streams",
+            "-show_chapters",
+            "-of",
+            "json",
+            QStringLiteral("file:") + path};
+}
+
+void keepEveryAudioTrack(AdapterPlan &plan)
+{
+    // The first picture rather than FFmpeg's largest: the two differ only for a source of
+    // several pictures and several sounds.
+    plan.streamOptions = QStringList{"-map", "0:V:0?", "-map", "0:a"};
+}
+
+bool ownChoiceKeepsAll(const AdapterPlan &plan, const SourceDescription &source)
+{
+    // Tags FFmpeg writes of its own (the encoder) or a container's brand, not the user's.
+    static const QSet<QString> technical{"encoder", "major_brand", "minor_version",
+                                         "compatible_brands"};
+    // The pictures that count: a video's own (a second one would be FFmpeg's pick), an audio
+    // file's cover.
+    qsizetype pictures = 0;
+    for (const SourceStream &s : source.ofType(QStringLiteral("video")))
+        if (s.attachedPic == plan.audioOnly)
+            ++pictures;
+    const QList<SourceStream> audio = source.ofType(QStringLiteral("audio"));
+    if (pictures > (plan.audioOnly ? 0 : 1) || audio.size() > 1
+        || (plan.audioOnly && audio.isEmpty()))
+        return false;
+    for (const SourceStream &s : audio)
+        if (!s.language.isEmpty() && s.language != QLatin1String("und"))
+            return false;
+    for (auto it = source.tags.begin(); it != source.tags.end(); ++it)
+        if (!technical.contains(it.key()))
+            return false;
+    return source.ofType(QStringLiteral("subtitle")).isEmpty() && source.chapters == 0;
+}
+
+void carryAlong(AdapterPlan &plan, const SourceDescription &source)
+{
+    const QList<SourceStream> audio = source.ofType(QStringLiteral("audio"));
+    if (plan.audioOnly && audio.isEmpty()) {
+        plan.error = QStringLiteral("the source has no sound");
+        return;
+    }
+    const std::optional<ContainerKeeps> keeps = keepsOf(plan.muxer);
+    if (!keeps)
+        return;
+    const bool fromIntermediate = !plan.sourcePath.isEmpty();
+    // The input that holds the source's own streams.
+    const QString src = fromIntermediate ? QStringLiteral("1:") : QStringLiteral("0:");
+    QStringList &o = plan.streamOptions;
+
+    if (!plan.audioOnly) {
+        if (fromIntermediate)
+            o << "-map"
+              << "0:v:0?";
+        else if (const std::optional<SourceStream> video = mainVideo(source))
+            o << "-map" << QStringLiteral("0:%1").arg(video->index);
+    }
+
+    QList<qsizetype> tracks;
+    if (keeps->manyAudio)
+        for (qsizetype k = 0; k < audio.size(); ++k)
+            tracks << k;
+    else if (!audio.isEmpty())
+        tracks << chosenAudio(audio);
+    const bool quickTime = plan.muxer == QLatin1String("mov");
+    // The language of the out-th stream of a kind, where QuickTime spells it otherwise.
+    const auto language = [&](const QString &kind, qsizetype out, const SourceStream &s) {
+        if (quickTime && quickTimeLanguage(s.language) != s.language)
+            o << QStringLiteral("-metadata:s:%1:%2").arg(kind).arg(out)
+              << QStringLiteral("language=") + quickTimeLanguage(s.language);
+    };
+    for (qsizetype j = 0; j < tracks.size(); ++j) {
+        const qsizetype k = tracks[j];
+        const QString tags = QStringLiteral("-map_metadata:s:a:%1").arg(j);
+        if (fromIntermediate) {
+            // The intermediate holds the source's tracks in their order, without tags or flags.
+            o << "-map" << QStringLiteral("0:a:%1?").arg(k) << tags
+              << QStringLiteral("1:s:a:%1").arg(k) << QStringLiteral("-disposition:a:%1").arg(j)
+              << (audio[k].isDefault ? QStringLiteral("default") : QStringLiteral("0"));
+        } else {
+            o << "-map" << QStringLiteral("0:%1").arg(audio[k].index) << tags
+              << QStringLiteral("0:s:%1").arg(audio[k].index);
+        }
+        language(QStringLiteral("a"), j, audio[k]);
+    }
+
+    // Named, as FFmpeg leaves out the creation time of the tags it copies on its own.
+    o << "-map_metadata" << src.chopped(1);
+    if (keeps->chapters && fromIntermediate)
+        o << "-map_chapters"
+          << "1";
+    // RealMedia names the artist its author; AVI keeps a creation date but no creation time.
+    const QString artist = source.tags.value(QStringLiteral("artist"));
+    if (plan.muxer == QLatin1String("rm") && !artist.isEmpty()
+        && !source.tags.contains(QStringLiteral("author")))
+        o << "-metadata" << QStringLiteral("author=") + artist;
+    const QString created = source.tags.value(QStringLiteral("creation_time"));
+    if (plan.muxer == QLatin1String("avi") && !created.isEmpty()
+        && !source.tags.contains(QStringLiteral("date")))
+        o << "-metadata" << QStringLiteral("date=") + created.left(10);
+
+    if (keeps->subtitles != SubtitleWay::None) {
+        int embedded = 0;
+        QStringList pictures;
+        QSet<QString> names;
+        for (const SourceStream &s : source.ofType(QStringLiteral("subtitle"))) {
+            const QString map = src + QString::number(s.index);
+            if (!isTextSubtitle(s.codec)) {
+                pictures << s.codec;
+            } else if (keeps->subtitles == SubtitleWay::Embed) {
+                o << "-map" << map << QStringLiteral("-map_metadata:s:s:%1").arg(embedded)
+                  << QStringLiteral("%1s:%2").arg(src).arg(s.index);
+                language(QStringLiteral("s"), embedded, s);
+                ++embedded;
+            } else {
+                plan.sideFiles << SideFile{besideName(plan.outputPath, s.language, names),
+                                           {"-map", map, "-c:s", "srt"}};
+            }
+        }
+        if (embedded > 0)
+            o << "-c:s"
+              << "mov_text";
+        if (!pictures.isEmpty())
+            plan.warnings << QStringLiteral("picture subtitles (%1) left out: the container "
+                                            "holds none")
+                                 .arg(pictures.join(QStringLiteral(", ")));
+    }
+
+    if (keeps->cover) {
+        for (const SourceStream &s : source.ofType(QStringLiteral("video"))) {
+            if (!s.attachedPic || !isCoverCodec(s.codec))
+                continue;
+            plan.outputOptions.removeAll(QStringLiteral("-vn"));
+            o << "-map" << src + QString::number(s.index) << "-c:v"
+              << "copy"
+              << "-metadata:s:v"
+              << "comment=Cover (front)";
+            break;
+        }
+    }
+}
