@@ -196,7 +196,8 @@ void TestFrmOptions::batchOptionsBesideOptionsFile()
 
     // A damaged file gives the defaults, value by value.
     writeAll(BatchOptionsFilePath(path), "jobs=999\r\nonepass=1\r\ngarbage\r\nkeepdate=2\r\n");
-    QCOMPARE(LoadBatchOptions(BatchOptionsFilePath(path)), (BatchOptions{1, true, AfterBatchAction::Nothing, true}));
+    QCOMPARE(LoadBatchOptions(BatchOptionsFilePath(path)),
+             (BatchOptions{1, true, AfterBatchAction::Nothing, true}));
 }
 
 QTEST_MAIN(TestFrmOptions)
