@@ -27,6 +27,11 @@ AfterBatchChoice::AfterBatchChoice(const QString &batchOptionsPath, QWidget *win
     connect(cmbAfterBatch, &QComboBox::currentIndexChanged, this, &AfterBatchChoice::save);
 }
 
+QWidget *AfterBatchChoice::widget() const
+{
+    return cmbAfterBatch;
+}
+
 AfterBatchAction AfterBatchChoice::action() const
 {
     return AfterBatchAction(cmbAfterBatch->currentData().toInt());

@@ -17,6 +17,7 @@ public:
     AfterBatchChoice(const QString &batchOptionsPath, QWidget *window);
 
     AfterBatchAction action() const;
+    QWidget *widget() const;
 
 signals:
     void saveFailed(const QString &path, const QString &reason);

@@ -423,12 +423,14 @@ void frmMain::setupAccessibility()
             box->lineEdit()->setAccessibleName(control.name);
     }
     // Tab goes down the list, then the right column: the format, the output folder, start and
-    // the batch's controls, then the links and the frame's images.
+    // the batch's controls with what follows a batch, then the links and the frame's images.
     QList<QWidget *> tabChain;
     for (const auto &control : controls) {
         tabChain << control.widget;
         if (control.widget == Command3)
             tabChain << m_batchControls->widgets();
+        if (control.widget == cmdStop)
+            tabChain << m_afterBatchChoice->widget();
     }
     for (qsizetype i = 1; i < tabChain.size(); ++i)
         setTabOrder(tabChain.at(i - 1), tabChain.at(i));

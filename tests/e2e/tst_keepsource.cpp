@@ -505,7 +505,8 @@ void tst_KeepSource::silentVideoToMp3SaysWhy()
     const Run r = velkarin({"--format", "mp3", "--output", out, silent});
     QCOMPARE(r.exitCode, 1);
     // The file's reason, right below its name; FFmpeg's own lines may follow as details.
-    QVERIFY2(r.err.contains(silent.toLocal8Bit() + "\ncoder: the source has no sound\n"),
+    QVERIFY2(r.err.contains(silent.toLocal8Bit() + " (log: ")
+                 && r.err.contains(".log)\ncoder: the source has no sound\n"),
              r.err.constData());
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
 }

@@ -19,10 +19,11 @@ namespace {
 
 // The window's controls in the order Tab visits them.
 const QStringList tabOrder{
-    "CmdToolsBar0", "CmdToolsBar1", "CmdToolsBar2", "CmdToolsBar4", "CmdToolsBar5", "LV",
-    "cmbOF",        "cmbS",         "cmbVB",        "cmbF",         "cmbR",         "cmbBR",
-    "cmbChannel",   "txtPath",      "cmdBrowse",    "Command3",     "cmdPause",     "cmdFinishStop",
-    "cmdStop",      "lblFeed",      "lblWeb",       "imgHelp",      "imgMin",       "imgExit"};
+    "CmdToolsBar0", "CmdToolsBar1", "CmdToolsBar2",  "CmdToolsBar4", "CmdToolsBar5",
+    "LV",           "cmbOF",        "cmbS",          "cmbVB",        "cmbF",
+    "cmbR",         "cmbBR",        "cmbChannel",    "txtPath",      "cmdBrowse",
+    "Command3",     "cmdPause",     "cmdFinishStop", "cmdStop",      "cmbAfterBatch",
+    "lblFeed",      "lblWeb",       "imgHelp",       "imgMin",       "imgExit"};
 
 bool hasHan(const QString &text)
 {

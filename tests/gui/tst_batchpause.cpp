@@ -135,7 +135,8 @@ void tst_BatchPause::pauseHoldsEveryEncoder()
     QVERIFY(pause->isEnabled());
     QTest::mouseClick(pause, Qt::LeftButton);
     QTRY_VERIFY2(processtree::allStopped(encoders()), qPrintable(processtree::states(encoders())));
-    QCOMPARE(encoders().size(), 2 * jobs); // the adapter and its FFmpeg, for each job
+    // The adapter and its FFmpeg for each job, and the ffprobe an adapter may run beside it.
+    QVERIFY2(encoders().size() >= 2 * jobs, qPrintable(processtree::states(encoders())));
     const qint64 ticks = processtree::cpuTicks(encoders());
     QTest::qWait(1000);
     QCOMPARE(processtree::cpuTicks(encoders()), ticks);

@@ -852,7 +852,7 @@ void tst_frmMain::afterBatchChoiceKept()
         QCOMPARE(choice->count(), 4);
         QCOMPARE(choice->currentText(), QStringLiteral("无操作"));
         choice->setCurrentIndex(choice->findText(QStringLiteral("睡眠")));
-        QCOMPARE(m_folder->read(batch), "jobs=3\r\nonepass=1\r\nafterbatch=2\r\n");
+        QCOMPARE(m_folder->read(batch), "jobs=3\r\nonepass=1\r\nafterbatch=2\r\nkeepdate=1\r\n");
         QVERIFY(!QFile::exists(m_folder->home + "/options.ini"));
     }
     frmMain again(m_folder->home);
