@@ -319,8 +319,12 @@ void ConversionJob::end(bool converted, FailedFile failure)
         return;
     cleanUp(converted);
     failure.logPath = m_log.path();
+    m_loggedSincePrune += m_log.size();
     m_log.close();
-    PruneLogs(m_layout.logFolder(), FileLog::FolderBytes);
+    if (m_loggedSincePrune >= FileLog::PruneEveryBytes) {
+        PruneLogs(m_layout.logFolder(), FileLog::FolderBytes);
+        m_loggedSincePrune = 0;
+    }
     m_current = nullptr;
     m_busy = false;
     m_deferredStage = 0;

@@ -111,5 +111,6 @@ private:
     QStringList m_notes; // what the tools left out of the current file
     PartialFile m_partial; // the file the running tool writes until it is finished
     FileLog m_log;
+    qint64 m_loggedSincePrune = FileLog::PruneEveryBytes; // the first file prunes what was there
     ProgressState m_progress;
 };

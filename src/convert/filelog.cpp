@@ -1,9 +1,11 @@
 #include "filelog.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -138,14 +140,25 @@ void FileLog::close()
 
 void PruneLogs(const QString &folder, qint64 maxBytes)
 {
-    QFileInfoList logs = QDir(folder).entryInfoList({QStringLiteral("*.log")}, QDir::Files);
-    std::sort(logs.begin(), logs.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        return a.lastModified() > b.lastModified();
-    });
+    // One look at each log: the batch prunes after every file, and the folder may hold many.
+    struct Log {
+        qint64 modified;
+        qint64 size;
+        QString path;
+    };
+    std::vector<Log> logs;
+    QDirIterator found(folder, {QStringLiteral("*.log")}, QDir::Files);
+    while (found.hasNext()) {
+        found.next();
+        const QFileInfo info = found.fileInfo();
+        logs.push_back({info.lastModified().toMSecsSinceEpoch(), info.size(), info.filePath()});
+    }
+    std::sort(logs.begin(), logs.end(),
+              [](const Log &a, const Log &b) { return a.modified > b.modified; });
     qint64 kept = 0;
-    for (const QFileInfo &log : std::as_const(logs)) {
-        kept += log.size();
+    for (const Log &log : logs) {
+        kept += log.size;
         if (kept > maxBytes)
-            QFile::remove(log.filePath());
+            QFile::remove(log.path);
     }
 }

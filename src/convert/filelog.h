@@ -15,6 +15,9 @@ public:
     static constexpr qint64 DefaultTailBytes = 256 * 1024;
     // The logs of all files together: the oldest go beyond this.
     static constexpr qint64 FolderBytes = 20 * 1024 * 1024;
+    // Pruning looks at every log in the folder: a batch does it again only once its own logs
+    // have grown by this much since it last did.
+    static constexpr qint64 PruneEveryBytes = 1024 * 1024;
 
     void setLimits(qint64 headBytes, qint64 tailBytes);
 
@@ -23,6 +26,7 @@ public:
     bool open(const QString &folder, const QString &inputPath, const QDateTime &when);
     bool isOpen() const { return m_file.isOpen(); }
     QString path() const { return m_file.fileName(); }
+    qint64 size() const { return m_file.size(); }
     QString errorString() const { return m_error; }
 
     void beginStage(int stage, const QString &commandLine);
