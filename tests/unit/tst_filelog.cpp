@@ -54,6 +54,7 @@ void tst_FileLog::pruneRemovesTheOldest()
         QFile file(folder.filePath(entry.name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(entry.size, 'x'));
+        QVERIFY(file.flush()); // written before it is dated, or the write would date it now
         QVERIFY(file.setFileTime(now.addSecs(-60 * entry.age), QFileDevice::FileModificationTime));
     }
 
