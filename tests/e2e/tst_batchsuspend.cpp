@@ -1,3 +1,4 @@
+#include "../footage.h"
 #include "../processtree.h"
 
 #include <QDir>
@@ -45,30 +46,7 @@ void tst_BatchSuspend::initTestCase()
     // Footage-like: detail and motion that the encoder has to work at.
     m_clip = m_dir.filePath("in/walk.flv");
     QDir().mkpath(m_dir.filePath("in"));
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg",
-                 {"-nostdin",
-                  "-v",
-                  "error",
-                  "-f",
-                  "lavfi",
-                  "-i",
-                  "testsrc2=size=1280x720:rate=25,noise=alls=40:allf=t",
-                  "-f",
-                  "lavfi",
-                  "-i",
-                  "sine=frequency=330:sample_rate=44100",
-                  "-t",
-                  QString::number(ClipSeconds),
-                  "-c:v",
-                  "flv1",
-                  "-q:v",
-                  "3",
-                  "-c:a",
-                  "libmp3lame",
-                  m_clip});
-    QVERIFY(ffmpeg.waitForFinished(120000));
-    QCOMPARE(ffmpeg.exitCode(), 0);
+    QVERIFY(MakeFootageClip(m_clip, ClipSeconds));
 }
 
 void tst_BatchSuspend::ctrlZThenFg()

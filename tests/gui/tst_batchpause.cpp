@@ -1,3 +1,4 @@
+#include "../footage.h"
 #include "../processtree.h"
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
@@ -67,30 +68,7 @@ void tst_BatchPause::initTestCase()
     // One FFmpeg thread each: a run long enough to be caught under way.
     qputenv("VELKARIN_FFMPEG_THREADS", "1");
     m_clip = m_clips.filePath("walk.flv");
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg",
-                 {"-nostdin",
-                  "-v",
-                  "error",
-                  "-f",
-                  "lavfi",
-                  "-i",
-                  "testsrc2=size=1280x720:rate=25,noise=alls=40:allf=t",
-                  "-f",
-                  "lavfi",
-                  "-i",
-                  "sine=frequency=330:sample_rate=44100",
-                  "-t",
-                  QString::number(ClipSeconds),
-                  "-c:v",
-                  "flv1",
-                  "-q:v",
-                  "3",
-                  "-c:a",
-                  "libmp3lame",
-                  m_clip});
-    QVERIFY(ffmpeg.waitForFinished(120000));
-    QCOMPARE(ffmpeg.exitCode(), 0);
+    QVERIFY(MakeFootageClip(m_clip, ClipSeconds));
 }
 
 void tst_BatchPause::init()

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// A clip that stands for camera footage: 720p with detail and motion the encoder has to work at,
+// and a tone, as FLV. Made with the ffmpeg on PATH; true when it was made.
+inline bool MakeFootageClip(const QString &path, int seconds)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-nostdin",
+                  "-v",
+                  "error",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "testsrc2=size=1280x720:rate=25,noise=alls=40:allf=t",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "sine=frequency=330:sample_rate=44100",
+                  "-t",
+                  QString::number(seconds),
+                  "-c:v",
+                  "flv1",
+                  "-q:v",
+                  "3",
+                  "-c:a",
+                  "libmp3lame",
+                  path});
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit
+        && ffmpeg.exitCode() == 0;
+}
