@@ -24,7 +24,7 @@ constexpr int LatencyRuns = 500;
 
 Command fake(const QStringList &arguments)
 {
-    return {VELKARIN_FAKE_ENCODER, arguments, {}, {}};
+    return {VELKARIN_FAKE_ENCODER, arguments, {}};
 }
 
 // Enough progress lines for the drain volume (every line has the same length).

@@ -64,7 +64,7 @@ void takeBatchShots(const QString &data, const QString &home, bool english, cons
     auto shotTaken = std::make_shared<bool>(false);
     QObject::connect(&window->engine(), &BatchEngine::progressChanged, window,
                      [=, &failures](const ProgressDisplay &display) {
-                         if (*shotTaken || display.pbValue < 40)
+                         if (*shotTaken || display.fraction < 0.4)
                              return;
                          *shotTaken = true;
                          failures += !save(*window, out + "window-running" + suffix);
