@@ -33,3 +33,14 @@ inline bool MakeFootageClip(const QString &path, int seconds)
     return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit
         && ffmpeg.exitCode() == 0;
 }
+
+// A media file's length in seconds as ffprobe reads it; 0 when it cannot.
+inline double DurationOf(const QString &path)
+{
+    QProcess probe;
+    probe.start("ffprobe",
+                {"-v", "error", "-show_entries", "format=duration", "-of",
+                 "default=noprint_wrappers=1:nokey=1", path});
+    probe.waitForFinished(30000);
+    return probe.readAllStandardOutput().trimmed().toDouble();
+}

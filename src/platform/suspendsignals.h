@@ -2,8 +2,6 @@
 
 #include <QObject>
 
-class QSocketNotifier;
-
 // The terminal's job control as Qt signals, delivered from the event loop: SIGTSTP (Ctrl+Z) asks
 // the program to suspend, SIGCONT (fg, bg) says it runs again. The handler itself only writes one
 // byte to a socket pair. One per process.
@@ -18,9 +16,4 @@ public:
 signals:
     void suspendRequested();
     void continued();
-
-private:
-    void readSignal();
-
-    QSocketNotifier *m_notifier = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "../childrun.h"
 #include "convert/commandbuilder.h"
 #include "convert/conversionjob.h"
 #include "platform/partialname.h"
@@ -30,38 +31,6 @@ Q_DECLARE_METATYPE(OutputFormat)
 namespace {
 
 const double clipSeconds = 3.0;
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run run(const QString &program, const QStringList &arguments,
-        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    Run result;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
-
-bool ffmpeg(const QStringList &arguments)
-{
-    const Run r = run("ffmpeg", QStringList{"-nostdin", "-loglevel", "error", "-y"} + arguments);
-    if (r.exitCode != 0)
-        qWarning().noquote() << arguments.join(' ') << "\n" << r.err;
-    return r.exitCode == 0;
-}
 
 bool ffmpegMake(const QStringList &inputs, const QString &output, const QStringList &extra = {})
 {

@@ -27,16 +27,6 @@ namespace {
 
 constexpr double ClipSeconds = 8;
 
-double durationOf(const QString &path)
-{
-    QProcess probe;
-    probe.start("ffprobe",
-                {"-v", "error", "-show_entries", "format=duration", "-of",
-                 "default=noprint_wrappers=1:nokey=1", path});
-    probe.waitForFinished(30000);
-    return probe.readAllStandardOutput().trimmed().toDouble();
-}
-
 } // namespace
 
 void tst_BatchSuspend::initTestCase()
@@ -88,8 +78,8 @@ void tst_BatchSuspend::ctrlZThenFg()
     const QStringList made = QDir(out).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(made.size(), 1);
     QVERIFY(made[0].endsWith(".mpg"));
-    QVERIFY2(qAbs(durationOf(QDir(out).filePath(made[0])) - ClipSeconds) < 0.5,
-             qPrintable(QString::number(durationOf(QDir(out).filePath(made[0])))));
+    QVERIFY2(qAbs(DurationOf(QDir(out).filePath(made[0])) - ClipSeconds) < 0.5,
+             qPrintable(QString::number(DurationOf(QDir(out).filePath(made[0])))));
 }
 
 QTEST_GUILESS_MAIN(tst_BatchSuspend)

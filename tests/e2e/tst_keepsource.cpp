@@ -1,3 +1,4 @@
+#include "../childrun.h"
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "filelist/filesearch.h"
@@ -24,41 +25,6 @@
 namespace {
 
 const QDateTime sourceDate(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run run(const QString &program, const QStringList &arguments, const QString &workFolder = {})
-{
-    QProcess process;
-    if (!workFolder.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VELKARIN_WORK_DIR", workFolder);
-        process.setProcessEnvironment(env);
-    }
-    process.start(program, arguments);
-    Run result;
-    if (!process.waitForFinished(300000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
-
-bool ffmpeg(const QStringList &arguments)
-{
-    const Run r = run("ffmpeg", QStringList{"-nostdin", "-v", "error", "-y"} + arguments);
-    if (r.exitCode != 0)
-        qWarning().noquote() << arguments.join(' ') << "\n" << r.err;
-    return r.exitCode == 0;
-}
 
 QJsonObject probe(const QString &path)
 {
@@ -269,9 +235,10 @@ void tst_KeepSource::initTestCase()
 
 Run tst_KeepSource::velkarin(const QStringList &arguments)
 {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELKARIN_WORK_DIR", m_dir.filePath("work"));
     return run(VELKARIN_BUILD_DIR "/velkarin",
-               QStringList{"--home", VELKARIN_BUILD_DIR, "--batch"} + arguments,
-               m_dir.filePath("work"));
+               QStringList{"--home", VELKARIN_BUILD_DIR, "--batch"} + arguments, environment);
 }
 
 void tst_KeepSource::eachFormatKeepsWhatItsContainerHolds_data()

@@ -44,16 +44,6 @@ namespace {
 
 constexpr double ClipSeconds = 6;
 
-double durationOf(const QString &path)
-{
-    QProcess probe;
-    probe.start("ffprobe",
-                {"-v", "error", "-show_entries", "format=duration", "-of",
-                 "default=noprint_wrappers=1:nokey=1", path});
-    probe.waitForFinished(30000);
-    return probe.readAllStandardOutput().trimmed().toDouble();
-}
-
 QList<processtree::Stat> encoders()
 {
     return processtree::descendants(::getpid());
@@ -131,7 +121,7 @@ void tst_BatchPause::pauseHoldsEveryEncoder()
     const QFileInfoList made = QDir(out()).entryInfoList(QDir::Files | QDir::Hidden);
     QCOMPARE(made.size(), jobs);
     for (const QFileInfo &file : made)
-        QVERIFY2(qAbs(durationOf(file.filePath()) - ClipSeconds) < 0.5,
+        QVERIFY2(qAbs(DurationOf(file.filePath()) - ClipSeconds) < 0.5,
                  qPrintable(file.fileName()));
     QVERIFY(!pause->isEnabled());
 }
@@ -169,7 +159,7 @@ void tst_BatchPause::finishThenStop()
     QCOMPARE(started.size(), 1);
     const QFileInfoList made = QDir(out()).entryInfoList(QDir::Files | QDir::Hidden);
     QCOMPARE(made.size(), 1);
-    QVERIFY(qAbs(durationOf(made[0].filePath()) - ClipSeconds) < 0.5);
+    QVERIFY(qAbs(DurationOf(made[0].filePath()) - ClipSeconds) < 0.5);
     QCOMPARE(window.fileList().Paths(), QStringList({m_clip, m_clip}));
 }
 
