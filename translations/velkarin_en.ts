@@ -78,7 +78,7 @@
     <name>BatchControls</name>
     <message>
         <source>完成后停止</source>
-        <translation>Finish, Stop</translation>
+        <translation>Stop after</translation>
     </message>
     <message>
         <source>转换完当前文件后停止</source>

@@ -14,10 +14,10 @@ BatchControls::BatchControls(BatchEngine &engine, QWidget *window)
     , cmdFinishStop(new QPushButton(tr("完成后停止"), window))
 {
     cmdPause->setObjectName(QStringLiteral("cmdPause"));
-    cmdPause->setGeometry(470, 326, 52, 30);
+    cmdPause->setGeometry(470, 326, 68, 30);
     cmdFinishStop->setObjectName(QStringLiteral("cmdFinishStop"));
     cmdFinishStop->setToolTip(tr("转换完当前文件后停止"));
-    cmdFinishStop->setGeometry(524, 326, 66, 30);
+    cmdFinishStop->setGeometry(539, 326, 82, 30);
     showPaused(false);
     setBatchRunning(false);
 

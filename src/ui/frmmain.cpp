@@ -235,7 +235,7 @@ void frmMain::setupOutputArea()
     cmdStop = new QPushButton(tr("停止转换"), this);
     cmdStop->setObjectName(QStringLiteral("cmdStop"));
     cmdStop->setToolTip(tr("停止转换 (Esc)"));
-    cmdStop->setGeometry(592, 326, 100, 30);
+    cmdStop->setGeometry(622, 326, 70, 30);
     cmdStop->setEnabled(false);
     connect(cmdStop, &QPushButton::clicked, this, &frmMain::stopBatch);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -19,6 +19,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 namespace {
@@ -95,6 +97,7 @@ private slots:
     void cleanup();
     void mainWindow();
     void hintFitsItsText();
+    void batchButtonsFitTheirTexts();
     void optionsDialog();
     void feedbackForm();
     void messageBoxes();
@@ -155,6 +158,31 @@ void tst_Languages::mainWindow()
 
 // The hint over the empty list shows the whole of each of its texts, over the middle of the
 // list; the Chinese one keeps its box as it was drawn.
+// The buttons beside Start show their whole caption in either language, Pause's both captions.
+void tst_Languages::batchButtonsFitTheirTexts()
+{
+    frmMain window(m_folder->home);
+    window.show();
+    for (const char *name : {"cmdPause", "cmdFinishStop", "cmdStop"}) {
+        auto *button = window.findChild<QPushButton *>(name);
+        QStringList captions{button->text()};
+        if (button->objectName() == "cmdPause")
+            captions << QCoreApplication::translate("BatchControls", "继续");
+        QStyleOptionButton option;
+        option.initFrom(button);
+        for (const QString &caption : captions) {
+            option.text = caption;
+            const QSize needed = button->style()->sizeFromContents(
+                QStyle::CT_PushButton, &option, button->fontMetrics().size(0, caption), button);
+            QVERIFY2(button->width() >= needed.width(),
+                     qPrintable(QString("%1 \"%2\": %3 < %4")
+                                    .arg(name, caption)
+                                    .arg(button->width())
+                                    .arg(needed.width())));
+        }
+    }
+}
+
 void tst_Languages::hintFitsItsText()
 {
     m_folder->write(m_folder->root.path() + "/tree/a.flv", "x");
