@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -387,6 +388,8 @@ void tst_BatchCli::nameThatIsNotTextIsRefused()
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     QVERIFY(fd >= 0);
     ::close(fd);
+    // QTemporaryDir cannot name it to remove it.
+    const auto removeIt = qScopeGuard([&name] { ::unlink(name.constData()); });
 
     // QProcess takes text; the bytes go to the program as they are only through a spawn.
     const QByteArray errPath = QFile::encodeName(m_dir.filePath("refused.err"));
