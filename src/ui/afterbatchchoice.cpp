@@ -25,8 +25,8 @@ AfterBatchChoice::AfterBatchChoice(const QString &batchOptionsPath, QWidget *win
     // Suspend and power off are chosen for the run at hand: one left from an earlier start would
     // turn the machine off after a batch the user started without thinking of it.
     const AfterBatchAction saved = LoadBatchOptions(m_path).afterBatch;
-    cmbAfterBatch->setCurrentIndex(cmbAfterBatch->findData(
-        int(holdsAcrossStarts(saved) ? saved : AfterBatchAction::Nothing)));
+    cmbAfterBatch->setCurrentIndex(
+        cmbAfterBatch->findData(int(holdsAcrossStarts(saved) ? saved : AfterBatchAction::Nothing)));
     connect(cmbAfterBatch, &QComboBox::currentIndexChanged, this, &AfterBatchChoice::save);
 }
 

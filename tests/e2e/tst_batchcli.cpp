@@ -363,8 +363,7 @@ void tst_BatchCli::controlCharactersInNamesAreEscaped()
     file.write(QByteArray(4096, 'x'));
     file.close();
 
-    const Run r
-        = velkarin({"--format", "mp3", "--output", folder + "/out", good, broken});
+    const Run r = velkarin({"--format", "mp3", "--output", folder + "/out", good, broken});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(!r.err.contains(QChar(0x1b)) && !r.err.contains(QChar(0x07)), qPrintable(r.err));
     QVERIFY2(r.err.contains("bell\\x07\\x1B]0;pwned\\x07.flv"), qPrintable(r.err));
@@ -401,8 +400,8 @@ void tst_BatchCli::nameThatIsNotTextIsRefused()
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t pid = 0;
     QCOMPARE(posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);

@@ -487,11 +487,13 @@ void tst_KeepSource::hostileLanguageTagGivesUnd_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("language");
+    // clang-format off
     QTest::newRow("a path out of the folder") << "avi" << "x/../../PWNED";
     QTest::newRow("a separator") << "mpg" << "a/b";
     QTest::newRow("a line break") << "avi" << "en\ngb";
     QTest::newRow("300 characters") << "mpg" << QString(300, 'q');
     QTest::newRow("17 characters") << "avi" << QString(17, 'e');
+    // clang-format on
 }
 
 void tst_KeepSource::hostileLanguageTagGivesUnd()
@@ -502,10 +504,32 @@ void tst_KeepSource::hostileLanguageTagGivesUnd()
     const QString folder = m_dir.filePath("tags-" + row);
     QVERIFY(QDir().mkpath(folder));
     const QString source = folder + "/talk.mkv";
-    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=2", "-f",
-                    "lavfi", "-i", "sine=duration=2", "-i", m_dir.filePath("subs.srt"), "-map",
-                    "0", "-map", "1", "-map", "2", "-c:v", "libx264", "-preset", "ultrafast",
-                    "-c:a", "aac", "-c:s", "srt", "-metadata:s:s:0", "language=" + language,
+    QVERIFY(ffmpeg({"-f",
+                    "lavfi",
+                    "-i",
+                    "testsrc2=size=160x120:rate=25:duration=2",
+                    "-f",
+                    "lavfi",
+                    "-i",
+                    "sine=duration=2",
+                    "-i",
+                    m_dir.filePath("subs.srt"),
+                    "-map",
+                    "0",
+                    "-map",
+                    "1",
+                    "-map",
+                    "2",
+                    "-c:v",
+                    "libx264",
+                    "-preset",
+                    "ultrafast",
+                    "-c:a",
+                    "aac",
+                    "-c:s",
+                    "srt",
+                    "-metadata:s:s:0",
+                    "language=" + language,
                     source}));
     const QString out = folder + "/out";
     const Run r = velkarin({"--format", format, "--output", out, source});

@@ -849,20 +849,22 @@ void tst_frmMain::afterBatchChoiceKept_data()
     QTest::addColumn<QByteArray>("written"); // batch.ini after the choice
     QTest::addColumn<QString>("offeredNext"); // what the next start offers
     const QByteArray head = "jobs=3\r\nonepass=1\r\n";
-    QTest::newRow("quit is kept") << QByteArray() << "无操作" << "退出程序"
-                                  << head + "afterbatch=1\r\nkeepdate=1\r\n"
+    QTest::newRow("quit is kept") << QByteArray() << "无操作"
+                                  << "退出程序" << head + "afterbatch=1\r\nkeepdate=1\r\n"
                                   << "退出程序";
-    QTest::newRow("suspend holds for this start") << QByteArray() << "无操作" << "睡眠" << head
-                                                  << "无操作";
-    QTest::newRow("power off leaves quit as saved")
-        << QByteArray("afterbatch=1\r\n") << "退出程序" << "关机"
-        << head + "afterbatch=1\r\n" << "退出程序";
+    QTest::newRow("suspend holds for this start") << QByteArray() << "无操作"
+                                                  << "睡眠" << head << "无操作";
+    QTest::newRow("power off leaves quit as saved") << QByteArray("afterbatch=1\r\n") << "退出程序"
+                                                    << "关机" << head + "afterbatch=1\r\n"
+                                                    << "退出程序";
     QTest::newRow("power off saved by an earlier version")
-        << QByteArray("afterbatch=3\r\n") << "无操作" << "无操作"
-        << head + "afterbatch=3\r\n" << "无操作";
+        << QByteArray("afterbatch=3\r\n") << "无操作"
+        << "无操作" << head + "afterbatch=3\r\n"
+        << "无操作";
     QTest::newRow("suspend saved by an earlier version")
-        << QByteArray("afterbatch=2\r\n") << "无操作" << "退出程序"
-        << head + "afterbatch=1\r\nkeepdate=1\r\n" << "退出程序";
+        << QByteArray("afterbatch=2\r\n") << "无操作"
+        << "退出程序" << head + "afterbatch=1\r\nkeepdate=1\r\n"
+        << "退出程序";
 }
 
 // Nothing and quit are kept in batch.ini at once, beside what the options dialog keeps there,
