@@ -62,6 +62,10 @@
 <context>
     <name>BatchCommand</name>
     <message>
+        <source>文件夹 %1 中没有可转换的音视频文件</source>
+        <translation>The folder %1 holds no audio or video files to convert</translation>
+    </message>
+    <message>
         <source>[%1/%2] %3：第 %4 步，%5</source>
         <translation>[%1/%2] %3: stage %4, %5</translation>
     </message>
@@ -509,6 +513,30 @@ See velkarin(1) for the settings files and the environment.
 </context>
 <context>
     <name>frmMain</name>
+    <message>
+        <source>音视频文件</source>
+        <translation>Audio and video files</translation>
+    </message>
+    <message>
+        <source>选择一个文件夹（添加其中全部音视频文件）:</source>
+        <translation>Choose a folder (all its audio and video files are added):</translation>
+    </message>
+    <message>
+        <source>添加目录中的 FLV 文件</source>
+        <translation>Add a Folder&apos;s FLV Files</translation>
+    </message>
+    <message>
+        <source>添加目录中的全部音视频文件</source>
+        <translation>Add a Folder&apos;s Audio and Video Files</translation>
+    </message>
+    <message>
+        <source>文件夹 %1 中没有可转换的音视频文件</source>
+        <translation>The folder %1 holds no audio or video files to convert</translation>
+    </message>
+    <message>
+        <source>文件夹 %1 中没有 FLV 文件</source>
+        <translation>The folder %1 holds no FLV files</translation>
+    </message>
     <message>
         <source>拖拽文件到这里开始转换</source>
         <translation>Drag files here to start converting</translation>

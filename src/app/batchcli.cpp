@@ -59,12 +59,15 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
     , m_engine(m_queue, m_objDOS, m_objffmpeg)
 {
     request.applyTo(m_settings);
-    // A folder is searched as the window's folder command searches it; its files keep their
+    // A folder is searched as the window's media folder command searches it; its files keep their
     // places below it in the output folder.
     for (const QString &path : request.files) {
         if (QFileInfo(path).isDir()) {
             const QString folder = QDir::toNativeSeparators(path);
-            const QStringList found = FindFlvFiles(folder, layout.separator);
+            const QStringList found = FindMediaFiles(folder, layout.separator);
+            if (found.isEmpty())
+                m_err << "velkarin: "
+                      << tr("文件夹 %1 中没有可转换的音视频文件").arg(TerminalText(folder)) << '\n';
             m_queue.AddPaths(found, {}, SubfoldersBelow(folder, found, layout.separator));
         } else {
             m_queue.AddPath(path);
@@ -107,8 +110,13 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
 
 void BatchCommand::start()
 {
-    if (m_stopStatus == 0 && !m_engine.Start())
+    // Folders that hold nothing to convert leave nothing to do: as a command line naming no file.
+    if (m_stopStatus == 0 && m_total == 0) {
+        m_err.flush();
+        emit done(2);
+    } else if (m_stopStatus == 0 && !m_engine.Start()) {
         emit done(1);
+    }
 }
 
 void BatchCommand::stop(int exitStatus)

@@ -21,7 +21,7 @@ public:
                  QObject *parent = nullptr);
 
     // Starts the batch; done() follows with the exit status (0 all converted, 1 some failed or
-    // the batch could not start).
+    // the batch could not start, 2 the folders named hold nothing to convert).
     void start();
     // Ends the batch from outside as Stop does; done() then carries exitStatus.
     void stop(int exitStatus);

@@ -1,5 +1,7 @@
 #include "filesearch.h"
 
+#include "filelist/mediafiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -26,6 +28,13 @@ bool hasFlvSuffix(const char *name, std::size_t length)
         && (tail[3] | 0x20) == 'v';
 }
 
+bool matches(SearchFor kind, const char *name, std::size_t length)
+{
+    if (kind == SearchFor::Flv)
+        return hasFlvSuffix(name, length);
+    return IsMediaFileName(QFile::decodeName(QByteArray::fromRawData(name, qsizetype(length))));
+}
+
 bool isCancelled(const std::atomic<bool> *cancelled)
 {
     return cancelled && cancelled->load(std::memory_order_relaxed);
@@ -38,8 +47,9 @@ struct Pending {
     QByteArray native; // as the system opens it
 };
 
-// Lists one folder: appends its .flv files to found, returns its subfolders in listing order.
-std::vector<Pending> listFolder(const Pending &folder, QChar separator, QStringList &found)
+// Lists one folder: appends its matching files to found, returns its subfolders in listing order.
+std::vector<Pending> listFolder(const Pending &folder, QChar separator, SearchFor kind,
+                                QStringList &found)
 {
     std::vector<Pending> subfolders;
     DIR *dir = ::opendir(folder.native.constData());
@@ -70,7 +80,7 @@ std::vector<Pending> listFolder(const Pending &folder, QChar separator, QStringL
                 nativePath = folder.native + '/' + QByteArray(name, qsizetype(length));
             subfolders.push_back(
                 {folder.folder + separator + QFile::decodeName(name), std::move(nativePath)});
-        } else if (hasFlvSuffix(name, length)) {
+        } else if (matches(kind, name, length)) {
             found.append(folder.folder + separator + QFile::decodeName(name));
         }
     }
@@ -80,11 +90,19 @@ std::vector<Pending> listFolder(const Pending &folder, QChar separator, QStringL
 
 #else
 
+bool matches(SearchFor kind, const QString &name)
+{
+    if (kind == SearchFor::Flv)
+        return name.size() >= 4 && name.right(4).compare(u".flv", Qt::CaseInsensitive) == 0;
+    return IsMediaFileName(name);
+}
+
 struct Pending {
     QString folder;
 };
 
-std::vector<Pending> listFolder(const Pending &folder, QChar separator, QStringList &found)
+std::vector<Pending> listFolder(const Pending &folder, QChar separator, SearchFor kind,
+                                QStringList &found)
 {
     std::vector<Pending> subfolders;
     QDirIterator it(folder.folder,
@@ -96,7 +114,7 @@ std::vector<Pending> listFolder(const Pending &folder, QChar separator, QStringL
         if (info.isDir()) {
             if (!info.isSymLink() && !info.isJunction())
                 subfolders.push_back({folder.folder + separator + name});
-        } else if (name.size() >= 4 && name.right(4).compare(u".flv", Qt::CaseInsensitive) == 0) {
+        } else if (matches(kind, name)) {
             found.append(folder.folder + separator + name);
         }
     }
@@ -107,7 +125,8 @@ std::vector<Pending> listFolder(const Pending &folder, QChar separator, QStringL
 
 } // namespace
 
-QStringList FindFlvFiles(const QString &folder, QChar separator, const std::atomic<bool> *cancelled)
+QStringList FindFiles(const QString &folder, QChar separator, SearchFor kind,
+                      const std::atomic<bool> *cancelled)
 {
     QStringList found;
 #ifdef Q_OS_UNIX
@@ -119,17 +138,18 @@ QStringList FindFlvFiles(const QString &folder, QChar separator, const std::atom
     while (!stack.empty() && !isCancelled(cancelled)) {
         const Pending current = std::move(stack.back());
         stack.pop_back();
-        std::vector<Pending> subfolders = listFolder(current, separator, found);
+        std::vector<Pending> subfolders = listFolder(current, separator, kind, found);
         for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
             stack.push_back(std::move(*it));
     }
     return found;
 }
 
-FileSearch::FileSearch(const QString &folder, QChar separator, QObject *parent)
+FileSearch::FileSearch(const QString &folder, QChar separator, SearchFor kind, QObject *parent)
     : QObject(parent)
     , m_folder(folder)
     , m_separator(separator)
+    , m_kind(kind)
     , m_cancelled(std::make_shared<std::atomic<bool>>(false))
 {
 }
@@ -148,9 +168,9 @@ void FileSearch::start()
     if (m_thread)
         return;
     auto result = std::make_shared<QStringList>();
-    m_thread
-        = QThread::create([folder = m_folder, separator = m_separator, cancelled = m_cancelled,
-                           result] { *result = FindFlvFiles(folder, separator, cancelled.get()); });
+    m_thread = QThread::create(
+        [folder = m_folder, separator = m_separator, kind = m_kind, cancelled = m_cancelled,
+         result] { *result = FindFiles(folder, separator, kind, cancelled.get()); });
     connect(m_thread, &QThread::finished, this, [this, result] {
         m_thread->deleteLater();
         m_thread = nullptr;

@@ -103,11 +103,16 @@ QFileDialog *CCommonDialogs::fileDialog(const QString &title, const QString &fol
 
 bool CCommonDialogs::takeChosenFile(const QFileDialog &dialog)
 {
-    QString chosen = dialog.selectedFiles().value(0);
-    if (chosen.isEmpty())
+    QStringList files = dialog.selectedFiles();
+    files.removeAll(QString());
+    if (files.isEmpty())
         return false;
-    if (m_separator != QLatin1Char('/'))
-        chosen.replace(QLatin1Char('/'), m_separator);
+    if (m_separator != QLatin1Char('/')) {
+        for (QString &file : files)
+            file.replace(QLatin1Char('/'), m_separator);
+    }
+    const QString chosen = files.constFirst();
+    m_fileNames = files;
     m_fileName = chosen;
     m_fileTitle = QFileInfo(chosen).fileName();
     m_path = chosen.left(std::max<qsizetype>(0, chosen.lastIndexOf(m_separator)));
@@ -124,7 +129,7 @@ void CCommonDialogs::ShowOpen()
     QFileDialog *dialog
         = fileDialog(Title(), Path().isEmpty() ? QDir::currentPath() : Path(), m_filter);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setFileMode(m_multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setDefaultSuffix(m_defExt);
     if (!fileName.isEmpty())
         dialog->selectFile(fileName);

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class FolderBrowser;
@@ -14,8 +15,7 @@ class QWidget;
 // dialog, shows it window-modal over the owner and returns at once; when the user confirms, the
 // answer is copied back into the properties before closed() tells it. On cancel nothing changes.
 // Text properties read up to their first NUL, as they always have.
-class CCommonDialogs : public QObject
-{
+class CCommonDialogs : public QObject {
     Q_OBJECT
 
 public:
@@ -37,6 +37,11 @@ public:
     void setFilter(const QString &value) { m_filter = value; }
     QString FileName() const { return upToNul(m_fileName); }
     void setFileName(const QString &value) { m_fileName = value; }
+    // With MultiSelect, ShowOpen takes several files; FileNames lists them all, FileName is the
+    // first.
+    bool MultiSelect() const { return m_multiSelect; }
+    void setMultiSelect(bool value) { m_multiSelect = value; }
+    QStringList FileNames() const { return m_fileNames; }
     quint32 Color() const { return m_color; } // 0x00BBGGRR
     void setColor(quint32 value) { m_color = value; }
     QString Title() const { return upToNul(m_title); }
@@ -93,6 +98,8 @@ private:
     QString m_path;
     QString m_filter;
     QString m_fileName;
+    QStringList m_fileNames;
+    bool m_multiSelect = false;
     quint32 m_color = 0;
     QString m_title;
     QPointer<QWidget> m_owner;

@@ -374,6 +374,9 @@ void frmMain::setupDialogs()
     m_queueInput = new QueueInput(*m_fileList, *picText, *m_dialogs, m_layout.separator, this);
     m_queueInput->acceptDrops(*LV);
     connect(m_queueInput, &QueueInput::folderAdded, this, &frmMain::folderAdded);
+    connect(m_queueInput, &QueueInput::nothingFound, lblStatus,
+            [this](const QString &text) { lblStatus->setText(text.toHtmlEscaped()); });
+    m_queueInput->attachFolderMenu(*CmdToolsBar[1]);
     m_outputFolderBrowser = new FolderBrowser(this);
     connect(m_outputFolderBrowser, &FolderBrowser::chosen, txtPath, &QLineEdit::setText);
     connect(m_outputFolderBrowser, &FolderBrowser::cancelled, this,
@@ -593,6 +596,11 @@ void frmMain::AddFolderCommand()
 void frmMain::AddFolder(const QString &folder)
 {
     m_queueInput->addFolder(folder);
+}
+
+void frmMain::AddMediaFolderCommand()
+{
+    m_queueInput->addMediaFolderCommand();
 }
 
 QString frmMain::LastOpenFolder() const

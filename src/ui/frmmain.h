@@ -71,6 +71,8 @@ public:
     void AddFolderCommand();
     // The search half of AddFolderCommand, for a folder already chosen.
     void AddFolder(const QString &folder);
+    // The second folder command: every audio and video file of a folder tree.
+    void AddMediaFolderCommand();
     void ChooseOutputFolder();
     void imgStart_Click();
     // Saves setup.ini and closes the window; during a batch it stops the encoder first.

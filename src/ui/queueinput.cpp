@@ -1,7 +1,7 @@
 #include "queueinput.h"
 
 #include "filelist/filelist.h"
-#include "filelist/filesearch.h"
+#include "filelist/mediafiles.h"
 #include "ui/ccommondialogs.h"
 #include "ui/folderbrowser.h"
 #include "ui/hintpanel.h"
@@ -12,7 +12,9 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeData>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -44,7 +46,8 @@ QueueInput::QueueInput(FileList &list, HintPanel &hint, CCommonDialogs &dialogs,
                 if (dialog == CCommonDialogs::Dialog::Open && confirmed)
                     addOpenedFile();
             });
-    connect(m_folderBrowser, &FolderBrowser::chosen, this, &QueueInput::addFolder);
+    connect(m_folderBrowser, &FolderBrowser::chosen, this,
+            [this](const QString &folder) { addFolder(folder, m_browsingFor); });
     connect(m_folderBrowser, &FolderBrowser::cancelled, this, [this] {
         m_hint.setText(windowText(HintText));
         m_list.UpdateHint();
@@ -72,16 +75,30 @@ void QueueInput::addFileCommand()
     m_dialogs.setTitle(windowText(QT_TRANSLATE_NOOP("frmMain", "Open Files")));
     if (!m_lastOpenFolder.isEmpty())
         m_dialogs.setPath(m_lastOpenFolder);
-    m_dialogs.setFilter(windowText(QT_TRANSLATE_NOOP("frmMain", "所有格式文件(*.*)|*.*")));
+    // The media people have first; "all files" still takes what the list does not know.
+    QStringList patterns;
+    QStringList shown;
+    for (const QString &suffix : MediaSuffixes()) {
+        patterns << QStringLiteral("*.") + suffix;
+        if (shown.size() < 4)
+            shown << suffix;
+    }
+    const QString media = windowText(QT_TRANSLATE_NOOP("frmMain", "音视频文件"))
+        + QStringLiteral("(") + shown.join(QStringLiteral(", ")) + QStringLiteral("…)|")
+        + patterns.join(QLatin1Char(';'));
+    m_dialogs.setFilter(media + QLatin1Char('|')
+                        + windowText(QT_TRANSLATE_NOOP("frmMain", "所有格式文件(*.*)|*.*")));
+    m_dialogs.setMultiSelect(true);
     m_dialogs.ShowOpen(); // a confirmed pick goes on in addOpenedFile
 }
 
 void QueueInput::addOpenedFile()
 {
-    const QString path = m_dialogs.FileName();
-    if (!path.isEmpty()) {
-        m_lastOpenFolder = ParsePath(path, m_separator);
-        m_list.AddPath(path);
+    const QStringList paths = m_dialogs.FileNames();
+    if (!paths.isEmpty()) {
+        m_lastOpenFolder = ParsePath(paths.constFirst(), m_separator);
+        for (const QString &path : paths)
+            m_list.AddPath(path);
     }
     m_list.UpdateHint();
 }
@@ -100,15 +117,40 @@ void QueueInput::openFiles(const QStringList &paths)
 
 void QueueInput::addFolderCommand()
 {
+    m_browsingFor = SearchFor::Flv;
     m_folderBrowser->open(m_window, windowText(QT_TRANSLATE_NOOP("frmMain", "选择一个文件夹:")));
 }
 
-void QueueInput::addFolder(const QString &folder)
+void QueueInput::addMediaFolderCommand()
+{
+    m_browsingFor = SearchFor::Media;
+    m_folderBrowser->open(
+        m_window,
+        windowText(QT_TRANSLATE_NOOP("frmMain", "选择一个文件夹（添加其中全部音视频文件）:")));
+}
+
+void QueueInput::attachFolderMenu(QToolButton &button)
+{
+    auto *menu = new QMenu(&button);
+    menu->setObjectName(QStringLiteral("menuFolders"));
+    QAction *flv
+        = menu->addAction(windowText(QT_TRANSLATE_NOOP("frmMain", "添加目录中的 FLV 文件")));
+    flv->setObjectName(QStringLiteral("menuAddaFolderFlv"));
+    connect(flv, &QAction::triggered, this, &QueueInput::addFolderCommand);
+    QAction *media
+        = menu->addAction(windowText(QT_TRANSLATE_NOOP("frmMain", "添加目录中的全部音视频文件")));
+    media->setObjectName(QStringLiteral("menuAddaMediaFolder"));
+    connect(media, &QAction::triggered, this, &QueueInput::addMediaFolderCommand);
+    button.setMenu(menu);
+    button.setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+void QueueInput::addFolder(const QString &folder, SearchFor kind)
 {
     ++m_searches;
     m_list.setHintVisible(true);
     m_hint.setText(windowText(SearchingText));
-    auto *search = new FileSearch(folder, m_separator, this);
+    auto *search = new FileSearch(folder, m_separator, kind, this);
     connect(search, &FileSearch::finished, this, [this, search](const QStringList &paths) {
         // Each file keeps its place below the searched folder; its output goes to the same place
         // below the output folder.
@@ -117,6 +159,14 @@ void QueueInput::addFolder(const QString &folder)
             m_hint.setText(windowText(HintText));
         m_list.UpdateHint();
         search->deleteLater();
+        if (paths.isEmpty()) {
+            emit nothingFound(
+                search->kind() == SearchFor::Media
+                    ? windowText(QT_TRANSLATE_NOOP("frmMain", "文件夹 %1 中没有可转换的音视频文件"))
+                          .arg(search->folder())
+                    : windowText(QT_TRANSLATE_NOOP("frmMain", "文件夹 %1 中没有 FLV 文件"))
+                          .arg(search->folder()));
+        }
         emit folderAdded(search->folder(), int(paths.size()));
     });
     search->start();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filelist/filesearch.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -9,6 +11,7 @@ class FileList;
 class FolderBrowser;
 class HintPanel;
 class QAbstractItemView;
+class QToolButton;
 class QUrl;
 class QWidget;
 
@@ -26,10 +29,14 @@ public:
 
     // Opens the open-file dialog; a confirmed pick is queued when the dialog closes.
     void addFileCommand();
-    // Opens the folder browser; a chosen folder is searched.
+    // Opens the folder browser; a chosen folder is searched for FLV files.
     void addFolderCommand();
-    // Searches the folder for FLV files in the background and queues what it finds.
-    void addFolder(const QString &folder);
+    // Opens the folder browser; a chosen folder is searched for every audio and video file.
+    void addMediaFolderCommand();
+    // Gives the folder button a menu of both folder commands; a click stays the FLV search.
+    void attachFolderMenu(QToolButton &button);
+    // Searches the folder in the background and queues what it finds.
+    void addFolder(const QString &folder, SearchFor kind = SearchFor::Flv);
     // Queues files as a drop does; a folder is searched as the folder command searches it.
     void openFiles(const QStringList &paths);
     void dropFiles(const QList<QUrl> &urls);
@@ -43,6 +50,8 @@ public:
 signals:
     // A folder search has finished and its files are in the list.
     void folderAdded(const QString &folder, int count);
+    // A folder search found nothing to convert: the text names the folder.
+    void nothingFound(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -57,6 +66,7 @@ private:
     QChar m_separator;
     QWidget *m_window;
     FolderBrowser *m_folderBrowser;
+    SearchFor m_browsingFor = SearchFor::Flv; // what the folder browser's answer is searched for
     QString m_lastOpenFolder;
     int m_searches = 0;
 };

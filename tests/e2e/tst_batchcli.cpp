@@ -1,6 +1,7 @@
 #include "app/batchcli.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -36,6 +37,8 @@ private slots:
     void controlCharactersInNamesAreEscaped();
     void nameThatIsNotTextIsRefused_data();
     void nameThatIsNotTextIsRefused();
+    void folderOfTodaysMedia();
+    void folderWithNothingToConvert();
 
 private:
     struct Run {
@@ -414,6 +417,59 @@ void tst_BatchCli::nameThatIsNotTextIsRefused()
     const QByteArray text = err.readAll();
     QVERIFY2(text.contains("UTF-8") && text.contains("latin1-caf\\xE9.flv"), text.constData());
     QVERIFY2(!text.contains("not found"), text.constData());
+}
+
+// A phone's or camera's folder: every media file below it is converted into the same place below
+// the output folder; what is no media is left alone.
+void tst_BatchCli::folderOfTodaysMedia()
+{
+    const QString root = m_dir.filePath("DCIM");
+    const QString picture = "testsrc=size=64x48:rate=10:duration=0.5";
+    const QString sound = "sine=frequency=440:duration=0.5";
+    const QStringList media{"clip.mp4", "Camera/IMG_0001.MOV", "Camera/old/show.mkv",
+                            "Download/talk.webm", "Music/song.flac"};
+    for (const QString &name : media) {
+        QDir().mkpath(QFileInfo(root + "/" + name).path());
+        const QStringList sources = name.endsWith(".flac") ? QStringList{sound}
+                                                           : QStringList{picture, sound};
+        QVERIFY2(generate(root + "/" + name, sources), qPrintable(name));
+    }
+    QFile notes(root + "/Camera/notes.txt");
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("not media\n");
+    notes.close();
+
+    const QString out = m_dir.filePath("DCIM out");
+    const Run r = velkarin({"--format", "mp3", "--output", out, root});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QStringList converted;
+    QDirIterator it(out, {"*.mp3"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        converted << QFileInfo(it.next()).path().mid(out.size());
+    converted.sort();
+    QCOMPARE(converted, QStringList({"", "/Camera", "/Camera/old", "/Download", "/Music"}));
+    QVERIFY2(r.err.contains("5"), qPrintable(r.err));
+}
+
+// Nothing to convert is said, naming the folder, and ends as a command line that names no file.
+void tst_BatchCli::folderWithNothingToConvert()
+{
+    const QString root = m_dir.filePath("papers");
+    QDir().mkpath(root + "/sub");
+    QFile text(root + "/sub/readme.txt");
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.close();
+    const Run r = velkarin({"--format", "mp3", "--output", m_dir.filePath("papers out"), root});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(root), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("papers out")));
+
+    // Beside a file that converts, the empty folder is still named; the batch goes on.
+    const Run mixed = velkarin({"--format", "mp3", "--output", m_dir.filePath("mixed out"), root,
+                                m_clip});
+    QVERIFY2(mixed.exitCode == 0, qPrintable(mixed.err));
+    QVERIFY2(mixed.err.contains(root), qPrintable(mixed.err));
+    QCOMPARE(QDir(m_dir.filePath("mixed out")).entryList({"*.mp3"}, QDir::Files).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_BatchCli)

@@ -115,6 +115,7 @@ private slots:
     void removeMenu();
     void addFileDialog();
     void addFolderSearchesTree();
+    void addMediaFolderSearchesTree();
     void dropFilesAndFolder();
     void chooseOutputFolder();
     void emptyQueueIsRefused();
@@ -642,19 +643,27 @@ void tst_frmMain::addFileDialog()
 {
     const QString clips = m_folder->root.path() + "/clips";
     m_folder->write(clips + "/a.mp4", "x");
-    m_folder->write(clips + "/camera", "x"); // no extension: listed all the same
+    m_folder->write(clips + "/b.MOV", "x");
+    m_folder->write(clips + "/camera", "x"); // no extension: only under "all files"
     frmMain window(m_folder->home);
     window.show();
 
     QTest::mouseClick(child<QToolButton>(window, "CmdToolsBar0"), Qt::LeftButton);
     auto *dialog = shownDialog<QFileDialog>(window);
     QVERIFY(dialog);
-    QCOMPARE(shownFilters(*dialog), QStringList{QStringLiteral("所有格式文件(*.*)")});
+    // The media first, then everything.
+    QCOMPARE(shownFilters(*dialog), QStringList({QStringLiteral("音视频文件(mp4, mov, mkv, webm…)"),
+                                                 QStringLiteral("所有格式文件(*.*)")}));
     dialog->setDirectory(clips);
-    QCOMPARE(listedNames(*dialog), QStringList({"a.mp4", "camera"}));
+    QCOMPARE(listedNames(*dialog), QStringList({"a.mp4", "b.MOV"}));
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
     QCOMPARE(window.fileList().Count(), 0); // nothing until the dialog is answered
-    choose(*dialog, clips + "/a.mp4");
-    QCOMPARE(window.fileList().Paths(), QStringList{clips + "/a.mp4"});
+    // Two files picked at once, as typed into the name box.
+    if (QWidget *focused = dialog->focusWidget())
+        focused->clearFocus();
+    dialog->findChild<QLineEdit *>("fileNameEdit")->setText("\"a.mp4\" \"b.MOV\"");
+    static_cast<QDialog *>(dialog)->accept();
+    QCOMPARE(window.fileList().Paths(), QStringList({clips + "/a.mp4", clips + "/b.MOV"}));
     QCOMPARE(window.LastOpenFolder(), clips + "/");
     QVERIFY(!child<QWidget>(window, "picText")->isVisible());
 
@@ -664,7 +673,7 @@ void tst_frmMain::addFileDialog()
     QVERIFY(dialog);
     QCOMPARE(dialog->directory().absolutePath(), clips);
     dialog->reject();
-    QCOMPARE(window.fileList().Count(), 1);
+    QCOMPARE(window.fileList().Count(), 2);
     QCOMPARE(window.LastOpenFolder(), clips + "/");
 }
 
@@ -701,6 +710,61 @@ void tst_frmMain::addFolderSearchesTree()
     QVERIFY(!window.fileList().Paths().contains(tree + "/x.flv"));
     QCOMPARE(child<QLabel>(window, "lblText")->text(), QStringLiteral("拖拽文件到这里开始转换"));
     QVERIFY(!child<QWidget>(window, "picText")->isVisible());
+}
+
+// The second folder command, from the folder button's menu: every audio and video file of the
+// tree, each below its folder as in the tree; a folder with nothing to convert is named.
+void tst_frmMain::addMediaFolderSearchesTree()
+{
+    const QString tree = m_folder->root.path() + "/DCIM";
+    const QString picture = "testsrc=size=64x48:rate=10:duration=0.4";
+    const QString sound = "sine=frequency=440:duration=0.4";
+    const QStringList media{"clip.mp4", "Camera/IMG_0001.MOV", "Camera/old/show.mkv",
+                            "Download/talk.webm", "Music/song.flac"};
+    for (const QString &name : media) {
+        QDir().mkpath(QFileInfo(tree + "/" + name).path());
+        QStringList arguments{"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", sound};
+        if (!name.endsWith(".flac"))
+            arguments << "-f" << "lavfi" << "-i" << picture;
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", arguments << "-shortest" << tree + "/" + name);
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    }
+    m_folder->write(tree + "/Camera/notes.txt", "not media");
+    m_folder->write(m_folder->root.path() + "/papers/sub/readme.txt", "not media");
+
+    frmMain window(m_folder->home);
+    window.show();
+    auto *button = child<QToolButton>(window, "CmdToolsBar1");
+    QCOMPARE(button->popupMode(), QToolButton::MenuButtonPopup);
+    QAction *command = button->menu()->findChild<QAction *>("menuAddaMediaFolder");
+    QVERIFY(command);
+    QSignalSpy added(&window, &frmMain::folderAdded);
+    command->trigger();
+    auto *dialog = shownDialog<QFileDialog>(window);
+    QVERIFY(dialog);
+    choose(*dialog, tree);
+    QVERIFY(added.count() == 1 || added.wait(20000));
+    QCOMPARE(added.at(0).at(1).toInt(), 5);
+
+    QStringList queued = window.fileList().Paths();
+    queued.sort();
+    QStringList expected;
+    for (const QString &name : media)
+        expected << tree + "/" + name;
+    expected.sort();
+    QCOMPARE(queued, expected);
+    const int row = int(window.fileList().Paths().indexOf(tree + "/Camera/old/show.mkv"));
+    QCOMPARE(window.fileList().SubfolderAt(row), "Camera/old");
+
+    command->trigger();
+    dialog = shownDialog<QFileDialog>(window);
+    QVERIFY(dialog);
+    choose(*dialog, m_folder->root.path() + "/papers");
+    QVERIFY(added.wait(20000));
+    QCOMPARE(window.fileList().Count(), 5);
+    QVERIFY2(child<QLabel>(window, "lblStatus")->text().contains(m_folder->root.path() + "/papers"),
+             qPrintable(child<QLabel>(window, "lblStatus")->text()));
 }
 
 void tst_frmMain::dropFilesAndFolder()

@@ -1,4 +1,5 @@
 #include "filelist/filesearch.h"
+#include "filelist/mediafiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,9 @@ private slots:
     void searchesEveryOneOfManySubfolders();
     void workerReportsTheSameResult();
     void missingFolderFindsNothing();
+    void mediaNames_data();
+    void mediaNames();
+    void findsMediaOfToday();
 };
 
 // a.FLV, b.flv, c.avi, sub/d.Flv, sub/deep/e.flv, x.flv/ (a folder), y/f.flv, and links: a loop
@@ -104,6 +108,57 @@ void tst_FileSearch::missingFolderFindsNothing()
 {
     QTemporaryDir dir;
     QVERIFY(FindFlvFiles(dir.path() + "/missing", '/').isEmpty());
+}
+
+void tst_FileSearch::mediaNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("media");
+    for (const char *name : {"clip.mp4", "IMG_0001.MOV", "show.mkv", "talk.webm", "song.flac",
+                             "old.flv", "tape.avi", "disc.VOB", "cam.m2ts", "voice.opus",
+                             "a.b.mp3", "track.wma", "x.3gp"})
+        QTest::newRow(name) << QString(name) << true;
+    for (const char *name : {"notes.txt", "mp4", "clip.mp4.part", "clip.", "photo.jpg",
+                             "subs.srt", "clip.mp4x", "archive.tar.gz"})
+        QTest::newRow(name) << QString(name) << false;
+}
+
+void tst_FileSearch::mediaNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, media);
+    QCOMPARE(IsMediaFileName(name), media);
+}
+
+// A phone's and a download folder: every audio and video file in any letter case, through the
+// worker as through the plain call; the rest stays out.
+void tst_FileSearch::findsMediaOfToday()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    for (const char *name : {"clip.mp4", "DCIM/IMG_1.MOV", "DCIM/deep/show.MKV", "dl/talk.webm",
+                             "music/song.flac", "old.flv", "notes.txt", "DCIM/thumb.jpg",
+                             "folder.mp4/inner.m4a"})
+        touch(root + '/' + name);
+    QStringList expected;
+    for (const char *name : {"clip.mp4", "DCIM/IMG_1.MOV", "DCIM/deep/show.MKV", "dl/talk.webm",
+                             "music/song.flac", "old.flv", "folder.mp4/inner.m4a"})
+        expected << root + '/' + name;
+    expected.sort();
+
+    QStringList found = FindMediaFiles(root, '/');
+    found.sort();
+    QCOMPARE(found, expected);
+
+    FileSearch search(root, '/', SearchFor::Media);
+    QSignalSpy spy(&search, &FileSearch::finished);
+    search.start();
+    QVERIFY(spy.wait());
+    QStringList fromWorker = spy.at(0).at(0).toStringList();
+    fromWorker.sort();
+    QCOMPARE(fromWorker, expected);
+    // The FLV search beside it stays as it was.
+    QCOMPARE(FindFlvFiles(root, '/'), QStringList{root + "/old.flv"});
 }
 
 QTEST_GUILESS_MAIN(tst_FileSearch)
