@@ -1,6 +1,7 @@
 #include "ffmpegjob.h"
 
 #include "ffmpegtext.h"
+#include "platform/partialname.h"
 #include "sourcecarry.h"
 
 #include <QCoreApplication>
@@ -80,6 +81,7 @@ FfmpegJob::FfmpegJob(QString toolName, AdapterPlan plan, ProgressStyle style, QO
     m_killTimer.setSingleShot(true);
     m_killTimer.setInterval(killDelayMs);
     connect(&m_killTimer, &QTimer::timeout, &m_process, &QProcess::kill);
+    connect(&m_outputCheck, &OutputCheck::finished, this, &FfmpegJob::onOutputChecked);
 #ifdef Q_OS_LINUX
     const pid_t adapter = ::getpid();
     m_process.setChildProcessModifier([adapter] {
@@ -149,11 +151,13 @@ void FfmpegJob::start()
     m_plan.outputPath = target.absoluteFilePath();
     if (target.isDir())
         return fail(QStringLiteral("output is a folder: %1").arg(m_plan.outputPath), exitBadFile);
+    // The partial file first: a handed one that is refused leaves the output's name untouched,
+    // whatever holds it.
+    if (!preparePartial(&why))
+        return fail(why, exitBadFile);
     m_target = OutputTarget(m_plan.outputPath);
     if (!m_target.inspect(&why))
         return fail(why, exitNameTaken);
-    if (!preparePartial(&why))
-        return fail(why, exitBadFile);
 
     for (const QString &warning : std::as_const(m_plan.warnings))
         warn(warning);
@@ -247,12 +251,13 @@ bool FfmpegJob::preparePartial(QString *why)
         m_partial = PartialFile::create(m_plan.outputPath, QCoreApplication::applicationPid(), why);
         return !m_partial.isNull();
     }
-    // The program made it for this run: an empty file beside the output, so that the finished
-    // file is renamed into place within one folder.
+    // The program made it for this run: an empty file of the partial form of this output, so
+    // that the finished file is renamed into place within one folder. Anything else (a file of
+    // the user's, the output itself) is refused and left as it is.
     const QFileInfo info(handed);
     if (!info.isFile() || info.isSymLink() || info.size() != 0
-        || info.absolutePath() != QFileInfo(m_plan.outputPath).absolutePath()) {
-        *why = QStringLiteral("%1 names %2, which is no empty file beside the output")
+        || !IsPartialPathFor(info.absoluteFilePath(), m_plan.outputPath)) {
+        *why = QStringLiteral("%1 names %2, which is no empty partial file of this output")
                    .arg(QLatin1String(PartialFileVariable), handed);
         return false;
     }
@@ -265,6 +270,8 @@ void FfmpegJob::runFfmpeg()
     m_state = State::Running;
     m_lines = LineSplitter();
     m_lastLines.clear();
+    m_outputStreams = OutputStreams();
+    m_writeFailed = false;
     m_repairsTriggered.clear();
     m_lastSeconds = 0;
     m_lastFrame = 0;
@@ -314,6 +321,8 @@ void FfmpegJob::handleLine(const QByteArray &line)
 {
     const bool described = m_input.described;
     readInputLength(m_input, line);
+    readOutputStreams(m_outputStreams, line);
+    m_writeFailed = m_writeFailed || isWriteError(line);
     // An intermediate that would keep one of several audio tracks is made again with them all.
     if (m_plan.intermediate && !described && m_input.described && m_input.audioStreams > 1
         && m_plan.streamOptions.isEmpty() && m_state == State::Running) {
@@ -381,7 +390,8 @@ void FfmpegJob::conclude(int exitCode, QProcess::ExitStatus status)
 {
     if (status != QProcess::NormalExit)
         return fail(QStringLiteral("ffmpeg crashed"));
-    if (exitCode != 0) {
+    // A write error met only as the file was closed (a full disk) leaves FFmpeg's exit code at 0.
+    if (exitCode != 0 || m_writeFailed) {
         if (const qsizetype repair = nextRepair(); repair >= 0) {
             warn(m_plan.repairs[repair].note);
             m_repairsApplied.insert(repair);
@@ -389,9 +399,11 @@ void FfmpegJob::conclude(int exitCode, QProcess::ExitStatus status)
             return runFfmpeg();
         }
         const QString cause = failureCause(m_lastLines, m_partial.path(), m_plan.outputPath);
-        return fail(cause.isEmpty()
-                        ? QStringLiteral("ffmpeg failed with exit code %1").arg(exitCode)
-                        : cause);
+        if (!cause.isEmpty())
+            return fail(cause);
+        return fail(exitCode != 0 ? QStringLiteral("ffmpeg failed with exit code %1").arg(exitCode)
+                                  : QStringLiteral("ffmpeg could not finish writing %1")
+                                        .arg(QDir::toNativeSeparators(m_plan.outputPath)));
     }
     // An input whose data ends before its index says (a cut-off download) converts without an
     // error from FFmpeg; only the length written tells.
@@ -404,7 +416,7 @@ void FfmpegJob::conclude(int exitCode, QProcess::ExitStatus status)
             return checkAudioLength(expected);
         return failShort(expected);
     }
-    finishSuccessfully();
+    checkOutput();
 }
 
 void FfmpegJob::checkAudioLength(double expected)
@@ -436,13 +448,35 @@ void FfmpegJob::onAudioLengthProbed(double expected)
     if (m_probe.exitStatus() != QProcess::NormalExit || m_probe.exitCode() != 0 || !ok
         || !std::isfinite(audio) || audio <= 0 || endedShort(audio, m_lastSeconds))
         return failShort(expected);
-    finishSuccessfully();
+    checkOutput();
 }
 
 void FfmpegJob::failShort(double expected)
 {
     fail(QStringLiteral("the input ended at %1 s of %2 s")
              .arg(secondsText(m_lastSeconds), secondsText(expected)));
+}
+
+// Checked against what FFmpeg said it wrote; a run that described no output (no such FFmpeg
+// here) has nothing to be checked against, and without ffprobe FFmpeg's word stands.
+void FfmpegJob::checkOutput()
+{
+    const QString ffprobe = locateFfprobe(m_ffmpeg);
+    if (ffprobe.isEmpty() || (!m_outputStreams.video && !m_outputStreams.audio))
+        return finishSuccessfully();
+    m_state = State::Probing;
+    m_outputCheck.start(ffprobe, m_partial.path(),
+                        {m_outputStreams.video, m_outputStreams.audio, m_lastSeconds});
+}
+
+void FfmpegJob::onOutputChecked(const QString &failure)
+{
+    if (m_state != State::Probing) // stopped meanwhile
+        return;
+    if (!failure.isEmpty())
+        return fail(QStringLiteral("the output %1 is incomplete: %2")
+                        .arg(QDir::toNativeSeparators(m_plan.outputPath), failure));
+    finishSuccessfully();
 }
 
 void FfmpegJob::finishSuccessfully()
