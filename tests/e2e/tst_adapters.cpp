@@ -217,6 +217,8 @@ private slots:
     void reasonIsTheLastLine();
     void fullDisk_data();
     void fullDisk();
+    void damagedOutput_data();
+    void damagedOutput();
     void cutOffInput_data();
     void cutOffInput();
     void awkwardNames();
@@ -730,6 +732,48 @@ void tst_Adapters::fullDisk()
                  .hasMatch(),
              errors.right(600).constData());
     QCOMPARE(entriesOf(folder), QStringList());
+}
+
+// A file system that loses the end of a file without a word (FFmpeg reports no error) leaves no
+// output that looks finished either: the finished file is checked against what FFmpeg said it
+// wrote. FFmpeg here is the real one, behind a wrapper that cuts its output to a third.
+void tst_Adapters::damagedOutput_data()
+{
+    QTest::addColumn<OutputFormat>("format");
+    QTest::addColumn<bool>("onePass");
+
+    QTest::newRow("mpg, cut short") << OutputFormat::Mpg << false;
+    QTest::newRow("mov, its index gone") << OutputFormat::Mov << true;
+    QTest::newRow("3gp, the intermediate cut") << OutputFormat::Phone3gp << false;
+}
+
+void tst_Adapters::damagedOutput()
+{
+    QFETCH(OutputFormat, format);
+    QFETCH(bool, onePass);
+
+    const QString wrapper = m_dir.filePath("cutting-ffmpeg");
+    QFile script(wrapper);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nffmpeg \"$@\" || exit\nfor out; do :; done\nout=${out#file:}\n"
+                 "truncate -s $(($(stat -c %s \"$out\") / 3)) \"$out\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("VELKARIN_FFMPEG", QFile::encodeName(wrapper));
+    const auto unset = qScopeGuard([] { qunsetenv("VELKARIN_FFMPEG"); });
+
+    const QString input = source("full");
+    QVERIFY(!input.isEmpty());
+    QByteArray errors;
+    int exitCode = 0;
+    QVERIFY(convert(format, input, {}, &errors, onePass, &exitCode).isEmpty());
+    QCOMPARE(exitCode, 1);
+    QVERIFY2(QRegularExpression("^(conv|coder|coder2): the output .+ is incomplete: it (does not "
+                                "open as media|lasts [0-9.]+ s of 40\\.0 s)$")
+                 .match(lastLine(errors))
+                 .hasMatch(),
+             errors.right(600).constData());
+    QCOMPARE(entriesOf(m_out), QStringList());
 }
 
 // An input whose data stops before its index says (a cut-off download) is a failure, with the
