@@ -82,6 +82,7 @@ FfmpegJob::FfmpegJob(QString toolName, AdapterPlan plan, ProgressStyle style, QO
     m_killTimer.setInterval(killDelayMs);
     connect(&m_killTimer, &QTimer::timeout, &m_process, &QProcess::kill);
     connect(&m_outputCheck, &OutputCheck::finished, this, &FfmpegJob::onOutputChecked);
+    connect(&m_describer, &SourceDescriber::finished, this, &FfmpegJob::onSourceDescribed);
 #ifdef Q_OS_LINUX
     const pid_t adapter = ::getpid();
     m_process.setChildProcessModifier([adapter] {
@@ -172,29 +173,14 @@ void FfmpegJob::startDescribing()
     const QString ffprobe = m_plan.intermediate ? QString() : locateFfprobe(m_ffmpeg);
     if (ffprobe.isEmpty())
         return;
-    m_describing = true;
-    connect(&m_describe, &QProcess::finished, this, &FfmpegJob::onSourceDescribed);
-    connect(&m_describe, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            endDescribing();
-    });
-    m_describe.setStandardErrorFile(QProcess::nullDevice());
-    m_describe.start(
-        ffprobe,
-        describeArguments(m_plan.sourcePath.isEmpty() ? m_plan.inputPath : m_plan.sourcePath));
+    m_describer.start(ffprobe, m_plan.sourcePath.isEmpty() ? m_plan.inputPath : m_plan.sourcePath);
 }
 
-void FfmpegJob::onSourceDescribed()
+void FfmpegJob::onSourceDescribed(const SourceFacts &facts)
 {
-    if (!m_describing)
-        return;
-    // A source ffprobe cannot read is left to FFmpeg, whose own message then says why.
-    const std::optional<SourceDescription> source
-        = m_describe.exitStatus() == QProcess::NormalExit && m_describe.exitCode() == 0
-        ? ::describeSource(m_describe.readAllStandardOutput())
-        : std::nullopt;
-    if (source && !ownChoiceKeepsAll(m_plan, *source))
-        return takeDescription(*source);
+    m_source = facts;
+    if (facts.description && !ownChoiceKeepsAll(m_plan, *facts.description))
+        return takeDescription(*facts.description);
     endDescribing();
 }
 
@@ -202,7 +188,6 @@ void FfmpegJob::onSourceDescribed()
 // or it fails with the reason when the source cannot give this output.
 void FfmpegJob::takeDescription(const SourceDescription &source)
 {
-    m_describing = false;
     if (m_state != State::Running)
         return; // stopping
     AdapterPlan described = m_plan;
@@ -236,7 +221,6 @@ void FfmpegJob::takeDescription(const SourceDescription &source)
 // The run under way writes all there is (or nothing tells otherwise): its end counts.
 void FfmpegJob::endDescribing()
 {
-    m_describing = false;
     if (m_heldEnd && m_state == State::Running) {
         const auto [exitCode, status] = *m_heldEnd;
         m_heldEnd.reset();
@@ -286,7 +270,7 @@ void FfmpegJob::stop(int signalNumber)
     case State::Done:
         return;
     case State::Idle:
-    case State::Probing:
+    case State::Checking:
         return fail(QStringLiteral("stopped by %1").arg(signalName(signalNumber)),
                     128 + signalNumber);
     case State::Running:
@@ -379,7 +363,7 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
     }
     if (!m_describedFailure.isEmpty())
         return fail(m_describedFailure);
-    if (m_describing) {
+    if (m_describer.isRunning()) {
         m_heldEnd = std::pair{exitCode, status};
         return;
     }
@@ -412,42 +396,10 @@ void FfmpegJob::conclude(int exitCode, QProcess::ExitStatus status)
     if (endedShort(expected, m_lastSeconds)) {
         // A video's sound may simply end before its picture; only the audio track's own length,
         // which FFmpeg does not print for most containers, tells that from a cut-off file.
-        if (!keepsVideo && m_input.audio <= 0)
-            return checkAudioLength(expected);
-        return failShort(expected);
+        if (keepsVideo || m_input.audio > 0 || m_source.soundSeconds <= 0
+            || endedShort(m_source.soundSeconds, m_lastSeconds))
+            return failShort(expected);
     }
-    checkOutput();
-}
-
-void FfmpegJob::checkAudioLength(double expected)
-{
-    const QString ffprobe = locateFfprobe(m_ffmpeg);
-    if (ffprobe.isEmpty())
-        return failShort(expected);
-    m_state = State::Probing;
-    connect(&m_probe, &QProcess::finished, this,
-            [this, expected] { onAudioLengthProbed(expected); });
-    connect(&m_probe, &QProcess::errorOccurred, this,
-            [this, expected](QProcess::ProcessError error) {
-                if (error == QProcess::FailedToStart && m_state == State::Probing)
-                    failShort(expected);
-            });
-    m_probe.setStandardErrorFile(QProcess::nullDevice());
-    m_probe.start(ffprobe,
-                  {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=duration",
-                   "-of", "csv=p=0", QStringLiteral("file:") + m_plan.inputPath});
-}
-
-void FfmpegJob::onAudioLengthProbed(double expected)
-{
-    if (m_state != State::Probing) // stopped meanwhile
-        return;
-    bool ok = false;
-    const double audio
-        = QString::fromLatin1(m_probe.readAllStandardOutput()).trimmed().toDouble(&ok);
-    if (m_probe.exitStatus() != QProcess::NormalExit || m_probe.exitCode() != 0 || !ok
-        || !std::isfinite(audio) || audio <= 0 || endedShort(audio, m_lastSeconds))
-        return failShort(expected);
     checkOutput();
 }
 
@@ -464,14 +416,14 @@ void FfmpegJob::checkOutput()
     const QString ffprobe = locateFfprobe(m_ffmpeg);
     if (ffprobe.isEmpty() || (!m_outputStreams.video && !m_outputStreams.audio))
         return finishSuccessfully();
-    m_state = State::Probing;
+    m_state = State::Checking;
     m_outputCheck.start(ffprobe, m_partial.path(),
                         {m_outputStreams.video, m_outputStreams.audio, m_lastSeconds});
 }
 
 void FfmpegJob::onOutputChecked(const QString &failure)
 {
-    if (m_state != State::Probing) // stopped meanwhile
+    if (m_state != State::Checking) // stopped meanwhile
         return;
     if (!failure.isEmpty())
         return fail(QStringLiteral("the output %1 is incomplete: %2")
@@ -534,7 +486,7 @@ bool FfmpegJob::writeLine(const QByteArray &line)
 void FfmpegJob::writeOut(const QByteArray &line)
 {
     // Once stopping, nobody waits for progress (the reader may be what went away).
-    if (m_state != State::Running && m_state != State::Probing)
+    if (m_state != State::Running && m_state != State::Checking)
         return;
     // The reader went away (SIGPIPE is ignored, so this is an error): nobody wants the result.
     if (!writeLine(line)) {

@@ -7,6 +7,7 @@
 #include "outputtarget.h"
 #include "platform/partialfile.h"
 #include "sourcecarry.h"
+#include "sourcedescriber.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -54,14 +55,14 @@ private:
     enum class State {
         Idle, // not started
         Running, // FFmpeg converts (again, after a repair)
-        Probing, // ffprobe measures the input's audio track, or checks the finished file
+        Checking, // ffprobe checks the finished file
         Stopping, // FFmpeg was asked to quit and is killed after a bound
         Done // finished() is on its way; nothing changes any more
     };
 
     bool preparePartial(QString *why);
     void startDescribing();
-    void onSourceDescribed();
+    void onSourceDescribed(const SourceFacts &facts);
     void takeDescription(const SourceDescription &source);
     void endDescribing();
     void conclude(int exitCode, QProcess::ExitStatus status);
@@ -72,8 +73,6 @@ private:
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onError(QProcess::ProcessError error);
     qsizetype nextRepair() const;
-    void checkAudioLength(double expected);
-    void onAudioLengthProbed(double expected);
     void failShort(double expected);
     void checkOutput();
     void onOutputChecked(const QString &failure);
@@ -90,13 +89,11 @@ private:
     int m_stopSignal = 0; // what asked for the stop, while Stopping
     QString m_ffmpeg;
     QProcess m_process;
-    QProcess m_probe; // ffprobe, for an audio track's own length
     OutputCheck m_outputCheck;
-    // ffprobe, for the streams, tags and chapters of the source. It runs beside FFmpeg's first
-    // run, which goes on when FFmpeg's own choice keeps all there is and is run again with the
-    // described plan otherwise.
-    QProcess m_describe;
-    bool m_describing = false;
+    // Describes the source beside FFmpeg's first run, which goes on when FFmpeg's own choice
+    // keeps all there is and is run again with the described plan otherwise.
+    SourceDescriber m_describer;
+    SourceFacts m_source; // what the describer found
     bool m_restarting = false; // FFmpeg is killed to run again with the described plan
     QString m_describedFailure; // the source cannot give this output at all
     std::optional<std::pair<int, QProcess::ExitStatus>> m_heldEnd; // waits for the description
