@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 

@@ -24,11 +24,11 @@
 // program handed down in VELKARIN_PARTIAL, else one of its own), prints progress in the
 // adapter's style, and moves the file to its name only when FFmpeg succeeded without a write
 // error, wrote as much as the input said it holds, the file holds what FFmpeg said it wrote, and
-// nothing took the name meanwhile. A run that FFmpeg refuses in a
-// way the plan knows a repair for is made again with it. Failure, a stop request or a reader
-// that went away removes the partial file. Ends with finished(exit code): 0 done, 1 FFmpeg failed
-// or ended short, 2 bad input or output, 3 no FFmpeg, 4 the output name is taken, 128 + signal
-// when stopped.
+// nothing took the name meanwhile. A run that FFmpeg refuses in a way the plan knows a repair for
+// is made again with it. Failure, a stop request or a reader that went away removes the partial
+// file. Ends with finished(exit code): 0 done, 1 FFmpeg failed, ended short or left an incomplete
+// file, 2 bad input or output, 3 no FFmpeg, 4 the output name is taken, 128 + signal when
+// stopped.
 class FfmpegJob : public QObject {
     Q_OBJECT
 public:
