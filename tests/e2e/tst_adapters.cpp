@@ -726,7 +726,8 @@ void tst_Adapters::fullDisk()
     int exitCode = 0;
     QVERIFY(convert(format, input, {}, &errors, onePass, &exitCode).isEmpty());
     QCOMPARE(exitCode, 1);
-    QVERIFY2(QRegularExpression("^(conv|coder|coder2): cannot write " + QRegularExpression::escape(m_out)
+    QVERIFY2(QRegularExpression("^(conv|coder|coder2): cannot write "
+                                + QRegularExpression::escape(m_out)
                                 + "[0-9a-z]+-102030\\.[0-9a-z]+: No space left on device$")
                  .match(lastLine(errors))
                  .hasMatch(),
@@ -848,10 +849,11 @@ void tst_Adapters::longName_data()
 
     const QString chinese = QString::fromUtf8("视频片段视频片段视频片段"); // 36 bytes
     const QString a233 = QString(233, 'a');
-    QTest::newRow("243 bytes, as it is") << QString(207, 'a') + chinese << QString(207, 'a') + chinese;
+    QTest::newRow("243 bytes, as it is")
+        << QString(207, 'a') + chinese << QString(207, 'a') + chinese;
     QTest::newRow("245 bytes") << a233 + chinese.left(4) << a233 + chinese.left(3);
-    QTest::newRow("a source name of 255 bytes") << QString(248, 'a') + chinese.left(1)
-                                                << QString(244, 'a');
+    QTest::newRow("a source name of 255 bytes")
+        << QString(248, 'a') + chinese.left(1) << QString(244, 'a');
 }
 
 void tst_Adapters::longName()

@@ -702,8 +702,10 @@ void tst_AdapterOptions::outputVerdicts_data()
     QTest::addColumn<double>("seconds");
     QTest::addColumn<QString>("verdict");
 
-    const QByteArray both = R"({"streams":[{"codec_type":"video"},{"codec_type":"audio"}],"format":{"duration":"%1"}})";
-    const QByteArray sound = R"({"streams":[{"codec_type":"audio"}],"format":{"duration":"10.057143"}})";
+    const QByteArray both
+        = R"({"streams":[{"codec_type":"video"},{"codec_type":"audio"}],"format":{"duration":"%1"}})";
+    const QByteArray sound
+        = R"({"streams":[{"codec_type":"audio"}],"format":{"duration":"10.057143"}})";
     // clang-format off
     QTest::newRow("whole") << true << QByteArray(both).replace("%1", "10.080000") << true << 10.04 << "";
     QTest::newRow("a little longer") << true << QByteArray(both).replace("%1", "10.4") << true << 10.0 << "";
