@@ -1,5 +1,7 @@
 #include "sourcecarry.h"
 
+#include "platform/adaptercontract.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -276,9 +278,9 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
             o << "-c:s"
               << "mov_text";
         if (!pictures.isEmpty())
-            plan.warnings << QStringLiteral("picture subtitles (%1) left out: the container "
-                                            "holds none")
-                                 .arg(pictures.join(QStringLiteral(", ")));
+            plan.warnings << LeftOutNote(
+                QStringLiteral("picture subtitles (%1)").arg(pictures.join(QStringLiteral(", "))),
+                QStringLiteral("the container holds none"));
     }
 
     if (keeps->cover) {
