@@ -32,6 +32,8 @@ ParentWatch::ParentWatch(QObject *parent)
     m_parent = qEnvironmentVariableIntValue(ParentVariable, &named);
     if (!named || m_parent <= 0)
         m_parent = ::getppid();
+    // It names this process's parent only: what this process starts must not inherit it.
+    qunsetenv(ParentVariable);
     auto *pipe = new SignalPipe({ParentEndedSignal}, this);
     connect(pipe, &SignalPipe::received, this, &ParentWatch::check);
     // Continuing after a pause sends the same signal; the parent tells the two apart.
