@@ -2,6 +2,7 @@
 
 #include "convert/commandbuilder.h"
 #include "convert/outputnaming.h"
+#include "platform/adaptercontract.h"
 #include "process/dosoutputs.h"
 
 #include <QCoreApplication>
@@ -68,11 +69,10 @@ FailedFile failureOf(const QString &path, const QString &output, int exitCode, b
 // An adapter's warnings about parts of the source it could not take along (picture subtitles).
 QStringList leftOutNotes(const QString &output)
 {
-    static const QRegularExpression note(QStringLiteral(R"(^\w+: warning: (.* left out: .*)$)"));
     QStringList notes;
     for (const QString &line : outputLines(output))
-        if (const QRegularExpressionMatch m = note.match(line); m.hasMatch())
-            notes << m.captured(1);
+        if (const std::optional<QString> note = LeftOutNoteIn(line))
+            notes << *note;
     return notes;
 }
 
@@ -242,8 +242,7 @@ void ConversionJob::runStage(int stage)
     // Stage one's intermediate hands every audio track on; stage two takes the rest (tags,
     // chapters, subtitles) from the source itself.
     if (stageCount() == 2)
-        environment.insert(stage == 1 ? QStringLiteral("VELKARIN_INTERMEDIATE")
-                                      : QStringLiteral("VELKARIN_SOURCE"),
+        environment.insert(QLatin1String(stage == 1 ? IntermediateVariable : SourceVariable),
                            stage == 1 ? QStringLiteral("1") : m_input);
     if (stage == stageCount())
         m_output = command.outputPath;
