@@ -1,6 +1,5 @@
 #include "savedqueue.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -111,14 +110,4 @@ void SavedQueue::removeLeftovers(const RunLeftovers &leftovers)
         if (isPlainFile(QFileInfo(partial)))
             QFile::remove(partial);
     }
-}
-
-QString SavedQueuePath(const QString &programFolder, const QString &stateFolder, QChar separator)
-{
-    if (stateFolder.isEmpty())
-        return programFolder + separator + QStringLiteral("queue.json");
-    const QByteArray key
-        = QCryptographicHash::hash(programFolder.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return stateFolder + separator
-        + QStringLiteral("queue-%1.json").arg(QLatin1String(key.left(16)));
 }

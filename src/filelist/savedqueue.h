@@ -37,8 +37,3 @@ struct SavedQueue {
 
     friend bool operator==(const SavedQueue &, const SavedQueue &) = default;
 };
-
-// The saved queue of the program folder: inside it when portable (stateFolder empty), else in
-// the state folder under a name of the program folder's own, so each program folder keeps its
-// own queue.
-QString SavedQueuePath(const QString &programFolder, const QString &stateFolder, QChar separator);

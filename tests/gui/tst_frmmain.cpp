@@ -470,7 +470,8 @@ void tst_frmMain::fifoAsSetupFileGivesDefaults()
     QVERIFY(::mkfifo(QFile::encodeName(m_folder->setupPath()).constData(), 0600) == 0);
     frmMain window(m_folder->home);
     QCOMPARE(box(window, "cmbOF")->currentIndex(), 0);
-    QCOMPARE(child<QLineEdit>(window, "txtPath")->text(), window.layout().defaultOutputFolder());
+    QCOMPARE(child<QLineEdit>(window, "txtPath")->text(),
+             window.layout().location(Location::DefaultOutput));
 }
 
 void tst_frmMain::progressBarReadsAsOne()

@@ -31,7 +31,6 @@ private slots:
     void leftoversOfADeadRunAreRemoved();
     void restoreKeepsOrderAndMarksAndDropsMissingFiles();
     void everyChangeIsWrittenOnceASecondAtMost();
-    void eachProgramFolderHasItsOwnQueue();
 };
 
 void tst_SavedQueue::roundTrip()
@@ -147,16 +146,6 @@ void tst_SavedQueue::everyChangeIsWrittenOnceASecondAtMost()
     QCOMPARE(SavedQueue::load(path).entries.size(), 49); // not yet
     QTRY_COMPARE_WITH_TIMEOUT(SavedQueue::load(path).entries.size(), 48, 3000);
     QVERIFY(QFileInfo(path).lastModified() > written);
-}
-
-void tst_SavedQueue::eachProgramFolderHasItsOwnQueue()
-{
-    QCOMPARE(SavedQueuePath("/opt/velkarin", {}, '/'), "/opt/velkarin/queue.json");
-    const QString one = SavedQueuePath("/opt/velkarin/bin", "/home/u/.local/state/velkarin", '/');
-    const QString two = SavedQueuePath("/usr/bin", "/home/u/.local/state/velkarin", '/');
-    QVERIFY(one.startsWith("/home/u/.local/state/velkarin/queue-"));
-    QVERIFY(one != two);
-    QCOMPARE(SavedQueuePath("/usr/bin", "/home/u/.local/state/velkarin", '/'), two);
 }
 
 QTEST_GUILESS_MAIN(tst_SavedQueue)
