@@ -182,6 +182,8 @@ RunLeftovers ConversionJob::leftovers() const
         leftovers.claims << m_claim;
     if (!m_partial.isNull())
         leftovers.partials << m_partial.path();
+    if (!leftovers.claims.isEmpty() || !leftovers.partials.isEmpty())
+        leftovers.folders << QDir::cleanPath(m_settings.outputFolder);
     return leftovers;
 }
 

@@ -1,5 +1,7 @@
 #include "savedqueue.h"
 
+#include "platform/partialname.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +40,10 @@ RunLeftovers &RunLeftovers::operator+=(const RunLeftovers &other)
 {
     claims += other.claims;
     partials += other.partials;
+    for (const QString &folder : other.folders) {
+        if (!folders.contains(folder))
+            folders << folder;
+    }
     return *this;
 }
 
@@ -70,6 +76,7 @@ SavedQueue SavedQueue::load(const QString &path, QString *error)
     const QJsonObject leftovers = root.value(QLatin1String("leftovers")).toObject();
     queue.leftovers.claims = toStrings(leftovers.value(QLatin1String("claims")));
     queue.leftovers.partials = toStrings(leftovers.value(QLatin1String("partials")));
+    queue.leftovers.folders = toStrings(leftovers.value(QLatin1String("folders")));
     return queue;
 }
 
@@ -87,7 +94,8 @@ bool SavedQueue::save(const QString &path, QString *error) const
         {QLatin1String("files"), files},
         {QLatin1String("leftovers"),
          QJsonObject{{QLatin1String("claims"), toArray(leftovers.claims)},
-                     {QLatin1String("partials"), toArray(leftovers.partials)}}},
+                     {QLatin1String("partials"), toArray(leftovers.partials)},
+                     {QLatin1String("folders"), toArray(leftovers.folders)}}},
     };
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
@@ -101,13 +109,21 @@ bool SavedQueue::save(const QString &path, QString *error) const
 
 void SavedQueue::removeLeftovers(const RunLeftovers &leftovers)
 {
+    QStringList folders;
+    for (const QString &folder : leftovers.folders)
+        folders << QDir::cleanPath(folder);
+    const auto ours = [&folders](const QFileInfo &info, bool (*hasForm)(const QString &)) {
+        return isPlainFile(info) && hasForm(info.fileName())
+            && folders.contains(QDir::cleanPath(info.absolutePath()));
+    };
     for (const QString &claim : leftovers.claims) {
-        const QFileInfo info(claim);
-        if (isPlainFile(info) && info.size() == 0)
-            QFile::remove(claim);
+        const QFileInfo info(QDir::cleanPath(claim));
+        if (ours(info, HasClaimForm) && info.size() == 0)
+            QFile::remove(info.filePath());
     }
     for (const QString &partial : leftovers.partials) {
-        if (isPlainFile(QFileInfo(partial)))
-            QFile::remove(partial);
+        const QFileInfo info(QDir::cleanPath(partial));
+        if (ours(info, HasPartialForm))
+            QFile::remove(info.filePath());
     }
 }

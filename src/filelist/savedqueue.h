@@ -4,11 +4,13 @@
 #include <QString>
 #include <QStringList>
 
-// What runs under way have made in the output and work folders, which their end would remove: the
-// claimed output names (empty until the tool's file replaces them) and the partial files.
+// What runs under way have made in the output folders, which their end would remove: the claimed
+// output names (empty until the tool's file replaces them) and the partial files; and the output
+// folders the runs write into, the only ones a leftover may lie in.
 struct RunLeftovers {
     QStringList claims;
     QStringList partials;
+    QStringList folders;
 
     RunLeftovers &operator+=(const RunLeftovers &other);
     friend bool operator==(const RunLeftovers &, const RunLeftovers &) = default;
@@ -32,7 +34,9 @@ struct SavedQueue {
     bool save(const QString &path, QString *error = nullptr) const;
 
     // Removes each leftover that is still what the run left: an empty claimed name, a partial
-    // file. A claim the tool's finished file replaced is not a leftover and stays.
+    // file, each a plain file of the program's own name form in one of the recorded output
+    // folders. A claim the tool's finished file replaced is not a leftover and stays, and a name
+    // of any other form or place is no leftover of ours, whatever the file says.
     static void removeLeftovers(const RunLeftovers &leftovers);
 
     friend bool operator==(const SavedQueue &, const SavedQueue &) = default;

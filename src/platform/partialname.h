@@ -15,3 +15,10 @@
 // The partial name fits wherever the final name fits (255 bytes per name on Linux, 255 UTF-16
 // units on Windows): the stem is shortened, whole characters at a time, never the folder.
 QString PartialPathFor(const QString &outputPath, qint64 pid, int variant = 1);
+
+// Whether a file name (without its folder) has the form PartialPathFor gives.
+bool HasPartialForm(const QString &fileName);
+
+// Whether a file name (without its folder) has the form of the program's output names, which a
+// run claims before its tool fills them: name-HMS.ext, or name-HMS-N.ext when that was taken.
+bool HasClaimForm(const QString &fileName);

@@ -29,6 +29,8 @@ private slots:
     void unreadableFileIsAnEmptyQueue_data();
     void unreadableFileIsAnEmptyQueue();
     void leftoversOfADeadRunAreRemoved();
+    void onlyTheProgramsOwnLeftoversAreRemoved_data();
+    void onlyTheProgramsOwnLeftoversAreRemoved();
     void restoreKeepsOrderAndMarksAndDropsMissingFiles();
     void everyChangeIsWrittenOnceASecondAtMost();
 };
@@ -41,7 +43,7 @@ void tst_SavedQueue::roundTrip()
     queue.entries = {{"/in/a \"quoted\", b.flv", {}},
                      {"/in/新しい\nline.avi", "error: cannot read it"},
                      {"/in/a \"quoted\", b.flv", {}}};
-    queue.leftovers = {{"/out/a-9530.mpg"}, {"/out/.a-9530.1234.part.mpg"}};
+    queue.leftovers = {{"/out/a-9530.mpg"}, {"/out/.a-9530.1234.part.mpg"}, {"/out"}};
     const QString path = dir.filePath("state/queue.json");
     QString error;
     QVERIFY2(queue.save(path, &error), qPrintable(error));
@@ -84,9 +86,62 @@ void tst_SavedQueue::leftoversOfADeadRunAreRemoved()
     writeFile(dir.filePath("target"), {});
     QVERIFY(QFile::link(dir.filePath("target"), linked));
 
-    SavedQueue::removeLeftovers({{claim, finished, dir.filePath("gone.mpg")}, {partial, linked}});
+    SavedQueue::removeLeftovers(
+        {{claim, finished, dir.filePath("gone-1.mpg")}, {partial, linked}, {dir.path()}});
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
              QStringList({".c-9532.77.part.mpg", "b-9531.mpg", "target"}));
+}
+
+// A queue file is no list of files to delete: a leftover goes only when it has the form of the
+// program's own partial or claimed name and lies in an output folder the run recorded.
+void tst_SavedQueue::onlyTheProgramsOwnLeftoversAreRemoved_data()
+{
+    QTest::addColumn<QString>("kind"); // "claims" or "partials"
+    QTest::addColumn<QString>("name"); // below the temporary folder
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("the user's notes named as a partial") << "partials"
+                                                         << "out/notes.txt" << false;
+    QTest::newRow("the user's empty file named as a claim") << "claims"
+                                                            << "out/notes.txt" << false;
+    QTest::newRow("a partial's form outside the output folder")
+        << "partials"
+        << "elsewhere/.a-9530.77.part.mpg" << false;
+    QTest::newRow("a claim's form outside the output folder") << "claims"
+                                                              << "elsewhere/a-9530.mpg" << false;
+    QTest::newRow("a partial's form above the output folder")
+        << "partials"
+        << "out/../.a-9530.77.part.mpg" << false;
+    QTest::newRow("a partial of the run") << "partials"
+                                          << "out/.a-9530.77.part.mpg" << true;
+    QTest::newRow("a numbered partial of the run") << "partials"
+                                                   << "out/.a-9530.77-2.part.mpg" << true;
+    QTest::newRow("a claim of the run") << "claims"
+                                        << "out/a-9530.mpg" << true;
+    QTest::newRow("a numbered claim of the run") << "claims"
+                                                 << "out/a b-13-3.mp3" << true;
+}
+
+void tst_SavedQueue::onlyTheProgramsOwnLeftoversAreRemoved()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    QVERIFY(QDir().mkpath(dir.filePath("elsewhere")));
+    const QString path = dir.filePath(name);
+    writeFile(path, {});
+    // Written as a hand (or another program) would: the format is plain JSON.
+    const QString queue = dir.filePath("out/queue.json");
+    writeFile(queue,
+              QStringLiteral(R"({"version": 1, "files": [], "leftovers": {"%1": ["%2"],
+                                       "folders": ["%3"]}})")
+                  .arg(kind, path, dir.filePath("out"))
+                  .toUtf8());
+    FileList list;
+    QueueKeeper keeper(list, queue);
+    keeper.restore();
+    QCOMPARE(QFile::exists(path), !removed);
 }
 
 void tst_SavedQueue::restoreKeepsOrderAndMarksAndDropsMissingFiles()
@@ -94,12 +149,13 @@ void tst_SavedQueue::restoreKeepsOrderAndMarksAndDropsMissingFiles()
     QTemporaryDir dir;
     const QString a = dir.filePath("a.flv");
     const QString b = dir.filePath("b.avi");
-    const QString claim = dir.filePath("out-a.mpg");
+    const QString claim = dir.filePath("out-a-1.mpg");
     for (const QString &path : {a, b, claim})
         writeFile(path, path == claim ? QByteArray() : QByteArrayLiteral("clip"));
     SavedQueue saved;
     saved.entries = {{b, "the tool crashed"}, {dir.filePath("gone.flv"), {}}, {a, {}}, {b, {}}};
     saved.leftovers.claims = {claim};
+    saved.leftovers.folders = {dir.path()};
     const QString path = dir.filePath("queue.json");
     QVERIFY(saved.save(path));
 
