@@ -227,6 +227,8 @@ int RunBatchCommand(const CommandLineRequest &request, const QString &executable
         return 1;
     }
     layout.workFolder = work.path();
+    if (const QString problem = layout.stateProblem(); !problem.isEmpty())
+        QTextStream(stderr) << "velkarin: no logs are written: " << problem << '\n';
     BatchCommand command(request, layout, isatty(fileno(stderr)) != 0);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &command,
                      [&command](int signalNumber) { command.stop(128 + signalNumber); });

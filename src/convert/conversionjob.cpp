@@ -135,8 +135,9 @@ void ConversionJob::start(const QString &inputPath, const QString &subfolder)
     m_claim.clear();
     m_notes.clear();
     m_settings = readSettings();
-    // Without a log the file is converted all the same.
-    m_log.open(m_layout.location(Location::Logs), inputPath, QDateTime::currentDateTime());
+    // Without a log the file is converted all the same; none where others may change the folder.
+    if (m_layout.stateProblem().isEmpty())
+        m_log.open(m_layout.location(Location::Logs), inputPath, QDateTime::currentDateTime());
     // A stale intermediate of an earlier file must never become this file's output.
     if (stageCount() == 2)
         QFile::remove(m_layout.intermediatePath());

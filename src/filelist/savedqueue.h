@@ -28,9 +28,17 @@ struct SavedQueue {
     QList<Entry> entries;
     RunLeftovers leftovers;
 
-    // A missing file is an empty queue; a damaged one too, with *error saying why.
-    static SavedQueue load(const QString &path, QString *error = nullptr);
+    // A larger file is refused unread.
+    static constexpr qint64 MaxFileBytes = 32 * 1024 * 1024;
+
+    // A missing file is an empty queue; a damaged one too, with *error saying why. A file that is
+    // not the user's own plain file (a link, a FIFO or a device, another user's file, one that
+    // others may change, one larger than MaxFileBytes) is refused at once, unread and without
+    // waiting: an empty queue, *error saying why and *refused set.
+    static SavedQueue load(const QString &path, QString *error = nullptr, bool *refused = nullptr);
     // False, with *error saying why, when the file cannot be written; the old file then stays.
+    // Written whole into a new file renamed into place, only into a folder of the user's own and
+    // never over a link or anything but a plain file.
     bool save(const QString &path, QString *error = nullptr) const;
 
     // Removes each leftover that is still what the run left: an empty claimed name, a partial

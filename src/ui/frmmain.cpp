@@ -124,8 +124,25 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     setWindowTitle(ProgramName);
     lblWeb->setText(ProgramName);
     LoadOptions(m_options, m_layout.location(Location::Options));
-    m_queueKeeper = new QueueKeeper(*m_fileList, m_layout.location(Location::SavedQueue), this);
-    lblStatus->setText(QueueKeeper::restoredText(m_queueKeeper->restore()).toHtmlEscaped());
+    const QString stateProblem = m_layout.stateProblem();
+    m_queueKeeper
+        = new QueueKeeper(*m_fileList, m_layout.location(Location::SavedQueue), stateProblem, this);
+    const QueueKeeper::Restored restored = m_queueKeeper->restore();
+    // One note, on stderr and in the status line, without holding up the window.
+    if (const QString problem = m_queueKeeper->problem(); !problem.isEmpty()) {
+        const bool noLogs = !stateProblem.isEmpty();
+        qWarning().noquote() << QStringLiteral("velkarin: %1: %2")
+                                    .arg(noLogs ? QStringLiteral(
+                                             "the queue is not kept and no logs are written")
+                                                : QStringLiteral("the queue is not kept"),
+                                         problem);
+        lblStatus->setText(
+            (noLogs ? tr("不保存文件列表，也不写日志：%1") : tr("不保存文件列表：%1"))
+                .arg(problem)
+                .toHtmlEscaped());
+    } else {
+        lblStatus->setText(QueueKeeper::restoredText(restored).toHtmlEscaped());
+    }
 }
 
 frmMain::~frmMain()

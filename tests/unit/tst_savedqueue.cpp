@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -32,6 +35,8 @@ private slots:
     void onlyTheProgramsOwnLeftoversAreRemoved_data();
     void onlyTheProgramsOwnLeftoversAreRemoved();
     void restoreKeepsOrderAndMarksAndDropsMissingFiles();
+    void aQueueFileNotOursIsNeitherReadNorReplaced_data();
+    void aQueueFileNotOursIsNeitherReadNorReplaced();
     void everyChangeIsWrittenOnceASecondAtMost();
 };
 
@@ -142,6 +147,77 @@ void tst_SavedQueue::onlyTheProgramsOwnLeftoversAreRemoved()
     QueueKeeper keeper(list, queue);
     keeper.restore();
     QCOMPARE(QFile::exists(path), !removed);
+}
+
+// Whatever stands in the queue file's place that is not the user's own plain file is refused at
+// once (a FIFO would block the window before it shows) and never written through or replaced.
+void tst_SavedQueue::aQueueFileNotOursIsNeitherReadNorReplaced_data()
+{
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("a link") << "link"
+                            << "is a link";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "is not a plain file";
+    QTest::newRow("100 MB") << "huge"
+                            << "is larger than 32 MB";
+    QTest::newRow("others may change it") << "0666"
+                                          << "may be changed by other users (mode 0666)";
+    QTest::newRow("another user's") << "nobody"
+                                    << "belongs to another user (uid 65534)";
+}
+
+void tst_SavedQueue::aQueueFileNotOursIsNeitherReadNorReplaced()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("queue.json");
+    const QString target = dir.filePath("target.txt");
+    const QByteArray queueText = R"({"version": 1, "files": [{"path": "/in/a.flv"}]})";
+    if (make == "link") {
+        writeFile(target, "the user's own file");
+        QVERIFY(QFile::link(target, path));
+    } else if (make == "fifo") {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (make == "huge") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(100 * 1024 * 1024)); // sparse: made at once
+    } else {
+        writeFile(path, queueText);
+        if (make == "nobody" && ::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
+            QSKIP("cannot give a file to another user here");
+        if (make != "nobody")
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), make.toUInt(nullptr, 8)) == 0);
+    }
+    const auto before = [&] {
+        const QFileInfo info(path);
+        return QStringList{QString::number(info.size()), info.symLinkTarget(),
+                           QString::number(info.lastModified().toMSecsSinceEpoch())};
+    }();
+
+    QString error;
+    bool refused = false;
+    QCOMPARE(SavedQueue::load(path, &error, &refused), SavedQueue());
+    QVERIFY(refused);
+    QCOMPARE(error, QDir::toNativeSeparators(path) + ": " + problem);
+
+    FileList list;
+    QueueKeeper keeper(list, path);
+    QCOMPARE(keeper.restore().restored, 0);
+    QCOMPARE(keeper.problem(), error);
+    list.AddPath(dir.filePath("new.flv"));
+    keeper.flush();
+    const QFileInfo info(path);
+    QCOMPARE((QStringList{QString::number(info.size()), info.symLinkTarget(),
+                          QString::number(info.lastModified().toMSecsSinceEpoch())}),
+             before);
+    if (make == "link")
+        QCOMPARE(QFile(target).size(), qint64(19));
+    // Saving by itself refuses the same places.
+    if (make == "link" || make == "fifo")
+        QVERIFY(!SavedQueue().save(path));
 }
 
 void tst_SavedQueue::restoreKeepsOrderAndMarksAndDropsMissingFiles()
