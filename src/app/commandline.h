@@ -2,6 +2,8 @@
 
 #include "convert/conversionsettings.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +43,11 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments);
 QString LanguageOption(const QStringList &arguments);
 
 // The usage errors and the texts below speak the language of the installed translation.
+
+// An argument given as bytes that are not UTF-8 text (a name from a system of another
+// encoding) would name another file once decoded: the error names the first such argument, its
+// bytes escaped; empty when every argument is text.
+QString UndecodableArgumentError(const QList<QByteArray> &arguments);
 
 // The synopsis printed after a usage error.
 QString UsageText();
