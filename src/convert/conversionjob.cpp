@@ -135,8 +135,9 @@ void ConversionJob::start(const QString &inputPath, const QString &subfolder)
     m_claim.clear();
     m_notes.clear();
     m_settings = readSettings();
-    // Without a log the file is converted all the same.
-    m_log.open(m_layout.logFolder(), inputPath, QDateTime::currentDateTime());
+    // Without a log the file is converted all the same; none where others may change the folder.
+    if (m_layout.stateProblem().isEmpty())
+        m_log.open(m_layout.location(Location::Logs), inputPath, QDateTime::currentDateTime());
     // A stale intermediate of an earlier file must never become this file's output.
     if (stageCount() == 2)
         QFile::remove(m_layout.intermediatePath());
@@ -182,6 +183,8 @@ RunLeftovers ConversionJob::leftovers() const
         leftovers.claims << m_claim;
     if (!m_partial.isNull())
         leftovers.partials << m_partial.path();
+    if (!leftovers.claims.isEmpty() || !leftovers.partials.isEmpty())
+        leftovers.folders << QDir::cleanPath(m_settings.outputFolder);
     return leftovers;
 }
 
@@ -321,7 +324,7 @@ void ConversionJob::end(bool converted, FailedFile failure)
     m_loggedSincePrune += m_log.size();
     m_log.close();
     if (m_loggedSincePrune >= FileLog::PruneEveryBytes) {
-        PruneLogs(m_layout.logFolder(), FileLog::FolderBytes);
+        PruneLogs(m_layout.location(Location::Logs), FileLog::FolderBytes);
         m_loggedSincePrune = 0;
     }
     m_current = nullptr;
