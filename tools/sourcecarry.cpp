@@ -256,13 +256,14 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
         if (fromIntermediate)
             o << "-map"
               << "0:v:0?";
-        else if (plan.copiesVideo)
+        else if (plan.copiesVideo) {
             // A copy takes every picture but the cover.
             for (const SourceStream &s : source.ofType(QStringLiteral("video")))
                 if (!s.attachedPic)
                     o << "-map" << QStringLiteral("0:%1").arg(s.index);
-        else if (const std::optional<SourceStream> video = mainVideo(source))
+        } else if (const std::optional<SourceStream> video = mainVideo(source)) {
             o << "-map" << QStringLiteral("0:%1").arg(video->index);
+        }
     }
 
     QList<qsizetype> tracks;
@@ -295,6 +296,11 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
 
     // Named, as FFmpeg leaves out the creation time of the tags it copies on its own.
     o << "-map_metadata" << src.chopped(1);
+    // Ogg keeps its tags in the sound's own header, not in the file's.
+    if ((plan.muxer == QLatin1String("opus") || plan.muxer == QLatin1String("ogg"))
+        && !tracks.isEmpty())
+        for (auto it = source.tags.begin(); it != source.tags.end(); ++it)
+            o << "-metadata:s:a:0" << it.key() + QLatin1Char('=') + it.value();
     if (keeps->chapters && fromIntermediate)
         o << "-map_chapters"
           << "1";
@@ -314,16 +320,19 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
         QSet<QString> names;
         for (const SourceStream &s : source.ofType(QStringLiteral("subtitle"))) {
             const QString map = src + QString::number(s.index);
+            const QString tags = QStringLiteral("-map_metadata:s:s:%1").arg(embedded);
+            const QString from = QStringLiteral("%1s:%2").arg(src).arg(s.index);
             if (keeps->subtitles == SubtitleWay::AsTheyAre) {
                 // Matroska holds every subtitle but QuickTime's own text, which becomes SubRip.
-                o << "-map" << map << QStringLiteral("-c:s:%1").arg(embedded)
+                o << "-map" << map << tags << from << QStringLiteral("-c:s:%1").arg(embedded)
                   << (s.codec == QLatin1String("mov_text") ? QStringLiteral("srt")
                                                            : QStringLiteral("copy"));
                 ++embedded;
             } else if (!isTextSubtitle(s.codec)) {
                 pictures << s.codec;
             } else if (keeps->subtitles == SubtitleWay::WebVtt) {
-                o << "-map" << map << QStringLiteral("-c:s:%1").arg(embedded) << "webvtt";
+                o << "-map" << map << tags << from << QStringLiteral("-c:s:%1").arg(embedded)
+                  << "webvtt";
                 ++embedded;
             } else if (keeps->subtitles == SubtitleWay::Embed) {
                 o << "-map" << map << QStringLiteral("-map_metadata:s:s:%1").arg(embedded)
