@@ -110,7 +110,7 @@ void tst_ProfileMedia::initTestCase()
                     d + "tenbit.mkv"}));
     // Music: FLAC with tags and a cover picture.
     QVERIFY(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330:duration=2", "-f", "lavfi", "-i",
-                    "testsrc2=size=300x300", "-frames:v", "1", "-map", "0", "-map", "1", "-c:a",
+                    "testsrc2=size=300x300:duration=1", "-frames:v", "1", "-map", "0", "-map", "1", "-c:a",
                     "flac", "-c:v", "mjpeg", "-disposition:v", "attached_pic", "-metadata",
                     "title=Song", "-metadata", "artist=Band", d + "music.flac"}));
 }
