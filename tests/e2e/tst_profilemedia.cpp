@@ -36,7 +36,7 @@ namespace {
 
 QString noisy(const QString &size, int rate)
 {
-    return QStringLiteral("testsrc2=size=%1:rate=%2,noise=alls=30:allf=t").arg(size).arg(rate);
+    return QStringLiteral("testsrc2=size=%1:rate=%2,noise=alls=15:allf=t").arg(size).arg(rate);
 }
 
 QList<QJsonObject> streamsOf(const QJsonObject &probe, const QString &type)
@@ -80,23 +80,23 @@ void tst_ProfileMedia::initTestCase()
     // chapter and a title.
     QFile srt(d + "sub.srt");
     QVERIFY(srt.open(QIODevice::WriteOnly));
-    srt.write("1\n00:00:00,000 --> 00:00:00,800\nHello\n");
+    srt.write("1\n00:00:00,000 --> 00:00:00,500\nHello\n");
     srt.close();
     QFile chapters(d + "chapters.txt");
     QVERIFY(chapters.open(QIODevice::WriteOnly));
-    chapters.write(";FFMETADATA1\ntitle=Holiday\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\n"
+    chapters.write(";FFMETADATA1\ntitle=Holiday\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=600\n"
                    "title=Beach\n");
     chapters.close();
     QVERIFY(ffmpeg({"-f", "lavfi", "-i", noisy("1920x1080", 25), "-f", "lavfi", "-i",
                     "sine=frequency=330:sample_rate=48000", "-f", "lavfi", "-i",
                     "sine=frequency=440:sample_rate=48000", "-i", d + "sub.srt", "-i",
-                    d + "chapters.txt", "-t", "1", "-map", "0", "-map", "1", "-map", "2", "-map",
+                    d + "chapters.txt", "-t", "0.6", "-map", "0", "-map", "1", "-map", "2", "-map",
                     "3", "-map_metadata", "4", "-c:v", "libx264", "-preset", "ultrafast", "-c:a",
                     "aac", "-c:s", "mov_text", "-metadata:s:a:1", "language=ger",
                     "-metadata:s:s:0", "language=eng", d + "landscape.mp4"}));
     // A phone's portrait clip: landscape pictures that the player turns a quarter.
     QVERIFY(ffmpeg({"-f", "lavfi", "-i", noisy("1920x1080", 30), "-f", "lavfi", "-i", "sine",
-                    "-t", "1", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+                    "-t", "0.6", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
                     d + "upright.mp4"}));
     QVERIFY(ffmpeg({"-i", d + "upright.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90",
                     d + "portrait.mp4"}));
