@@ -1,6 +1,7 @@
 #include "ffmpegjob.h"
 
 #include "ffmpegtext.h"
+#include "platform/partialname.h"
 #include "sourcecarry.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 
@@ -80,6 +80,8 @@ FfmpegJob::FfmpegJob(QString toolName, AdapterPlan plan, ProgressStyle style, QO
     m_killTimer.setSingleShot(true);
     m_killTimer.setInterval(killDelayMs);
     connect(&m_killTimer, &QTimer::timeout, &m_process, &QProcess::kill);
+    connect(&m_outputCheck, &OutputCheck::finished, this, &FfmpegJob::onOutputChecked);
+    connect(&m_describer, &SourceDescriber::finished, this, &FfmpegJob::onSourceDescribed);
 #ifdef Q_OS_LINUX
     const pid_t adapter = ::getpid();
     m_process.setChildProcessModifier([adapter] {
@@ -149,11 +151,13 @@ void FfmpegJob::start()
     m_plan.outputPath = target.absoluteFilePath();
     if (target.isDir())
         return fail(QStringLiteral("output is a folder: %1").arg(m_plan.outputPath), exitBadFile);
+    // The partial file first: a handed one that is refused leaves the output's name untouched,
+    // whatever holds it.
+    if (!preparePartial(&why))
+        return fail(why, exitBadFile);
     m_target = OutputTarget(m_plan.outputPath);
     if (!m_target.inspect(&why))
         return fail(why, exitNameTaken);
-    if (!preparePartial(&why))
-        return fail(why, exitBadFile);
 
     for (const QString &warning : std::as_const(m_plan.warnings))
         warn(warning);
@@ -168,29 +172,14 @@ void FfmpegJob::startDescribing()
     const QString ffprobe = m_plan.intermediate ? QString() : locateFfprobe(m_ffmpeg);
     if (ffprobe.isEmpty())
         return;
-    m_describing = true;
-    connect(&m_describe, &QProcess::finished, this, &FfmpegJob::onSourceDescribed);
-    connect(&m_describe, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            endDescribing();
-    });
-    m_describe.setStandardErrorFile(QProcess::nullDevice());
-    m_describe.start(
-        ffprobe,
-        describeArguments(m_plan.sourcePath.isEmpty() ? m_plan.inputPath : m_plan.sourcePath));
+    m_describer.start(ffprobe, m_plan.sourcePath.isEmpty() ? m_plan.inputPath : m_plan.sourcePath);
 }
 
-void FfmpegJob::onSourceDescribed()
+void FfmpegJob::onSourceDescribed(const SourceFacts &facts)
 {
-    if (!m_describing)
-        return;
-    // A source ffprobe cannot read is left to FFmpeg, whose own message then says why.
-    const std::optional<SourceDescription> source
-        = m_describe.exitStatus() == QProcess::NormalExit && m_describe.exitCode() == 0
-        ? ::describeSource(m_describe.readAllStandardOutput())
-        : std::nullopt;
-    if (source && !ownChoiceKeepsAll(m_plan, *source))
-        return takeDescription(*source);
+    m_source = facts;
+    if (facts.description && !ownChoiceKeepsAll(m_plan, *facts.description))
+        return takeDescription(*facts.description);
     endDescribing();
 }
 
@@ -198,7 +187,6 @@ void FfmpegJob::onSourceDescribed()
 // or it fails with the reason when the source cannot give this output.
 void FfmpegJob::takeDescription(const SourceDescription &source)
 {
-    m_describing = false;
     if (m_state != State::Running)
         return; // stopping
     AdapterPlan described = m_plan;
@@ -212,14 +200,20 @@ void FfmpegJob::takeDescription(const SourceDescription &source)
     for (const QString &warning : described.warnings.mid(m_plan.warnings.size()))
         warn(warning);
     m_plan = described;
-    for (SideFile &side : m_plan.sideFiles) {
+    // A side file that cannot be written costs its subtitles, not the whole file.
+    for (qsizetype i = 0; i < m_plan.sideFiles.size();) {
+        SideFile &side = m_plan.sideFiles[i];
         QString why;
         PartialFile partial
             = PartialFile::create(side.path, QCoreApplication::applicationPid(), &why);
-        if (partial.isNull())
-            return fail(why, exitBadFile);
+        if (partial.isNull()) {
+            warn(QStringLiteral("subtitles left out: %1").arg(why));
+            m_plan.sideFiles.removeAt(i);
+            continue;
+        }
         side.writePath = partial.path();
         m_sidePartials.push_back(std::move(partial));
+        ++i;
     }
     if (m_heldEnd) {
         m_heldEnd.reset();
@@ -232,7 +226,6 @@ void FfmpegJob::takeDescription(const SourceDescription &source)
 // The run under way writes all there is (or nothing tells otherwise): its end counts.
 void FfmpegJob::endDescribing()
 {
-    m_describing = false;
     if (m_heldEnd && m_state == State::Running) {
         const auto [exitCode, status] = *m_heldEnd;
         m_heldEnd.reset();
@@ -247,12 +240,13 @@ bool FfmpegJob::preparePartial(QString *why)
         m_partial = PartialFile::create(m_plan.outputPath, QCoreApplication::applicationPid(), why);
         return !m_partial.isNull();
     }
-    // The program made it for this run: an empty file beside the output, so that the finished
-    // file is renamed into place within one folder.
+    // The program made it for this run: an empty file of the partial form of this output, so
+    // that the finished file is renamed into place within one folder. Anything else (a file of
+    // the user's, the output itself) is refused and left as it is.
     const QFileInfo info(handed);
     if (!info.isFile() || info.isSymLink() || info.size() != 0
-        || info.absolutePath() != QFileInfo(m_plan.outputPath).absolutePath()) {
-        *why = QStringLiteral("%1 names %2, which is no empty file beside the output")
+        || !IsPartialPathFor(info.absoluteFilePath(), m_plan.outputPath)) {
+        *why = QStringLiteral("%1 names %2, which is no empty partial file of this output")
                    .arg(QLatin1String(PartialFileVariable), handed);
         return false;
     }
@@ -265,6 +259,8 @@ void FfmpegJob::runFfmpeg()
     m_state = State::Running;
     m_lines = LineSplitter();
     m_lastLines.clear();
+    m_outputStreams = OutputStreams();
+    m_writeFailed = false;
     m_repairsTriggered.clear();
     m_lastSeconds = 0;
     m_lastFrame = 0;
@@ -279,7 +275,7 @@ void FfmpegJob::stop(int signalNumber)
     case State::Done:
         return;
     case State::Idle:
-    case State::Probing:
+    case State::Checking:
         return fail(QStringLiteral("stopped by %1").arg(signalName(signalNumber)),
                     128 + signalNumber);
     case State::Running:
@@ -314,6 +310,8 @@ void FfmpegJob::handleLine(const QByteArray &line)
 {
     const bool described = m_input.described;
     readInputLength(m_input, line);
+    readOutputStreams(m_outputStreams, line);
+    m_writeFailed = m_writeFailed || isWriteError(line);
     // An intermediate that would keep one of several audio tracks is made again with them all.
     if (m_plan.intermediate && !described && m_input.described && m_input.audioStreams > 1
         && m_plan.streamOptions.isEmpty() && m_state == State::Running) {
@@ -370,7 +368,7 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
     }
     if (!m_describedFailure.isEmpty())
         return fail(m_describedFailure);
-    if (m_describing) {
+    if (m_describer.isRunning()) {
         m_heldEnd = std::pair{exitCode, status};
         return;
     }
@@ -381,7 +379,8 @@ void FfmpegJob::conclude(int exitCode, QProcess::ExitStatus status)
 {
     if (status != QProcess::NormalExit)
         return fail(QStringLiteral("ffmpeg crashed"));
-    if (exitCode != 0) {
+    // A write error met only as the file was closed (a full disk) leaves FFmpeg's exit code at 0.
+    if (exitCode != 0 || m_writeFailed) {
         if (const qsizetype repair = nextRepair(); repair >= 0) {
             warn(m_plan.repairs[repair].note);
             m_repairsApplied.insert(repair);
@@ -389,9 +388,11 @@ void FfmpegJob::conclude(int exitCode, QProcess::ExitStatus status)
             return runFfmpeg();
         }
         const QString cause = failureCause(m_lastLines, m_partial.path(), m_plan.outputPath);
-        return fail(cause.isEmpty()
-                        ? QStringLiteral("ffmpeg failed with exit code %1").arg(exitCode)
-                        : cause);
+        if (!cause.isEmpty())
+            return fail(cause);
+        return fail(exitCode != 0 ? QStringLiteral("ffmpeg failed with exit code %1").arg(exitCode)
+                                  : QStringLiteral("ffmpeg could not finish writing %1")
+                                        .arg(QDir::toNativeSeparators(m_plan.outputPath)));
     }
     // An input whose data ends before its index says (a cut-off download) converts without an
     // error from FFmpeg; only the length written tells.
@@ -400,49 +401,39 @@ void FfmpegJob::conclude(int exitCode, QProcess::ExitStatus status)
     if (endedShort(expected, m_lastSeconds)) {
         // A video's sound may simply end before its picture; only the audio track's own length,
         // which FFmpeg does not print for most containers, tells that from a cut-off file.
-        if (!keepsVideo && m_input.audio <= 0)
-            return checkAudioLength(expected);
-        return failShort(expected);
+        if (keepsVideo || m_input.audio > 0 || m_source.soundSeconds <= 0
+            || endedShort(m_source.soundSeconds, m_lastSeconds))
+            return failShort(expected);
     }
-    finishSuccessfully();
-}
-
-void FfmpegJob::checkAudioLength(double expected)
-{
-    const QString ffprobe = locateFfprobe(m_ffmpeg);
-    if (ffprobe.isEmpty())
-        return failShort(expected);
-    m_state = State::Probing;
-    connect(&m_probe, &QProcess::finished, this,
-            [this, expected] { onAudioLengthProbed(expected); });
-    connect(&m_probe, &QProcess::errorOccurred, this,
-            [this, expected](QProcess::ProcessError error) {
-                if (error == QProcess::FailedToStart && m_state == State::Probing)
-                    failShort(expected);
-            });
-    m_probe.setStandardErrorFile(QProcess::nullDevice());
-    m_probe.start(ffprobe,
-                  {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=duration",
-                   "-of", "csv=p=0", QStringLiteral("file:") + m_plan.inputPath});
-}
-
-void FfmpegJob::onAudioLengthProbed(double expected)
-{
-    if (m_state != State::Probing) // stopped meanwhile
-        return;
-    bool ok = false;
-    const double audio
-        = QString::fromLatin1(m_probe.readAllStandardOutput()).trimmed().toDouble(&ok);
-    if (m_probe.exitStatus() != QProcess::NormalExit || m_probe.exitCode() != 0 || !ok
-        || !std::isfinite(audio) || audio <= 0 || endedShort(audio, m_lastSeconds))
-        return failShort(expected);
-    finishSuccessfully();
+    checkOutput();
 }
 
 void FfmpegJob::failShort(double expected)
 {
     fail(QStringLiteral("the input ended at %1 s of %2 s")
              .arg(secondsText(m_lastSeconds), secondsText(expected)));
+}
+
+// Checked against what FFmpeg said it wrote; a run that described no output (no such FFmpeg
+// here) has nothing to be checked against, and without ffprobe FFmpeg's word stands.
+void FfmpegJob::checkOutput()
+{
+    const QString ffprobe = locateFfprobe(m_ffmpeg);
+    if (ffprobe.isEmpty() || (!m_outputStreams.video && !m_outputStreams.audio))
+        return finishSuccessfully();
+    m_state = State::Checking;
+    m_outputCheck.start(ffprobe, m_partial.path(),
+                        {m_outputStreams.video, m_outputStreams.audio, m_lastSeconds});
+}
+
+void FfmpegJob::onOutputChecked(const QString &failure)
+{
+    if (m_state != State::Checking) // stopped meanwhile
+        return;
+    if (!failure.isEmpty())
+        return fail(QStringLiteral("the output %1 is incomplete: %2")
+                        .arg(QDir::toNativeSeparators(m_plan.outputPath), failure));
+    finishSuccessfully();
 }
 
 void FfmpegJob::finishSuccessfully()
@@ -475,7 +466,7 @@ void FfmpegJob::finishSideFiles()
         if (QFile::rename(m_sidePartials[i].path(), path))
             m_sidePartials[i].commit();
         else
-            warn(QStringLiteral("%1 is taken; its subtitles were not written")
+            warn(QStringLiteral("subtitles left out: %1 is taken")
                      .arg(QDir::toNativeSeparators(path)));
     }
     m_sidePartials.clear();
@@ -500,7 +491,7 @@ bool FfmpegJob::writeLine(const QByteArray &line)
 void FfmpegJob::writeOut(const QByteArray &line)
 {
     // Once stopping, nobody waits for progress (the reader may be what went away).
-    if (m_state != State::Running && m_state != State::Probing)
+    if (m_state != State::Running && m_state != State::Checking)
         return;
     // The reader went away (SIGPIPE is ignored, so this is an error): nobody wants the result.
     if (!writeLine(line)) {

@@ -1,6 +1,7 @@
 #include "batchcli.h"
 
 #include "app/jsonprogressoutput.h"
+#include "app/terminaltext.h"
 #include "convert/jobplan.h"
 #include "convert/outputnaming.h"
 #include "filelist/filesearch.h"
@@ -28,6 +29,26 @@
 namespace {
 
 constexpr int BarWidth = 30;
+
+// A report's lines as the terminal shows them; its lines stay lines.
+QString linesForTerminal(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = TerminalText(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QList<FailedFile> forTerminal(QList<FailedFile> files)
+{
+    for (FailedFile &file : files) {
+        file.path = TerminalText(file.path);
+        file.logPath = TerminalText(file.logPath);
+        file.reason = linesForTerminal(file.reason);
+        file.details = linesForTerminal(file.details);
+    }
+    return files;
+}
 
 } // namespace
 
@@ -77,7 +98,7 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
     // at all says why here.
     connect(&m_engine, &BatchEngine::runnerFailed, this, [this](const QString &message) {
         if (!m_engine.isRunning()) {
-            m_err << "velkarin: " << message << '\n';
+            m_err << "velkarin: " << TerminalText(message) << '\n';
             m_err.flush();
         }
     });
@@ -121,7 +142,7 @@ void BatchCommand::showStage(const QString &input, int stage, const EncoderComma
     // With several jobs a file's stage two follows other files' stage one: it keeps its number.
     if (stage == 1)
         m_fileNumbers[input] = ++m_fileNumber;
-    m_currentName = QFileInfo(input).fileName();
+    m_currentName = TerminalText(QFileInfo(input).fileName());
     m_lastStep = -1;
     if (m_live && m_jobLines.size() > 1)
         eraseJobLines();
@@ -165,7 +186,7 @@ void BatchCommand::showJobProgress(int job, const QString &input, const Progress
     if (job < 0 || job >= m_jobLines.size())
         return;
     JobLine &line = m_jobLines[job];
-    const QString name = QFileInfo(input).fileName();
+    const QString name = TerminalText(QFileInfo(input).fileName());
     const int percent = qBound(0, qRound(display.fraction * 100), 100);
     if (name != line.name || percent < line.percent)
         line.lastStep = -1; // a new file or its next stage
@@ -206,12 +227,12 @@ void BatchCommand::showSummary(const QList<FailedFile> &failures)
     m_err << tr("已转换 %1 个文件（共 %2 个），输出到 %3")
                  .arg(m_converted)
                  .arg(m_total)
-                 .arg(m_settings.outputFolder)
+                 .arg(TerminalText(m_settings.outputFolder))
           << '\n';
     if (!m_engine.notes().isEmpty())
-        m_err << NotesReport(m_engine.notes()) << '\n';
+        m_err << NotesReport(forTerminal(m_engine.notes())) << '\n';
     if (!failures.isEmpty())
-        m_err << FailureReport(failures) << '\n';
+        m_err << FailureReport(forTerminal(failures)) << '\n';
     m_err.flush();
     if (m_stopStatus != 0)
         emit done(m_stopStatus);

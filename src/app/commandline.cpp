@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "app/terminaltext.h"
+
 #include "settings/batchoptions.h"
 #include "settings/valueranges.h"
 
@@ -352,6 +354,15 @@ QString ResolveProfile(CommandLineRequest &request, const ProfileStore &store)
         return CommandLine::tr("配置 %1 没有画质 %2（可用：%3）")
             .arg(request.profile->id, request.quality, steps.join(QStringLiteral(", ")));
     }
+    return {};
+}
+
+QString UndecodableArgumentError(const QList<QByteArray> &arguments)
+{
+    for (const QByteArray &argument : arguments)
+        if (!IsUtf8Text(argument))
+            return CommandLine::tr("名称不是有效的 UTF-8 文本，无法按名称打开：%1")
+                .arg(TerminalText(argument));
     return {};
 }
 

@@ -59,8 +59,13 @@ QByteArray JsonProgress::finished(const QString &file, bool converted, const QSt
     if (index < 0)
         return {};
     m_entries[index].state = State::Done;
-    if (converted)
-        return line(index, QStringLiteral("converted"), {{"output", outputPath}});
+    if (converted) {
+        // What a tool could not take along (a subtitle, a cover, a track), one note a line.
+        QJsonObject fields{{"output", outputPath}};
+        if (!reason.isEmpty())
+            fields.insert("note", reason);
+        return line(index, QStringLiteral("converted"), fields);
+    }
     return line(index, QStringLiteral("failed"), {{"reason", reason}});
 }
 

@@ -10,7 +10,7 @@ QString finalOutputPath(const ConversionSettings &settings, const QString &input
     const QString extension = OutputExtension(settings);
     return FreeOutputPath(
         MakeOutputPath(settings.outputFolder, inputPath, extension, clock, layout.separator),
-        extension, isTaken);
+        extension, layout.separator, isTaken);
 }
 
 // Appends the output path as the last, quoted argument.

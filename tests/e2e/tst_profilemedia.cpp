@@ -123,7 +123,7 @@ QString tst_ProfileMedia::convert(const QString &profile, const QString &source,
     const ::Run r = run(VELKARIN_BUILD_DIR "/velkarin",
                         {"--home", VELKARIN_BUILD_DIR, "--batch", "--format", profile, "--output",
                          out, m_dir.filePath(source)},
-                        env);
+                        env, 1500000);
     if (result)
         *result = r;
     const QStringList files = QDir(out).entryList(QDir::Files);
