@@ -119,8 +119,7 @@ void fitRequest(const Request &r, AdapterPlan &plan)
             if (!r.quality.isEmpty())
                 o << "-crf" << r.quality;
             // libvpx reads a quality as constant quality only without a target bitrate.
-            if (!r.quality.isEmpty() && !r.videoBitrate
-                && canonical == QLatin1String("libvpx-vp9"))
+            if (!r.quality.isEmpty() && !r.videoBitrate && canonical == QLatin1String("libvpx-vp9"))
                 o << "-b:v"
                   << "0";
             if (!r.pixelFormat.isEmpty())

@@ -64,8 +64,8 @@ bool isTextSubtitle(const QString &codec)
 // What MP4 holds of what a copy may bring; a stream of any other codec cannot be copied there.
 bool mp4Holds(const SourceStream &s)
 {
-    static const QSet<QString> video{"h264", "hevc", "av1", "vp9", "mpeg4", "mpeg2video",
-                                     "mpeg1video", "mjpeg", "png"};
+    static const QSet<QString> video{"h264",       "hevc",       "av1",   "vp9", "mpeg4",
+                                     "mpeg2video", "mpeg1video", "mjpeg", "png"};
     static const QSet<QString> audio{"aac", "mp3", "mp2", "ac3", "eac3", "alac", "opus"};
     if (s.type == QLatin1String("video"))
         return video.contains(s.codec);

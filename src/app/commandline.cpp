@@ -110,9 +110,9 @@ const OptionRow optionRows[] = {
 
 constexpr qsizetype HelpColumn = 30;
 
-const QStringList valuedOptions{"home",     "format",   "output",  "size",    "vbitrate",
-                                "fps",      "rate",     "abitrate", "channels", "jobs",
-                                "lang",     "progress", "profile",  "quality", "export-profile"};
+const QStringList valuedOptions{"home", "format",   "output",   "size",     "vbitrate",
+                                "fps",  "rate",     "abitrate", "channels", "jobs",
+                                "lang", "progress", "profile",  "quality",  "export-profile"};
 
 QCommandLineOption optionOf(const OptionRow &row)
 {
@@ -211,11 +211,11 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
     if (int(batch) + int(dryRun) + int(formats) + int(exportProfile) > 1)
         return usageError(
             CommandLine::tr("--batch、--dry-run、--formats 和 --export-profile 只能用其一"));
-    request.mode = batch   ? Mode::Batch
-        : dryRun           ? Mode::DryRun
-        : formats          ? Mode::Formats
-        : exportProfile    ? Mode::ExportProfile
-                           : Mode::Window;
+    request.mode = batch ? Mode::Batch
+        : dryRun         ? Mode::DryRun
+        : formats        ? Mode::Formats
+        : exportProfile  ? Mode::ExportProfile
+                         : Mode::Window;
     request.onePass = parser.isSet(QStringLiteral("one-pass"));
     request.noKeepDate = parser.isSet(QStringLiteral("no-keep-date"));
 

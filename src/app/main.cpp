@@ -156,13 +156,13 @@ int main(int argc, char **argv)
     // A profile file that is not valid is named with the reason; the others serve all the same.
     const ProfileStore profiles = ProfileStore::load(layout);
     for (const ProfileRefusal &refusal : profiles.refusals())
-        err << "velkarin: " << QCoreApplication::translate("main", "配置文件无效：%1").arg(refusal.text())
-            << '\n';
+        err << "velkarin: "
+            << QCoreApplication::translate("main", "配置文件无效：%1").arg(refusal.text()) << '\n';
     err.flush();
     QTextStream out(stdout);
     if (request.mode == Mode::Formats) {
-        ListFormats(profiles, language == Language::Chinese ? QStringLiteral("zh")
-                                                            : QStringLiteral("en"),
+        ListFormats(profiles,
+                    language == Language::Chinese ? QStringLiteral("zh") : QStringLiteral("en"),
                     out);
         return 0;
     }

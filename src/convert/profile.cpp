@@ -78,7 +78,7 @@ struct ContainerRow {
 const QList<ContainerRow> &containers()
 {
     static const QList<ContainerRow> rows{
-        {"mp4", ".mp4", true},   {"mkv", ".mkv", true},   {"webm", ".webm", true},
+        {"mp4", ".mp4", true},  {"mkv", ".mkv", true},    {"webm", ".webm", true},
         {"m4a", ".m4a", false}, {"opus", ".opus", false}, {"flac", ".flac", false},
     };
     return rows;
@@ -95,8 +95,8 @@ const ContainerRow *containerOf(const QString &word)
 // The words a profile id may not take: the nine formats' own, which --format reads first.
 const QStringList &formatWords()
 {
-    static const QStringList words{"rmvb", "rm", "mpg", "avi", "mp4hd", "mov", "mp4phone", "3gp",
-                                   "mp3"};
+    static const QStringList words{"rmvb", "rm",       "mpg", "avi", "mp4hd",
+                                   "mov",  "mp4phone", "3gp", "mp3"};
     return words;
 }
 
@@ -142,7 +142,9 @@ QString readVideo(const QJsonObject &object, const QString &container, VideoReci
             continue;
         const std::optional<int> value = wholeNumber(steps.value(name), 0, codec->maxQuality);
         if (!value)
-            return ProfileText::tr("画质 \"%1\" 应为 0 到 %2 的整数").arg(name).arg(codec->maxQuality);
+            return ProfileText::tr("画质 \"%1\" 应为 0 到 %2 的整数")
+                .arg(name)
+                .arg(codec->maxQuality);
         video.steps << QualityStep{name, *value};
     }
     for (const QString &name : steps.keys())
@@ -156,7 +158,8 @@ QString readVideo(const QJsonObject &object, const QString &container, VideoReci
         return ProfileText::tr("默认画质 \"%1\" 不在画质之中").arg(video.defaultStep);
 
     if (object.contains(QLatin1String("maxSize"))) {
-        static const QRegularExpression size(QStringLiteral("^([1-9][0-9]{1,4})x([1-9][0-9]{1,4})$"));
+        static const QRegularExpression size(
+            QStringLiteral("^([1-9][0-9]{1,4})x([1-9][0-9]{1,4})$"));
         const QRegularExpressionMatch m
             = size.match(object.value(QLatin1String("maxSize")).toString());
         if (!m.hasMatch())
@@ -165,7 +168,8 @@ QString readVideo(const QJsonObject &object, const QString &container, VideoReci
         video.maxHeight = m.captured(2).toInt();
     }
     if (object.contains(QLatin1String("maxFrameRate"))) {
-        const std::optional<int> fps = wholeNumber(object.value(QLatin1String("maxFrameRate")), 1, 240);
+        const std::optional<int> fps
+            = wholeNumber(object.value(QLatin1String("maxFrameRate")), 1, 240);
         if (!fps)
             return ProfileText::tr("最大帧率 maxFrameRate 应为 1 到 240 的整数");
         video.maxFrameRate = *fps;
@@ -195,7 +199,8 @@ QString readAudio(const QJsonObject &object, const QString &container, AudioReci
         audio.bitrate = *kbps;
     }
     if (object.contains(QLatin1String("channels"))) {
-        const std::optional<int> channels = wholeNumber(object.value(QLatin1String("channels")), 1, 8);
+        const std::optional<int> channels
+            = wholeNumber(object.value(QLatin1String("channels")), 1, 8);
         if (!channels)
             return ProfileText::tr("声道数 channels 应为 1 到 8");
         audio.channels = *channels;

@@ -34,8 +34,8 @@ void tst_ProfileCli::formatsListsTheNineThenTheProfiles()
     QStringList ids;
     for (const QString &line : lines)
         ids << line.section('\t', 0, 0);
-    QCOMPARE(ids.mid(0, 9), QStringList({"rmvb", "rm", "mpg", "avi", "mp4hd", "mov", "mp4phone",
-                                         "3gp", "mp3"}));
+    QCOMPARE(ids.mid(0, 9),
+             QStringList({"rmvb", "rm", "mpg", "avi", "mp4hd", "mov", "mp4phone", "3gp", "mp3"}));
     QCOMPARE(ids.size(), 9 + 13);
     QVERIFY(lines.contains("mp4\tMP4 (H.264 + AAC, plays everywhere)\tgood small high best"));
     QVERIFY(lines.contains("copy-mkv\tMKV (no re-encoding, new container only)"));
@@ -48,9 +48,8 @@ void tst_ProfileCli::exportedProfileRunsTheSameOnACleanProgramFolder()
     QCOMPARE(velkarin({"--home", VELKARIN_BUILD_DIR, "--export-profile", "tv", file}).exitCode, 0);
 
     const QStringList rest{"--quality", "high", "--output", "/out", "/in/a.mov"};
-    const ::Run here = velkarin(QStringList{"--home", VELKARIN_BUILD_DIR, "--dry-run", "--format",
-                                            "tv"}
-                                + rest);
+    const ::Run here
+        = velkarin(QStringList{"--home", VELKARIN_BUILD_DIR, "--dry-run", "--format", "tv"} + rest);
     QCOMPARE(here.exitCode, 0);
     const QString clean = dir.filePath("clean");
     QVERIFY(QDir().mkpath(clean));

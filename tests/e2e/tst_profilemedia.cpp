@@ -87,16 +87,50 @@ void tst_ProfileMedia::initTestCase()
     chapters.write(";FFMETADATA1\ntitle=Holiday\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=600\n"
                    "title=Beach\n");
     chapters.close();
-    QVERIFY(ffmpeg({"-f", "lavfi", "-i", noisy("1920x1080", 25), "-f", "lavfi", "-i",
-                    "sine=frequency=330:sample_rate=48000", "-f", "lavfi", "-i",
-                    "sine=frequency=440:sample_rate=48000", "-i", d + "sub.srt", "-i",
-                    d + "chapters.txt", "-t", "0.6", "-map", "0", "-map", "1", "-map", "2", "-map",
-                    "3", "-map_metadata", "4", "-c:v", "libx264", "-preset", "ultrafast", "-c:a",
-                    "aac", "-c:s", "mov_text", "-metadata:s:a:1", "language=ger",
-                    "-metadata:s:s:0", "language=eng", d + "landscape.mp4"}));
+    QVERIFY(ffmpeg({"-f",
+                    "lavfi",
+                    "-i",
+                    noisy("1920x1080", 25),
+                    "-f",
+                    "lavfi",
+                    "-i",
+                    "sine=frequency=330:sample_rate=48000",
+                    "-f",
+                    "lavfi",
+                    "-i",
+                    "sine=frequency=440:sample_rate=48000",
+                    "-i",
+                    d + "sub.srt",
+                    "-i",
+                    d + "chapters.txt",
+                    "-t",
+                    "0.6",
+                    "-map",
+                    "0",
+                    "-map",
+                    "1",
+                    "-map",
+                    "2",
+                    "-map",
+                    "3",
+                    "-map_metadata",
+                    "4",
+                    "-c:v",
+                    "libx264",
+                    "-preset",
+                    "ultrafast",
+                    "-c:a",
+                    "aac",
+                    "-c:s",
+                    "mov_text",
+                    "-metadata:s:a:1",
+                    "language=ger",
+                    "-metadata:s:s:0",
+                    "language=eng",
+                    d + "landscape.mp4"}));
     // A phone's portrait clip: landscape pictures that the player turns a quarter.
-    QVERIFY(ffmpeg({"-f", "lavfi", "-i", noisy("1920x1080", 30), "-f", "lavfi", "-i", "sine",
-                    "-t", "0.6", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+    QVERIFY(ffmpeg({"-f", "lavfi", "-i", noisy("1920x1080", 30), "-f", "lavfi", "-i", "sine", "-t",
+                    "0.6", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
                     d + "upright.mp4"}));
     QVERIFY(ffmpeg({"-i", d + "upright.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90",
                     d + "portrait.mp4"}));
@@ -104,15 +138,53 @@ void tst_ProfileMedia::initTestCase()
     QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=2560x1440:rate=50", "-f", "lavfi", "-i",
                     "sine", "-t", "0.5", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
                     d + "large.mkv"}));
-    QVERIFY(ffmpeg({"-f", "lavfi", "-i", noisy("1280x720", 25), "-f", "lavfi", "-i", "sine",
-                    "-t", "1", "-c:v", "libx265", "-preset", "ultrafast", "-pix_fmt",
-                    "yuv420p10le", "-x265-params", "log-level=error", "-c:a", "aac",
+    QVERIFY(ffmpeg({"-f",
+                    "lavfi",
+                    "-i",
+                    noisy("1280x720", 25),
+                    "-f",
+                    "lavfi",
+                    "-i",
+                    "sine",
+                    "-t",
+                    "1",
+                    "-c:v",
+                    "libx265",
+                    "-preset",
+                    "ultrafast",
+                    "-pix_fmt",
+                    "yuv420p10le",
+                    "-x265-params",
+                    "log-level=error",
+                    "-c:a",
+                    "aac",
                     d + "tenbit.mkv"}));
     // Music: FLAC with tags and a cover picture.
-    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330:duration=2", "-f", "lavfi", "-i",
-                    "testsrc2=size=300x300:duration=1", "-frames:v", "1", "-map", "0", "-map", "1", "-c:a",
-                    "flac", "-c:v", "mjpeg", "-disposition:v", "attached_pic", "-metadata",
-                    "title=Song", "-metadata", "artist=Band", d + "music.flac"}));
+    QVERIFY(ffmpeg({"-f",
+                    "lavfi",
+                    "-i",
+                    "sine=frequency=330:duration=2",
+                    "-f",
+                    "lavfi",
+                    "-i",
+                    "testsrc2=size=300x300:duration=1",
+                    "-frames:v",
+                    "1",
+                    "-map",
+                    "0",
+                    "-map",
+                    "1",
+                    "-c:a",
+                    "flac",
+                    "-c:v",
+                    "mjpeg",
+                    "-disposition:v",
+                    "attached_pic",
+                    "-metadata",
+                    "title=Song",
+                    "-metadata",
+                    "artist=Band",
+                    d + "music.flac"}));
 }
 
 QString tst_ProfileMedia::convert(const QString &profile, const QString &source, ::Run *result)
@@ -136,8 +208,9 @@ QString tst_ProfileMedia::convert(const QString &profile, const QString &source,
 
 QJsonObject tst_ProfileMedia::probe(const QString &path)
 {
-    const ::Run r = run("ffprobe", {"-v", "error", "-of", "json", "-show_format", "-show_streams",
-                                    "-show_chapters", path});
+    const ::Run r = run(
+        "ffprobe",
+        {"-v", "error", "-of", "json", "-show_format", "-show_streams", "-show_chapters", path});
     return QJsonDocument::fromJson(r.out).object();
 }
 
@@ -159,50 +232,111 @@ void tst_ProfileMedia::eachProfile_data()
 
     const QSize hd(1920, 1080);
     const QSize none;
-    QTest::newRow("mp4") << "mp4" << "landscape.mp4" << "mp4" << "h264" << "yuv420p" << hd << 0.0
-                         << "aac" << 2 << "mov_text" << true << "Holiday" << false;
-    QTest::newRow("mp4-hevc") << "mp4-hevc" << "landscape.mp4" << "mp4" << "hevc" << "yuv420p"
-                              << hd << 0.0 << "aac" << 2 << "mov_text" << true << "Holiday"
-                              << false;
-    QTest::newRow("webm") << "webm" << "landscape.mp4" << "webm" << "av1" << "yuv420p" << hd << 0.0
-                          << "opus" << 2 << "webvtt" << true << "Holiday" << false;
-    QTest::newRow("webm-vp9") << "webm-vp9" << "landscape.mp4" << "webm" << "vp9" << "yuv420p"
-                              << hd << 0.0 << "opus" << 2 << "webvtt" << true << "Holiday"
-                              << false;
-    QTest::newRow("mkv") << "mkv" << "landscape.mp4" << "matroska" << "hevc" << "yuv420p" << hd
-                         << 0.0 << "opus" << 2 << "subrip" << true << "Holiday" << false;
-    QTest::newRow("copy-mkv") << "copy-mkv" << "landscape.mp4" << "matroska" << "h264"
+    QTest::newRow("mp4") << "mp4"
+                         << "landscape.mp4"
+                         << "mp4"
+                         << "h264"
+                         << "yuv420p" << hd << 0.0 << "aac" << 2 << "mov_text" << true << "Holiday"
+                         << false;
+    QTest::newRow("mp4-hevc") << "mp4-hevc"
+                              << "landscape.mp4"
+                              << "mp4"
+                              << "hevc"
+                              << "yuv420p" << hd << 0.0 << "aac" << 2 << "mov_text" << true
+                              << "Holiday" << false;
+    QTest::newRow("webm") << "webm"
+                          << "landscape.mp4"
+                          << "webm"
+                          << "av1"
+                          << "yuv420p" << hd << 0.0 << "opus" << 2 << "webvtt" << true << "Holiday"
+                          << false;
+    QTest::newRow("webm-vp9") << "webm-vp9"
+                              << "landscape.mp4"
+                              << "webm"
+                              << "vp9"
+                              << "yuv420p" << hd << 0.0 << "opus" << 2 << "webvtt" << true
+                              << "Holiday" << false;
+    QTest::newRow("mkv") << "mkv"
+                         << "landscape.mp4"
+                         << "matroska"
+                         << "hevc"
+                         << "yuv420p" << hd << 0.0 << "opus" << 2 << "subrip" << true << "Holiday"
+                         << false;
+    QTest::newRow("copy-mkv") << "copy-mkv"
+                              << "landscape.mp4"
+                              << "matroska"
+                              << "h264"
                               << "yuv420p" << hd << 0.0 << "aac" << 2 << "subrip" << true
                               << "Holiday" << false;
-    QTest::newRow("copy-mp4") << "copy-mp4" << "landscape.mp4" << "mp4" << "h264" << "yuv420p"
-                              << hd << 0.0 << "aac" << 2 << "mov_text" << true << "Holiday"
-                              << false;
-    QTest::newRow("web") << "web" << "landscape.mp4" << "mp4" << "h264" << "yuv420p" << hd << 0.0
-                         << "aac" << 2 << "mov_text" << true << "Holiday" << false;
-    QTest::newRow("m4a of a video") << "m4a" << "landscape.mp4" << "ipod" << "" << "" << none
-                                    << 0.0 << "aac" << 1 << "" << true << "Holiday" << false;
-    QTest::newRow("phone, portrait") << "phone" << "portrait.mp4" << "mp4" << "h264" << "yuv420p"
-                                     << QSize(1080, 1920) << 0.0 << "aac" << 1 << "" << false << ""
-                                     << false;
+    QTest::newRow("copy-mp4") << "copy-mp4"
+                              << "landscape.mp4"
+                              << "mp4"
+                              << "h264"
+                              << "yuv420p" << hd << 0.0 << "aac" << 2 << "mov_text" << true
+                              << "Holiday" << false;
+    QTest::newRow("web") << "web"
+                         << "landscape.mp4"
+                         << "mp4"
+                         << "h264"
+                         << "yuv420p" << hd << 0.0 << "aac" << 2 << "mov_text" << true << "Holiday"
+                         << false;
+    QTest::newRow("m4a of a video")
+        << "m4a"
+        << "landscape.mp4"
+        << "ipod"
+        << ""
+        << "" << none << 0.0 << "aac" << 1 << "" << true << "Holiday" << false;
+    QTest::newRow("phone, portrait")
+        << "phone"
+        << "portrait.mp4"
+        << "mp4"
+        << "h264"
+        << "yuv420p" << QSize(1080, 1920) << 0.0 << "aac" << 1 << "" << false << "" << false;
     QTest::newRow("copy-mp4, portrait")
-        << "copy-mp4" << "portrait.mp4" << "mp4" << "h264" << "" << QSize(1080, 1920) << 0.0
-        << "aac" << 1 << "" << false << "" << false;
-    QTest::newRow("phone, larger") << "phone" << "large.mkv" << "mp4" << "h264" << "yuv420p" << hd
-                                   << 50.0 << "aac" << 1 << "" << false << "" << false;
-    QTest::newRow("tv, larger") << "tv" << "large.mkv" << "mp4" << "h264" << "yuv420p" << hd
-                                << 30.0 << "aac" << 1 << "" << false << "" << false;
-    QTest::newRow("mp4, 10-bit") << "mp4" << "tenbit.mkv" << "mp4" << "h264" << "yuv420p"
-                                 << QSize(1280, 720) << 0.0 << "aac" << 1 << "" << false << ""
-                                 << false;
-    QTest::newRow("mkv, 10-bit") << "mkv" << "tenbit.mkv" << "matroska" << "hevc" << "yuv420p10le"
-                                 << QSize(1280, 720) << 0.0 << "opus" << 1 << "" << false << ""
-                                 << false;
-    QTest::newRow("flac") << "flac" << "music.flac" << "flac" << "" << "" << none << 0.0 << "flac"
-                          << 1 << "" << false << "Song" << true;
-    QTest::newRow("m4a") << "m4a" << "music.flac" << "ipod" << "" << "" << none << 0.0 << "aac"
-                         << 1 << "" << false << "Song" << true;
-    QTest::newRow("opus") << "opus" << "music.flac" << "ogg" << "" << "" << none << 0.0 << "opus"
-                          << 1 << "" << false << "Song" << false;
+        << "copy-mp4"
+        << "portrait.mp4"
+        << "mp4"
+        << "h264"
+        << "" << QSize(1080, 1920) << 0.0 << "aac" << 1 << "" << false << "" << false;
+    QTest::newRow("phone, larger")
+        << "phone"
+        << "large.mkv"
+        << "mp4"
+        << "h264"
+        << "yuv420p" << hd << 50.0 << "aac" << 1 << "" << false << "" << false;
+    QTest::newRow("tv, larger") << "tv"
+                                << "large.mkv"
+                                << "mp4"
+                                << "h264"
+                                << "yuv420p" << hd << 30.0 << "aac" << 1 << "" << false << ""
+                                << false;
+    QTest::newRow("mp4, 10-bit") << "mp4"
+                                 << "tenbit.mkv"
+                                 << "mp4"
+                                 << "h264"
+                                 << "yuv420p" << QSize(1280, 720) << 0.0 << "aac" << 1 << ""
+                                 << false << "" << false;
+    QTest::newRow("mkv, 10-bit") << "mkv"
+                                 << "tenbit.mkv"
+                                 << "matroska"
+                                 << "hevc"
+                                 << "yuv420p10le" << QSize(1280, 720) << 0.0 << "opus" << 1 << ""
+                                 << false << "" << false;
+    QTest::newRow("flac") << "flac"
+                          << "music.flac"
+                          << "flac"
+                          << ""
+                          << "" << none << 0.0 << "flac" << 1 << "" << false << "Song" << true;
+    QTest::newRow("m4a") << "m4a"
+                         << "music.flac"
+                         << "ipod"
+                         << ""
+                         << "" << none << 0.0 << "aac" << 1 << "" << false << "Song" << true;
+    QTest::newRow("opus") << "opus"
+                          << "music.flac"
+                          << "ogg"
+                          << ""
+                          << "" << none << 0.0 << "opus" << 1 << "" << false << "Song" << false;
 }
 
 void tst_ProfileMedia::eachProfile()
@@ -272,8 +406,9 @@ void tst_ProfileMedia::eachProfile()
 
 QStringList tst_ProfileMedia::streamHashes(const QString &path)
 {
-    const ::Run r = run("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-map", "0:v", "-map",
-                                   "0:a", "-c", "copy", "-f", "streamhash", "-hash", "md5", "-"});
+    const ::Run r = run("ffmpeg",
+                        {"-nostdin", "-v", "error", "-i", path, "-map", "0:v", "-map", "0:a", "-c",
+                         "copy", "-f", "streamhash", "-hash", "md5", "-"});
     return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
 }
 
@@ -302,9 +437,9 @@ void tst_ProfileMedia::copiesAreBitForBit()
 
 void tst_ProfileMedia::mp4RefusesAStreamItCannotHold()
 {
-    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i",
-                    "sine", "-t", "1", "-c:v", "libx264", "-c:a", "pcm_s16le",
-                    m_dir.filePath("pcm.mkv")}));
+    QVERIFY(
+        ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i", "sine",
+                "-t", "1", "-c:v", "libx264", "-c:a", "pcm_s16le", m_dir.filePath("pcm.mkv")}));
     ::Run r;
     QVERIFY(convert("copy-mp4", "pcm.mkv", &r).isEmpty());
     QCOMPARE(r.exitCode, 1);

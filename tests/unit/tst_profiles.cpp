@@ -97,16 +97,15 @@ void tst_Profiles::invalidFiles_data()
     QTest::newRow("unknown codec") << with(R"("h264")", R"("h266")") << "h266";
     QTest::newRow("quality off the scale") << with(R"("good": 23)", R"("good": 60)") << "51";
     QTest::newRow("unknown quality word") << with(R"("best")", R"("superb")") << "superb";
-    QTest::newRow("default not a step") << with(R"("defaultQuality": "good")",
-                                                R"("defaultQuality": "high")")
-                                        << "high";
+    QTest::newRow("default not a step")
+        << with(R"("defaultQuality": "good")", R"("defaultQuality": "high")") << "high";
     QTest::newRow("bad size limit")
         << with(R"("defaultQuality": "good")", R"("defaultQuality": "good", "maxSize": "big")")
         << "maxSize";
     QTest::newRow("audio codec the container cannot hold")
         << with(R"("codec": "aac")", R"("codec": "flac")") << "flac";
-    QTest::newRow("too many channels") << with(R"("channels": 2)", R"("channels": 9)")
-                                       << "channels";
+    QTest::newRow("too many channels")
+        << with(R"("channels": 2)", R"("channels": 9)") << "channels";
     QTest::newRow("video in an audio container")
         << with(R"("container": "mp4")", R"("container": "m4a")") << "m4a";
 }
@@ -182,43 +181,54 @@ void tst_Profiles::commandLines_data()
     const QString box = "-vf scale=w='if(gte(iw,ih),min(iw,1920),min(iw,1080))'"
                         ":h='if(gte(iw,ih),min(ih,1080),min(ih,1920))'"
                         ":force_original_aspect_ratio=decrease:force_divisible_by=2";
-    QTest::newRow("mp4") << "mp4" << ""
+    QTest::newRow("mp4") << "mp4"
+                         << ""
                          << "-c:v libx264 -preset veryfast -crf 21 -profile:v high -pix_fmt "
                             "yuv420p -c:a aac -b:a 160k -ac 2 -movflags +faststart"
                          << ".mp4";
-    QTest::newRow("mp4, best") << "mp4" << "best"
+    QTest::newRow("mp4, best") << "mp4"
+                               << "best"
                                << "-c:v libx264 -preset veryfast -crf 15 -profile:v high -pix_fmt "
                                   "yuv420p -c:a aac -b:a 160k -ac 2 -movflags +faststart"
                                << ".mp4";
-    QTest::newRow("mp4-hevc") << "mp4-hevc" << "small"
+    QTest::newRow("mp4-hevc") << "mp4-hevc"
+                              << "small"
                               << "-c:v libx265 -preset veryfast -crf 28 -pix_fmt yuv420p -tag:v "
                                  "hvc1 -c:a aac -b:a 160k -ac 2 -movflags +faststart"
                               << ".mp4";
-    QTest::newRow("webm") << "webm" << ""
+    QTest::newRow("webm") << "webm"
+                          << ""
                           << "-c:v libsvtav1 -preset 10 -crf 30 -c:a libopus -b:a 128k -ac 2"
                           << ".webm";
-    QTest::newRow("webm-vp9") << "webm-vp9" << ""
+    QTest::newRow("webm-vp9") << "webm-vp9"
+                              << ""
                               << "-c:v libvpx-vp9 -row-mt 1 -deadline good -cpu-used 5 -crf 31 "
                                  "-c:a libopus -b:a 128k -ac 2"
                               << ".webm";
-    QTest::newRow("mkv") << "mkv" << ""
+    QTest::newRow("mkv") << "mkv"
+                         << ""
                          << "-c:v libx265 -preset veryfast -crf 23 -c:a libopus -b:a 128k"
                          << ".mkv";
-    QTest::newRow("copy-mp4") << "copy-mp4" << ""
+    QTest::newRow("copy-mp4") << "copy-mp4"
+                              << ""
                               << "-c:v copy -c:a copy -movflags +faststart"
                               << ".mp4";
-    QTest::newRow("flac") << "flac" << ""
+    QTest::newRow("flac") << "flac"
+                          << ""
                           << "-vn -c:a flac"
                           << ".flac";
-    QTest::newRow("opus") << "opus" << ""
+    QTest::newRow("opus") << "opus"
+                          << ""
                           << "-vn -c:a libopus -b:a 128k -ac 2"
                           << ".opus";
-    QTest::newRow("phone") << "phone" << ""
+    QTest::newRow("phone") << "phone"
+                           << ""
                            << "-c:v libx264 -preset veryfast -crf 21 -profile:v high -pix_fmt "
                               "yuv420p "
             + box + " -fpsmax 60 -c:a aac -b:a 160k -ac 2 -movflags +faststart"
                            << ".mp4";
-    QTest::newRow("tv") << "tv" << ""
+    QTest::newRow("tv") << "tv"
+                        << ""
                         << "-c:v libx264 -preset veryfast -crf 21 -profile:v high -level:v 4.1 "
                            "-pix_fmt yuv420p "
             + box
@@ -243,10 +253,12 @@ void tst_Profiles::commandLines()
 
     // One run of the FFmpeg-syntax adapter, from the source to the final file.
     const EncoderCommand posix = commandOf(settings, Layout::posix("/opt/v", "/tmp/w"));
-    QCOMPARE(posix.toText(), "/opt/v/data/coder -i \"/in/clip.mov\" -y " + arguments
-                 + " \"/out/clip-9530" + extension + "\"");
-    QCOMPARE(posix, BuildOnePassCommand(settings, "/in/clip.mov", QTime(9, 5, 30),
-                                        Layout::posix("/opt/v", "/tmp/w")));
+    QCOMPARE(posix.toText(),
+             "/opt/v/data/coder -i \"/in/clip.mov\" -y " + arguments + " \"/out/clip-9530"
+                 + extension + "\"");
+    QCOMPARE(posix,
+             BuildOnePassCommand(settings, "/in/clip.mov", QTime(9, 5, 30),
+                                 Layout::posix("/opt/v", "/tmp/w")));
     QCOMPARE(EncoderProcessName(settings, 1, Layout::windows("D:\\conv")), "coder.exe");
     ConversionSettings windows = settings;
     windows.outputFolder = "E:\\out\\";
