@@ -283,7 +283,7 @@ void tst_ProfileMedia::eachProfile_data()
     QTest::newRow("m4a of a video")
         << "m4a"
         << "landscape.mp4"
-        << "ipod"
+        << "m4a"
         << ""
         << "" << none << 0.0 << "aac" << 1 << "" << true << "Holiday" << false;
     QTest::newRow("phone, portrait")
@@ -329,7 +329,7 @@ void tst_ProfileMedia::eachProfile_data()
                           << "" << none << 0.0 << "flac" << 1 << "" << false << "Song" << true;
     QTest::newRow("m4a") << "m4a"
                          << "music.flac"
-                         << "ipod"
+                         << "m4a"
                          << ""
                          << "" << none << 0.0 << "aac" << 1 << "" << false << "Song" << true;
     QTest::newRow("opus") << "opus"
