@@ -1,6 +1,8 @@
 #include "ffmpegjob.h"
 
 #include "ffmpegtext.h"
+#include "platform/adaptercontract.h"
+#include "platform/parentwatch.h"
 #include "platform/partialname.h"
 #include "sourcecarry.h"
 
@@ -16,9 +18,6 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
-#ifdef Q_OS_LINUX
-#include <sys/prctl.h>
-#endif
 
 namespace {
 
@@ -27,10 +26,6 @@ constexpr int keptLines = 32;
 constexpr int killDelayMs = 2000;
 // FFmpeg's output is taken in pieces of this size, so what waits to be split stays small.
 constexpr qint64 readBytes = 64 * 1024;
-
-constexpr int exitBadFile = 2;
-constexpr int exitNoFfmpeg = 3;
-constexpr int exitNameTaken = 4;
 
 QString signalName(int number)
 {
@@ -87,8 +82,7 @@ FfmpegJob::FfmpegJob(QString toolName, AdapterPlan plan, ProgressStyle style, QO
     m_process.setChildProcessModifier([adapter] {
         // Should the adapter be killed outright, FFmpeg goes with it: SIGKILL, since FFmpeg takes
         // SIGTERM as "finish the file". The program removes the partial file it made for the run.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != adapter)
+        if (!EndWithParent(adapter, SIGKILL))
             ::_exit(127);
         // FFmpeg keeps its standard channels and opens its files itself: whatever else the
         // adapter holds, or inherited, closes on exec. Qt's own start-up pipe is close-on-exec
@@ -103,13 +97,13 @@ FfmpegJob::~FfmpegJob() = default;
 
 QString FfmpegJob::locateFfmpeg(QString *why)
 {
-    const QString configured = qEnvironmentVariable("VELKARIN_FFMPEG");
+    const QString configured = qEnvironmentVariable(FfmpegVariable);
     if (!configured.isEmpty()) {
         const QFileInfo info(configured);
         if (info.isFile() && info.isExecutable())
             return info.absoluteFilePath();
-        *why = QStringLiteral("ffmpeg not found: VELKARIN_FFMPEG names %1, which is no program")
-                   .arg(configured);
+        *why = QStringLiteral("ffmpeg not found: %1 names %2, which is no program")
+                   .arg(QLatin1String(FfmpegVariable), configured);
         return {};
     }
 #ifdef Q_OS_WIN
@@ -129,14 +123,16 @@ void FfmpegJob::start()
 {
     const QFileInfo input(m_plan.inputPath);
     if (!input.exists())
-        return fail(QStringLiteral("input file not found: %1").arg(m_plan.inputPath), exitBadFile);
+        return fail(QStringLiteral("input file not found: %1").arg(m_plan.inputPath),
+                    AdapterBadFile);
     if (!input.isFile())
-        return fail(QStringLiteral("input is not a file: %1").arg(m_plan.inputPath), exitBadFile);
+        return fail(QStringLiteral("input is not a file: %1").arg(m_plan.inputPath),
+                    AdapterBadFile);
 
     QString why;
     m_ffmpeg = locateFfmpeg(&why);
     if (m_ffmpeg.isEmpty())
-        return fail(why, exitNoFfmpeg);
+        return fail(why, AdapterNoFfmpeg);
 
     // Absolute paths, so that FFmpeg's own working folder does not matter.
     m_plan.inputPath = input.absoluteFilePath();
@@ -144,20 +140,21 @@ void FfmpegJob::start()
         const QFileInfo source(m_plan.sourcePath);
         if (!source.isFile())
             return fail(QStringLiteral("source file not found: %1").arg(m_plan.sourcePath),
-                        exitBadFile);
+                        AdapterBadFile);
         m_plan.sourcePath = source.absoluteFilePath();
     }
     const QFileInfo target(m_plan.outputPath);
     m_plan.outputPath = target.absoluteFilePath();
     if (target.isDir())
-        return fail(QStringLiteral("output is a folder: %1").arg(m_plan.outputPath), exitBadFile);
+        return fail(QStringLiteral("output is a folder: %1").arg(m_plan.outputPath),
+                    AdapterBadFile);
     // The partial file first: a handed one that is refused leaves the output's name untouched,
     // whatever holds it.
     if (!preparePartial(&why))
-        return fail(why, exitBadFile);
+        return fail(why, AdapterBadFile);
     m_target = OutputTarget(m_plan.outputPath);
     if (!m_target.inspect(&why))
-        return fail(why, exitNameTaken);
+        return fail(why, AdapterNameTaken);
 
     for (const QString &warning : std::as_const(m_plan.warnings))
         warn(warning);
@@ -207,7 +204,7 @@ void FfmpegJob::takeDescription(const SourceDescription &source)
         PartialFile partial
             = PartialFile::create(side.path, QCoreApplication::applicationPid(), &why);
         if (partial.isNull()) {
-            warn(QStringLiteral("subtitles left out: %1").arg(why));
+            warn(LeftOutNote(QStringLiteral("subtitles"), why));
             m_plan.sideFiles.removeAt(i);
             continue;
         }
@@ -289,8 +286,12 @@ void FfmpegJob::stop(int signalNumber)
     m_stopSignal = signalNumber;
 #ifdef Q_OS_UNIX
     // SIGINT is FFmpeg's "q": it stops reading and finishes the file it writes.
-    if (const qint64 pid = m_process.processId(); pid > 0)
+    // SIGCONT: a paused FFmpeg acts on it only once it runs again (the program ended while
+    // it was paused, or paused it again before this request arrived).
+    if (const qint64 pid = m_process.processId(); pid > 0) {
         ::kill(pid_t(pid), SIGINT);
+        ::kill(pid_t(pid), SIGCONT);
+    }
 #else
     m_process.kill();
 #endif
@@ -441,7 +442,7 @@ void FfmpegJob::finishSuccessfully()
     QString why;
     switch (m_target.takeFrom(m_partial.path(), &why)) {
     case OutputTarget::Outcome::NameTaken:
-        return fail(why, exitNameTaken);
+        return fail(why, AdapterNameTaken);
     case OutputTarget::Outcome::Failed:
         return fail(QStringLiteral("cannot move the result to %1: %2")
                         .arg(QDir::toNativeSeparators(m_plan.outputPath), why));
@@ -466,8 +467,8 @@ void FfmpegJob::finishSideFiles()
         if (QFile::rename(m_sidePartials[i].path(), path))
             m_sidePartials[i].commit();
         else
-            warn(QStringLiteral("subtitles left out: %1 is taken")
-                     .arg(QDir::toNativeSeparators(path)));
+            warn(LeftOutNote(QStringLiteral("subtitles"),
+                             QStringLiteral("%1 is taken").arg(QDir::toNativeSeparators(path))));
     }
     m_sidePartials.clear();
 }
@@ -478,7 +479,7 @@ void FfmpegJob::onError(QProcess::ProcessError error)
     if (error == QProcess::FailedToStart)
         fail(QStringLiteral("cannot start ffmpeg %1: %2")
                  .arg(m_process.program(), m_process.errorString()),
-             exitNoFfmpeg);
+             AdapterNoFfmpeg);
 }
 
 bool FfmpegJob::writeLine(const QByteArray &line)
@@ -505,8 +506,7 @@ void FfmpegJob::writeOut(const QByteArray &line)
 
 void FfmpegJob::warn(const QString &message) const
 {
-    std::fprintf(stderr, "%s: warning: %s\n", qPrintable(m_toolName),
-                 message.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", AdapterWarningLine(m_toolName, message).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 

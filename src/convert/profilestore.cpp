@@ -50,12 +50,12 @@ std::optional<Profile> LoadProfileFile(const QString &path, ProfileRefusal *refu
 
 QString ShippedProfileFolder(const Layout &layout)
 {
-    return layout.inSharedFolder(QStringLiteral("profiles"));
+    return layout.location(Location::SharedProfiles);
 }
 
 QString UserProfileFolder(const Layout &layout)
 {
-    return layout.inSettingsFolder(QStringLiteral("profiles"));
+    return layout.location(Location::UserProfiles);
 }
 
 ProfileStore ProfileStore::load(const Layout &layout)

@@ -6,6 +6,19 @@
 
 #include <algorithm>
 
+bool HasPartialForm(const QString &fileName)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^\..+\.\d+(-\d+)?\.part(\.[^.]*)?$)"));
+    return form.match(fileName).hasMatch();
+}
+
+bool HasClaimForm(const QString &fileName)
+{
+    static const QRegularExpression form(
+        QStringLiteral(R"(^.+-\d{1,6}(-\d+)?\.[A-Za-z0-9]{1,8}$)"));
+    return form.match(fileName).hasMatch();
+}
+
 QString PartialPathFor(const QString &outputPath, qint64 pid, int variant)
 {
     qsizetype slash = outputPath.lastIndexOf(QLatin1Char('/'));

@@ -16,6 +16,13 @@
 // shortened, whole characters at a time, never the folder.
 QString PartialPathFor(const QString &outputPath, qint64 pid, int variant = 1);
 
+// Whether a file name (without its folder) has the form PartialPathFor gives.
+bool HasPartialForm(const QString &fileName);
+
+// Whether a file name (without its folder) has the form of the program's output names, which a
+// run claims before its tool fills them: name-HMS.ext, or name-HMS-N.ext when that was taken.
+bool HasClaimForm(const QString &fileName);
+
 // True when path is one that PartialPathFor(outputPath, pid, variant) gives for some pid and
 // variant: the partial form of this very output, in its folder.
 bool IsPartialPathFor(const QString &path, const QString &outputPath);

@@ -352,7 +352,7 @@ void tst_CommandBuilder::rootProgramFolder()
 {
     const Layout root = Layout::windows("C:\\");
     QCOMPARE(root.toolPath("conv"), "C:\\\\data\\conv.exe");
-    QCOMPARE(root.defaultOutputFolder(), "C:\\\\output");
+    QCOMPARE(root.location(Location::DefaultOutput), "C:\\\\output");
     const EncoderCommand command = BuildStageOneCommand(
         presetSettings(OutputFormat::Mp3, "E:\\out\\"), "E:\\a.flv", at090530, root);
     QCOMPARE(command.program, "C:\\\\data\\coder.exe");
