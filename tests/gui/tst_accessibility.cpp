@@ -34,10 +34,11 @@ bool hasHan(const QString &text)
 bool isInteractive(QAccessible::Role role)
 {
     static const QList<QAccessible::Role> roles{
-        QAccessible::Button,   QAccessible::PushButton,   QAccessible::CheckBox,
-        QAccessible::ComboBox, QAccessible::EditableText, QAccessible::List,
-        QAccessible::Tree,     QAccessible::Table,        QAccessible::RadioButton,
-        QAccessible::SpinBox,  QAccessible::Link,         QAccessible::Slider};
+        QAccessible::Button,         QAccessible::PushButton,   QAccessible::CheckBox,
+        QAccessible::ComboBox,       QAccessible::EditableText, QAccessible::List,
+        QAccessible::Tree,           QAccessible::Table,        QAccessible::RadioButton,
+        QAccessible::SpinBox,        QAccessible::Link,         QAccessible::Slider,
+        QAccessible::ButtonDropDown, QAccessible::ButtonMenu};
     return roles.contains(role);
 }
 
