@@ -265,7 +265,7 @@ void tst_SavedQueue::everyChangeIsWrittenOnceASecondAtMost()
     for (int i = 0; i < 50; ++i)
         list.AddPath(QStringLiteral("/in/%1.flv").arg(i));
     list.RemoveSelected(10);
-    keeper.setLeftovers({{"/out/0-1.mpg"}, {}});
+    keeper.setLeftovers({{"/out/0-1.mpg"}, {}, {}});
     // A burst is one write, a moment later.
     QVERIFY(!QFile::exists(path));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 3000);
