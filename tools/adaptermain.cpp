@@ -43,7 +43,8 @@ int runAdapter(int argc, char *argv[], AdapterPlan (*plan)(const QStringList &),
     adapterPlan.threads = threadsFromSetting(qEnvironmentVariable("VELKARIN_FFMPEG_THREADS"));
     // Stage two reads an intermediate; what that cannot hold comes from the source.
     adapterPlan.sourcePath = qEnvironmentVariable("VELKARIN_SOURCE");
-    adapterPlan.intermediate = qEnvironmentVariable("VELKARIN_INTERMEDIATE") == QLatin1String("1");
+    if (qEnvironmentVariable("VELKARIN_INTERMEDIATE") == QLatin1String("1"))
+        adapterPlan = asIntermediate(adapterPlan);
     if (!adapterPlan.isValid()) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(toolName),
                      adapterPlan.error.toLocal8Bit().constData());
