@@ -1,6 +1,9 @@
 #include "ffmpegjob.h"
 
 #include "ffmpegtext.h"
+#include "platform/adaptercontract.h"
+#include "platform/parentwatch.h"
+#include "platform/partialname.h"
 #include "sourcecarry.h"
 
 #include <QCoreApplication>
@@ -9,15 +12,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <sys/prctl.h>
 #endif
 
 namespace {
@@ -27,10 +26,6 @@ constexpr int keptLines = 32;
 constexpr int killDelayMs = 2000;
 // FFmpeg's output is taken in pieces of this size, so what waits to be split stays small.
 constexpr qint64 readBytes = 64 * 1024;
-
-constexpr int exitBadFile = 2;
-constexpr int exitNoFfmpeg = 3;
-constexpr int exitNameTaken = 4;
 
 QString signalName(int number)
 {
@@ -80,13 +75,14 @@ FfmpegJob::FfmpegJob(QString toolName, AdapterPlan plan, ProgressStyle style, QO
     m_killTimer.setSingleShot(true);
     m_killTimer.setInterval(killDelayMs);
     connect(&m_killTimer, &QTimer::timeout, &m_process, &QProcess::kill);
+    connect(&m_outputCheck, &OutputCheck::finished, this, &FfmpegJob::onOutputChecked);
+    connect(&m_describer, &SourceDescriber::finished, this, &FfmpegJob::onSourceDescribed);
 #ifdef Q_OS_LINUX
     const pid_t adapter = ::getpid();
     m_process.setChildProcessModifier([adapter] {
         // Should the adapter be killed outright, FFmpeg goes with it: SIGKILL, since FFmpeg takes
         // SIGTERM as "finish the file". The program removes the partial file it made for the run.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != adapter)
+        if (!EndWithParent(adapter, SIGKILL))
             ::_exit(127);
         // FFmpeg keeps its standard channels and opens its files itself: whatever else the
         // adapter holds, or inherited, closes on exec. Qt's own start-up pipe is close-on-exec
@@ -101,13 +97,13 @@ FfmpegJob::~FfmpegJob() = default;
 
 QString FfmpegJob::locateFfmpeg(QString *why)
 {
-    const QString configured = qEnvironmentVariable("VELKARIN_FFMPEG");
+    const QString configured = qEnvironmentVariable(FfmpegVariable);
     if (!configured.isEmpty()) {
         const QFileInfo info(configured);
         if (info.isFile() && info.isExecutable())
             return info.absoluteFilePath();
-        *why = QStringLiteral("ffmpeg not found: VELKARIN_FFMPEG names %1, which is no program")
-                   .arg(configured);
+        *why = QStringLiteral("ffmpeg not found: %1 names %2, which is no program")
+                   .arg(QLatin1String(FfmpegVariable), configured);
         return {};
     }
 #ifdef Q_OS_WIN
@@ -127,14 +123,16 @@ void FfmpegJob::start()
 {
     const QFileInfo input(m_plan.inputPath);
     if (!input.exists())
-        return fail(QStringLiteral("input file not found: %1").arg(m_plan.inputPath), exitBadFile);
+        return fail(QStringLiteral("input file not found: %1").arg(m_plan.inputPath),
+                    AdapterBadFile);
     if (!input.isFile())
-        return fail(QStringLiteral("input is not a file: %1").arg(m_plan.inputPath), exitBadFile);
+        return fail(QStringLiteral("input is not a file: %1").arg(m_plan.inputPath),
+                    AdapterBadFile);
 
     QString why;
     m_ffmpeg = locateFfmpeg(&why);
     if (m_ffmpeg.isEmpty())
-        return fail(why, exitNoFfmpeg);
+        return fail(why, AdapterNoFfmpeg);
 
     // Absolute paths, so that FFmpeg's own working folder does not matter.
     m_plan.inputPath = input.absoluteFilePath();
@@ -142,18 +140,21 @@ void FfmpegJob::start()
         const QFileInfo source(m_plan.sourcePath);
         if (!source.isFile())
             return fail(QStringLiteral("source file not found: %1").arg(m_plan.sourcePath),
-                        exitBadFile);
+                        AdapterBadFile);
         m_plan.sourcePath = source.absoluteFilePath();
     }
     const QFileInfo target(m_plan.outputPath);
     m_plan.outputPath = target.absoluteFilePath();
     if (target.isDir())
-        return fail(QStringLiteral("output is a folder: %1").arg(m_plan.outputPath), exitBadFile);
+        return fail(QStringLiteral("output is a folder: %1").arg(m_plan.outputPath),
+                    AdapterBadFile);
+    // The partial file first: a handed one that is refused leaves the output's name untouched,
+    // whatever holds it.
+    if (!preparePartial(&why))
+        return fail(why, AdapterBadFile);
     m_target = OutputTarget(m_plan.outputPath);
     if (!m_target.inspect(&why))
-        return fail(why, exitNameTaken);
-    if (!preparePartial(&why))
-        return fail(why, exitBadFile);
+        return fail(why, AdapterNameTaken);
 
     for (const QString &warning : std::as_const(m_plan.warnings))
         warn(warning);
@@ -168,29 +169,14 @@ void FfmpegJob::startDescribing()
     const QString ffprobe = m_plan.intermediate ? QString() : locateFfprobe(m_ffmpeg);
     if (ffprobe.isEmpty())
         return;
-    m_describing = true;
-    connect(&m_describe, &QProcess::finished, this, &FfmpegJob::onSourceDescribed);
-    connect(&m_describe, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            endDescribing();
-    });
-    m_describe.setStandardErrorFile(QProcess::nullDevice());
-    m_describe.start(
-        ffprobe,
-        describeArguments(m_plan.sourcePath.isEmpty() ? m_plan.inputPath : m_plan.sourcePath));
+    m_describer.start(ffprobe, m_plan.sourcePath.isEmpty() ? m_plan.inputPath : m_plan.sourcePath);
 }
 
-void FfmpegJob::onSourceDescribed()
+void FfmpegJob::onSourceDescribed(const SourceFacts &facts)
 {
-    if (!m_describing)
-        return;
-    // A source ffprobe cannot read is left to FFmpeg, whose own message then says why.
-    const std::optional<SourceDescription> source
-        = m_describe.exitStatus() == QProcess::NormalExit && m_describe.exitCode() == 0
-        ? ::describeSource(m_describe.readAllStandardOutput())
-        : std::nullopt;
-    if (source && !ownChoiceKeepsAll(m_plan, *source))
-        return takeDescription(*source);
+    m_source = facts;
+    if (facts.description && !ownChoiceKeepsAll(m_plan, *facts.description))
+        return takeDescription(*facts.description);
     endDescribing();
 }
 
@@ -198,7 +184,6 @@ void FfmpegJob::onSourceDescribed()
 // or it fails with the reason when the source cannot give this output.
 void FfmpegJob::takeDescription(const SourceDescription &source)
 {
-    m_describing = false;
     if (m_state != State::Running)
         return; // stopping
     AdapterPlan described = m_plan;
@@ -219,7 +204,7 @@ void FfmpegJob::takeDescription(const SourceDescription &source)
         PartialFile partial
             = PartialFile::create(side.path, QCoreApplication::applicationPid(), &why);
         if (partial.isNull()) {
-            warn(QStringLiteral("subtitles left out: %1").arg(why));
+            warn(LeftOutNote(QStringLiteral("subtitles"), why));
             m_plan.sideFiles.removeAt(i);
             continue;
         }
@@ -238,7 +223,6 @@ void FfmpegJob::takeDescription(const SourceDescription &source)
 // The run under way writes all there is (or nothing tells otherwise): its end counts.
 void FfmpegJob::endDescribing()
 {
-    m_describing = false;
     if (m_heldEnd && m_state == State::Running) {
         const auto [exitCode, status] = *m_heldEnd;
         m_heldEnd.reset();
@@ -253,12 +237,13 @@ bool FfmpegJob::preparePartial(QString *why)
         m_partial = PartialFile::create(m_plan.outputPath, QCoreApplication::applicationPid(), why);
         return !m_partial.isNull();
     }
-    // The program made it for this run: an empty file beside the output, so that the finished
-    // file is renamed into place within one folder.
+    // The program made it for this run: an empty file of the partial form of this output, so
+    // that the finished file is renamed into place within one folder. Anything else (a file of
+    // the user's, the output itself) is refused and left as it is.
     const QFileInfo info(handed);
     if (!info.isFile() || info.isSymLink() || info.size() != 0
-        || info.absolutePath() != QFileInfo(m_plan.outputPath).absolutePath()) {
-        *why = QStringLiteral("%1 names %2, which is no empty file beside the output")
+        || !IsPartialPathFor(info.absoluteFilePath(), m_plan.outputPath)) {
+        *why = QStringLiteral("%1 names %2, which is no empty partial file of this output")
                    .arg(QLatin1String(PartialFileVariable), handed);
         return false;
     }
@@ -271,6 +256,8 @@ void FfmpegJob::runFfmpeg()
     m_state = State::Running;
     m_lines = LineSplitter();
     m_lastLines.clear();
+    m_outputStreams = OutputStreams();
+    m_writeFailed = false;
     m_repairsTriggered.clear();
     m_lastSeconds = 0;
     m_lastFrame = 0;
@@ -289,7 +276,7 @@ void FfmpegJob::stop(int signalNumber)
     case State::Done:
         return;
     case State::Idle:
-    case State::Probing:
+    case State::Checking:
         return fail(QStringLiteral("stopped by %1").arg(signalName(signalNumber)),
                     128 + signalNumber);
     case State::Running:
@@ -303,8 +290,12 @@ void FfmpegJob::stop(int signalNumber)
     m_stopSignal = signalNumber;
 #ifdef Q_OS_UNIX
     // SIGINT is FFmpeg's "q": it stops reading and finishes the file it writes.
-    if (const qint64 pid = m_process.processId(); pid > 0)
+    // SIGCONT: a paused FFmpeg acts on it only once it runs again (the program ended while
+    // it was paused, or paused it again before this request arrived).
+    if (const qint64 pid = m_process.processId(); pid > 0) {
         ::kill(pid_t(pid), SIGINT);
+        ::kill(pid_t(pid), SIGCONT);
+    }
 #else
     m_process.kill();
 #endif
@@ -324,6 +315,8 @@ void FfmpegJob::handleLine(const QByteArray &line)
 {
     const bool described = m_input.described;
     readInputLength(m_input, line);
+    readOutputStreams(m_outputStreams, line);
+    m_writeFailed = m_writeFailed || isWriteError(line);
     // An intermediate that would keep one of several audio tracks is made again with them all.
     if (m_plan.intermediate && !described && m_input.described && m_input.audioStreams > 1
         && m_plan.streamOptions.isEmpty() && m_state == State::Running) {
@@ -380,7 +373,7 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
     }
     if (!m_describedFailure.isEmpty())
         return fail(m_describedFailure);
-    if (m_describing) {
+    if (m_describer.isRunning()) {
         m_heldEnd = std::pair{exitCode, status};
         return;
     }
@@ -391,7 +384,8 @@ void FfmpegJob::conclude(int exitCode, QProcess::ExitStatus status)
 {
     if (status != QProcess::NormalExit)
         return fail(QStringLiteral("ffmpeg crashed"));
-    if (exitCode != 0) {
+    // A write error met only as the file was closed (a full disk) leaves FFmpeg's exit code at 0.
+    if (exitCode != 0 || m_writeFailed) {
         if (const qsizetype repair = nextRepair(); repair >= 0) {
             warn(m_plan.repairs[repair].note);
             m_repairsApplied.insert(repair);
@@ -399,9 +393,11 @@ void FfmpegJob::conclude(int exitCode, QProcess::ExitStatus status)
             return runFfmpeg();
         }
         const QString cause = failureCause(m_lastLines, m_partial.path(), m_plan.outputPath);
-        return fail(cause.isEmpty()
-                        ? QStringLiteral("ffmpeg failed with exit code %1").arg(exitCode)
-                        : cause);
+        if (!cause.isEmpty())
+            return fail(cause);
+        return fail(exitCode != 0 ? QStringLiteral("ffmpeg failed with exit code %1").arg(exitCode)
+                                  : QStringLiteral("ffmpeg could not finish writing %1")
+                                        .arg(QDir::toNativeSeparators(m_plan.outputPath)));
     }
     // An input whose data ends before its index says (a cut-off download) converts without an
     // error from FFmpeg; only the length written tells.
@@ -410,43 +406,11 @@ void FfmpegJob::conclude(int exitCode, QProcess::ExitStatus status)
     if (endedShort(expected, m_lastSeconds)) {
         // A video's sound may simply end before its picture; only the audio track's own length,
         // which FFmpeg does not print for most containers, tells that from a cut-off file.
-        if (!keepsVideo && m_input.audio <= 0)
-            return checkAudioLength(expected);
-        return failShort(expected);
+        if (keepsVideo || m_input.audio > 0 || m_source.soundSeconds <= 0
+            || endedShort(m_source.soundSeconds, m_lastSeconds))
+            return failShort(expected);
     }
-    finishSuccessfully();
-}
-
-void FfmpegJob::checkAudioLength(double expected)
-{
-    const QString ffprobe = locateFfprobe(m_ffmpeg);
-    if (ffprobe.isEmpty())
-        return failShort(expected);
-    m_state = State::Probing;
-    connect(&m_probe, &QProcess::finished, this,
-            [this, expected] { onAudioLengthProbed(expected); });
-    connect(&m_probe, &QProcess::errorOccurred, this,
-            [this, expected](QProcess::ProcessError error) {
-                if (error == QProcess::FailedToStart && m_state == State::Probing)
-                    failShort(expected);
-            });
-    m_probe.setStandardErrorFile(QProcess::nullDevice());
-    m_probe.start(ffprobe,
-                  {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=duration",
-                   "-of", "csv=p=0", QStringLiteral("file:") + m_plan.inputPath});
-}
-
-void FfmpegJob::onAudioLengthProbed(double expected)
-{
-    if (m_state != State::Probing) // stopped meanwhile
-        return;
-    bool ok = false;
-    const double audio
-        = QString::fromLatin1(m_probe.readAllStandardOutput()).trimmed().toDouble(&ok);
-    if (m_probe.exitStatus() != QProcess::NormalExit || m_probe.exitCode() != 0 || !ok
-        || !std::isfinite(audio) || audio <= 0 || endedShort(audio, m_lastSeconds))
-        return failShort(expected);
-    finishSuccessfully();
+    checkOutput();
 }
 
 void FfmpegJob::failShort(double expected)
@@ -455,12 +419,34 @@ void FfmpegJob::failShort(double expected)
              .arg(secondsText(m_lastSeconds), secondsText(expected)));
 }
 
+// Checked against what FFmpeg said it wrote; a run that described no output (no such FFmpeg
+// here) has nothing to be checked against, and without ffprobe FFmpeg's word stands.
+void FfmpegJob::checkOutput()
+{
+    const QString ffprobe = locateFfprobe(m_ffmpeg);
+    if (ffprobe.isEmpty() || (!m_outputStreams.video && !m_outputStreams.audio))
+        return finishSuccessfully();
+    m_state = State::Checking;
+    m_outputCheck.start(ffprobe, m_partial.path(),
+                        {m_outputStreams.video, m_outputStreams.audio, m_lastSeconds});
+}
+
+void FfmpegJob::onOutputChecked(const QString &failure)
+{
+    if (m_state != State::Checking) // stopped meanwhile
+        return;
+    if (!failure.isEmpty())
+        return fail(QStringLiteral("the output %1 is incomplete: %2")
+                        .arg(QDir::toNativeSeparators(m_plan.outputPath), failure));
+    finishSuccessfully();
+}
+
 void FfmpegJob::finishSuccessfully()
 {
     QString why;
     switch (m_target.takeFrom(m_partial.path(), &why)) {
     case OutputTarget::Outcome::NameTaken:
-        return fail(why, exitNameTaken);
+        return fail(why, AdapterNameTaken);
     case OutputTarget::Outcome::Failed:
         return fail(QStringLiteral("cannot move the result to %1: %2")
                         .arg(QDir::toNativeSeparators(m_plan.outputPath), why));
@@ -485,8 +471,8 @@ void FfmpegJob::finishSideFiles()
         if (QFile::rename(m_sidePartials[i].path(), path))
             m_sidePartials[i].commit();
         else
-            warn(QStringLiteral("subtitles left out: %1 is taken")
-                     .arg(QDir::toNativeSeparators(path)));
+            warn(LeftOutNote(QStringLiteral("subtitles"),
+                             QStringLiteral("%1 is taken").arg(QDir::toNativeSeparators(path))));
     }
     m_sidePartials.clear();
 }
@@ -497,7 +483,7 @@ void FfmpegJob::onError(QProcess::ProcessError error)
     if (error == QProcess::FailedToStart)
         fail(QStringLiteral("cannot start ffmpeg %1: %2")
                  .arg(m_process.program(), m_process.errorString()),
-             exitNoFfmpeg);
+             AdapterNoFfmpeg);
 }
 
 bool FfmpegJob::writeLine(const QByteArray &line)
@@ -510,7 +496,7 @@ bool FfmpegJob::writeLine(const QByteArray &line)
 void FfmpegJob::writeOut(const QByteArray &line)
 {
     // Once stopping, nobody waits for progress (the reader may be what went away).
-    if (m_state != State::Running && m_state != State::Probing)
+    if (m_state != State::Running && m_state != State::Checking)
         return;
     // The reader went away (SIGPIPE is ignored, so this is an error): nobody wants the result.
     if (!writeLine(line)) {
@@ -524,8 +510,7 @@ void FfmpegJob::writeOut(const QByteArray &line)
 
 void FfmpegJob::warn(const QString &message) const
 {
-    std::fprintf(stderr, "%s: warning: %s\n", qPrintable(m_toolName),
-                 message.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", AdapterWarningLine(m_toolName, message).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 

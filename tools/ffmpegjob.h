@@ -3,9 +3,11 @@
 #include "adapterplan.h"
 #include "ffmpegtext.h"
 #include "linesplitter.h"
+#include "outputcheck.h"
 #include "outputtarget.h"
 #include "platform/partialfile.h"
 #include "sourcecarry.h"
+#include "sourcedescriber.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -20,12 +22,13 @@
 
 // One FFmpeg run for an adapter: writes into a partial file beside the target (the one the
 // program handed down in VELKARIN_PARTIAL, else one of its own), prints progress in the
-// adapter's style, and moves the file to its name only when FFmpeg succeeded, wrote as much as
-// the input said it holds, and nothing took the name meanwhile. A run that FFmpeg refuses in a
-// way the plan knows a repair for is made again with it. Failure, a stop request or a reader
-// that went away removes the partial file. Ends with finished(exit code): 0 done, 1 FFmpeg failed
-// or ended short, 2 bad input or output, 3 no FFmpeg, 4 the output name is taken, 128 + signal
-// when stopped.
+// adapter's style, and moves the file to its name only when FFmpeg succeeded without a write
+// error, wrote as much as the input said it holds, the file holds what FFmpeg said it wrote, and
+// nothing took the name meanwhile. A run that FFmpeg refuses in a way the plan knows a repair for
+// is made again with it. Failure, a stop request or a reader that went away removes the partial
+// file. Ends with finished(exit code): 0 done, 1 FFmpeg failed, ended short or left an incomplete
+// file, 2 bad input or output, 3 no FFmpeg, 4 the output name is taken, 128 + signal when
+// stopped.
 class FfmpegJob : public QObject {
     Q_OBJECT
 public:
@@ -52,14 +55,14 @@ private:
     enum class State {
         Idle, // not started
         Running, // FFmpeg converts (again, after a repair)
-        Probing, // ffprobe measures the input's audio track
+        Checking, // ffprobe checks the finished file
         Stopping, // FFmpeg was asked to quit and is killed after a bound
         Done // finished() is on its way; nothing changes any more
     };
 
     bool preparePartial(QString *why);
     void startDescribing();
-    void onSourceDescribed();
+    void onSourceDescribed(const SourceFacts &facts);
     void takeDescription(const SourceDescription &source);
     void endDescribing();
     void conclude(int exitCode, QProcess::ExitStatus status);
@@ -70,9 +73,9 @@ private:
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onError(QProcess::ProcessError error);
     qsizetype nextRepair() const;
-    void checkAudioLength(double expected);
-    void onAudioLengthProbed(double expected);
     void failShort(double expected);
+    void checkOutput();
+    void onOutputChecked(const QString &failure);
     void finishSuccessfully();
     void fail(const QString &message, int exitCode = 1);
     bool writeLine(const QByteArray &line);
@@ -86,12 +89,11 @@ private:
     int m_stopSignal = 0; // what asked for the stop, while Stopping
     QString m_ffmpeg;
     QProcess m_process;
-    QProcess m_probe; // ffprobe, for an audio track's own length
-    // ffprobe, for the streams, tags and chapters of the source. It runs beside FFmpeg's first
-    // run, which goes on when FFmpeg's own choice keeps all there is and is run again with the
-    // described plan otherwise.
-    QProcess m_describe;
-    bool m_describing = false;
+    OutputCheck m_outputCheck;
+    // Describes the source beside FFmpeg's first run, which goes on when FFmpeg's own choice
+    // keeps all there is and is run again with the described plan otherwise.
+    SourceDescriber m_describer;
+    SourceFacts m_source; // what the describer found
     bool m_restarting = false; // FFmpeg is killed to run again with the described plan
     QString m_describedFailure; // the source cannot give this output at all
     std::optional<std::pair<int, QProcess::ExitStatus>> m_heldEnd; // waits for the description
@@ -101,6 +103,8 @@ private:
     std::vector<PartialFile> m_sidePartials; // one per plan side file
     LineSplitter m_lines;
     QList<QByteArray> m_lastLines; // FFmpeg's latest messages, for a failure's one line
+    OutputStreams m_outputStreams; // what this run says it writes
+    bool m_writeFailed = false; // this run said it could not write the file
     QSet<qsizetype> m_repairsTriggered; // in this run
     QSet<qsizetype> m_repairsApplied;
     InputLength m_input;

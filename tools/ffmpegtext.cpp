@@ -160,6 +160,31 @@ double expectedLength(const InputLength &length, bool keepsVideo)
     return tagged > 0 ? tagged : length.container;
 }
 
+void readOutputStreams(OutputStreams &streams, const QByteArray &line)
+{
+    if (line.startsWith("Output #")) {
+        streams.inDescription = true;
+        return;
+    }
+    if (!line.startsWith(' ')) {
+        streams.inDescription = false;
+        return;
+    }
+    if (!streams.inDescription || !line.trimmed().startsWith("Stream #"))
+        return;
+    if (line.contains(": Video: "))
+        streams.video = true;
+    else if (line.contains(": Audio: "))
+        streams.audio = true;
+}
+
+bool isWriteError(const QByteArray &line)
+{
+    const QByteArray text = line.trimmed();
+    return text.startsWith("av_interleaved_write_frame(): ")
+        || text.startsWith("Error writing trailer of ") || text.startsWith("Error closing file ");
+}
+
 bool endedShort(double stated, double written)
 {
     return stated > 0 && stated - written > std::max(1.0, 0.02 * stated);

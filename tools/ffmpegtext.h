@@ -54,6 +54,20 @@ void readInputLength(InputLength &length, const QByteArray &line);
 // or only an estimate.
 double expectedLength(const InputLength &length, bool keepsVideo);
 
+// The kinds of stream FFmpeg says it writes, read line by line from its description of the
+// output ("Output #0, mp3, to '...':" and the indented "Stream #0:0: Audio: ..." lines below it).
+struct OutputStreams {
+    bool inDescription = false; // within the output's description
+    bool video = false;
+    bool audio = false;
+};
+void readOutputStreams(OutputStreams &streams, const QByteArray &line);
+
+// A line in which FFmpeg says that writing the output failed: a packet that could not be written,
+// the trailer, or the closing of the file. FFmpeg exits with 0 all the same when the error comes
+// only as the file is finished (a disk that fills up at the end).
+bool isWriteError(const QByteArray &line);
+
 // A conversion that wrote `written` seconds of an input said to last `stated` seconds ended short
 // when it is more than max(1 s, 2 %) shy of it.
 bool endedShort(double stated, double written);

@@ -1,5 +1,7 @@
 #include "sourcecarry.h"
 
+#include "platform/adaptercontract.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -227,9 +229,10 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
     else if (!audio.isEmpty())
         tracks << chosenAudio(audio);
     if (audio.size() > tracks.size())
-        plan.warnings << QStringLiteral("%1 of %2 audio tracks left out: the container holds one")
-                             .arg(audio.size() - tracks.size())
-                             .arg(audio.size());
+        plan.warnings << LeftOutNote(QStringLiteral("%1 of %2 audio tracks")
+                                         .arg(audio.size() - tracks.size())
+                                         .arg(audio.size()),
+                                     QStringLiteral("the container holds one"));
     const bool quickTime = plan.muxer == QLatin1String("mov");
     const bool isoFamily = keeps->subtitles == SubtitleWay::Embed;
     // The language of the out-th stream of a kind, where QuickTime spells it otherwise, and its
@@ -298,9 +301,9 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
             o << "-c:s"
               << "mov_text";
         if (!pictures.isEmpty())
-            plan.warnings << QStringLiteral("picture subtitles (%1) left out: the container "
-                                            "holds none")
-                                 .arg(pictures.join(QStringLiteral(", ")));
+            plan.warnings << LeftOutNote(
+                QStringLiteral("picture subtitles (%1)").arg(pictures.join(QStringLiteral(", "))),
+                QStringLiteral("the container holds none"));
     }
 
     if (keeps->cover) {
@@ -308,9 +311,8 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
             if (!s.attachedPic)
                 continue;
             if (!isCoverCodec(s.codec)) {
-                plan.warnings << QStringLiteral("cover picture (%1) left out: MP3 players read "
-                                                "JPEG, PNG and BMP")
-                                     .arg(s.codec);
+                plan.warnings << LeftOutNote(QStringLiteral("cover picture (%1)").arg(s.codec),
+                                             QStringLiteral("MP3 players read JPEG, PNG and BMP"));
                 continue;
             }
             plan.outputOptions.removeAll(QStringLiteral("-vn"));

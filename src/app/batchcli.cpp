@@ -9,7 +9,6 @@
 #include "platform/workfolder.h"
 #include "settings/appoptions.h"
 #include "settings/batchoptions.h"
-#include "settings/programlayout.h"
 #include "settings/setupfile.h"
 
 #include <QCoreApplication>
@@ -242,13 +241,16 @@ int RunBatchCommand(const CommandLineRequest &request, const QString &executable
     IgnoreBrokenPipes();
     StopSignals stopSignals;
 
-    const WorkFolder work(UserWorkRoot());
+    Layout layout = Layout::forProgram(request.home, executableFolder);
+    const WorkFolder work(layout.location(Location::WorkRoot));
     if (!work.isValid()) {
         QTextStream(stderr) << "velkarin: " << work.errorString() << '\n';
         return 1;
     }
-    BatchCommand command(request, ProgramLayout(request.home, executableFolder, work.path()),
-                         isatty(fileno(stderr)) != 0);
+    layout.workFolder = work.path();
+    if (const QString problem = layout.stateProblem(); !problem.isEmpty())
+        QTextStream(stderr) << "velkarin: no logs are written: " << problem << '\n';
+    BatchCommand command(request, layout, isatty(fileno(stderr)) != 0);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &command,
                      [&command](int signalNumber) { command.stop(128 + signalNumber); });
     // The tools run in process groups of their own, which the terminal's Ctrl+Z does not reach.

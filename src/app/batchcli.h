@@ -67,5 +67,5 @@ private:
 // Runs velkarin --batch in the running QCoreApplication, in a work folder of its own; returns the
 // exit status. SIGTERM, SIGINT and SIGHUP stop the batch and give 128 + the signal's number;
 // SIGTSTP suspends the tools and then the program, SIGCONT lets them all go on. The program folder
-// is --home or the executable's folder (see ProgramLayout).
+// is --home or the executable's folder (see Layout::forProgram).
 int RunBatchCommand(const CommandLineRequest &request, const QString &executableFolder);

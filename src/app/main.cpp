@@ -10,8 +10,6 @@
 #include "platform/stopsignals.h"
 #include "platform/suspendsignals.h"
 #include "platform/workfolder.h"
-#include "platform/xdgfolders.h"
-#include "settings/programlayout.h"
 #include "ui/frmmain.h"
 
 #include <QApplication>
@@ -45,7 +43,7 @@ int runWindow(int &argc, char **argv, const CommandLineRequest &request)
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral(VELKARIN_APP_ID), QIcon(QStringLiteral(":/art/app.svg"))));
     const QString executableFolder = QCoreApplication::applicationDirPath();
-    const QString programFolder = ProgramFolder(request.home, executableFolder);
+    const QString programFolder = Layout::programFolderFor(request.home, executableFolder);
     const RuntimeFolder runtime = UserRuntimeFolder();
     if (runtime.path.isEmpty()) {
         QTextStream(stderr) << "velkarin: " << runtime.error << '\n';
@@ -150,8 +148,8 @@ int main(int argc, char **argv)
     if (request.mode == Mode::Batch)
         return RunBatchCommand(request, executableFolder);
     // Each batch makes a work folder of its own; the listing names it by its pattern.
-    const Layout layout = ProgramLayout(request.home, executableFolder,
-                                        UserWorkRoot() + QStringLiteral("/velkarin-XXXXXX"));
+    Layout layout = Layout::forProgram(request.home, executableFolder);
+    layout.workFolder = layout.location(Location::WorkRoot) + QStringLiteral("/velkarin-XXXXXX");
     QTextStream out(stdout);
     return RunDryRun(request, layout, out);
 }

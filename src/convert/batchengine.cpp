@@ -2,6 +2,7 @@
 
 #include "convert/outputnaming.h"
 #include "filelist/filelist.h"
+#include "platform/adaptercontract.h"
 #include "process/dosoutputs.h"
 
 #include <QCoreApplication>
@@ -130,7 +131,7 @@ void BatchEngine::prepareJobs()
     // FFmpeg its own choice.
     QMap<QString, QString> toolEnvironment;
     if (m_jobCount > 1)
-        toolEnvironment.insert(QStringLiteral("VELKARIN_FFMPEG_THREADS"),
+        toolEnvironment.insert(QLatin1String(FfmpegThreadsVariable),
                                QString::number(FfmpegThreadsPerJob(m_jobCount)));
     for (auto &job : m_jobs) {
         ConversionJob &conversion = *job->conversion;

@@ -8,7 +8,7 @@ QString finalOutputPath(const ConversionSettings &settings, const QString &input
     const QString extension = FormatExtension(settings.format);
     return FreeOutputPath(
         MakeOutputPath(settings.outputFolder, inputPath, extension, clock, layout.separator),
-        extension, isTaken);
+        extension, layout.separator, isTaken);
 }
 
 // Appends the output path as the last, quoted argument.

@@ -2,6 +2,7 @@
 
 #include "convert/commandbuilder.h"
 #include "convert/outputnaming.h"
+#include "platform/adaptercontract.h"
 #include "process/dosoutputs.h"
 
 #include <QCoreApplication>
@@ -68,11 +69,10 @@ FailedFile failureOf(const QString &path, const QString &output, int exitCode, b
 // An adapter's warnings about parts of the source it could not take along (picture subtitles).
 QStringList leftOutNotes(const QString &output)
 {
-    static const QRegularExpression note(QStringLiteral(R"(^\w+: warning: (.* left out: .*)$)"));
     QStringList notes;
     for (const QString &line : outputLines(output))
-        if (const QRegularExpressionMatch m = note.match(line); m.hasMatch())
-            notes << m.captured(1);
+        if (const std::optional<QString> note = LeftOutNoteIn(line))
+            notes << *note;
     return notes;
 }
 
@@ -150,9 +150,10 @@ void ConversionJob::start(const QString &inputPath, const QString &subfolder)
     m_claim.clear();
     m_notes.clear();
     m_settings = readSettings();
-    // Without a log the file is converted all the same.
     m_startedAt = QDateTime::currentDateTime();
-    m_log.open(m_layout.logFolder(), inputPath, m_startedAt);
+    // Without a log the file is converted all the same; none where others may change the folder.
+    if (m_layout.stateProblem().isEmpty())
+        m_log.open(m_layout.location(Location::Logs), inputPath, m_startedAt);
     // A stale intermediate of an earlier file must never become this file's output.
     if (stageCount() == 2)
         QFile::remove(m_layout.intermediatePath());
@@ -198,6 +199,8 @@ RunLeftovers ConversionJob::leftovers() const
         leftovers.claims << m_claim;
     if (!m_partial.isNull())
         leftovers.partials << m_partial.path();
+    if (!leftovers.claims.isEmpty() || !leftovers.partials.isEmpty())
+        leftovers.folders << QDir::cleanPath(m_settings.outputFolder);
     return leftovers;
 }
 
@@ -258,8 +261,7 @@ void ConversionJob::runStage(int stage)
     // Stage one's intermediate hands every audio track on; stage two takes the rest (tags,
     // chapters, subtitles) from the source itself.
     if (stageCount() == 2)
-        environment.insert(stage == 1 ? QStringLiteral("VELKARIN_INTERMEDIATE")
-                                      : QStringLiteral("VELKARIN_SOURCE"),
+        environment.insert(QLatin1String(stage == 1 ? IntermediateVariable : SourceVariable),
                            stage == 1 ? QStringLiteral("1") : m_input);
     if (stage == stageCount())
         m_output = command.outputPath;
@@ -340,7 +342,7 @@ void ConversionJob::end(bool converted, FailedFile failure)
     m_loggedSincePrune += m_log.size();
     m_log.close();
     if (m_loggedSincePrune >= FileLog::PruneEveryBytes) {
-        PruneLogs(m_layout.logFolder(), FileLog::FolderBytes);
+        PruneLogs(m_layout.location(Location::Logs), FileLog::FolderBytes);
         m_loggedSincePrune = 0;
     }
     m_current = nullptr;

@@ -1,8 +1,11 @@
 #include "filelog.h"
 
+#include "platform/layout.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <vector>
@@ -40,8 +43,10 @@ bool FileLog::open(const QString &folder, const QString &inputPath, const QDateT
 {
     close();
     m_error.clear();
-    if (!QDir().mkpath(folder)) {
-        m_error = QStringLiteral("cannot make the folder %1").arg(QDir::toNativeSeparators(folder));
+    // Only a folder of the user's own: through a link or someone else's folder the log would
+    // land, or replace a file, where that someone chose.
+    if (const QString problem = MakeOwnFolder(folder); !problem.isEmpty()) {
+        m_error = problem;
         return false;
     }
     const QString name = fileName(inputPath, when);
@@ -146,11 +151,18 @@ void PruneLogs(const QString &folder, qint64 maxBytes)
         qint64 size;
         QString path;
     };
+    // Its own folder only (a link in its place leads to someone else's logs), and there only the
+    // logs it names itself, never through a link.
+    if (!OwnFolderProblem(folder).isEmpty())
+        return;
+    static const QRegularExpression ownName(QStringLiteral(R"(^.+_\d{8}-\d{6}(-\d+)?\.log$)"));
     std::vector<Log> logs;
-    QDirIterator found(folder, {QStringLiteral("*.log")}, QDir::Files);
+    QDirIterator found(folder, {QStringLiteral("*.log")}, QDir::Files | QDir::NoSymLinks);
     while (found.hasNext()) {
         found.next();
         const QFileInfo info = found.fileInfo();
+        if (!ownName.match(info.fileName()).hasMatch())
+            continue;
         logs.push_back({info.lastModified().toMSecsSinceEpoch(), info.size(), info.filePath()});
     }
     std::sort(logs.begin(), logs.end(),

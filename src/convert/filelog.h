@@ -53,5 +53,6 @@ private:
     qint64 m_leftOut = 0; // bytes between the head and the tail, dropped
 };
 
-// Removes the oldest logs (*.log) of folder until the rest take no more than maxBytes.
+// Removes the oldest logs of folder (of fileName's form, not links) until the rest take no more
+// than maxBytes. A folder that is not the user's own (see OwnFolderProblem) is left alone.
 void PruneLogs(const QString &folder, qint64 maxBytes);

@@ -1,5 +1,7 @@
 #include "outputnaming.h"
 
+#include "platform/namelimit.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,15 +25,26 @@ QString MakeOutputPath(const QString &folder, const QString &inputPath, const QS
         + QString::number(clock.second()) + extension;
 }
 
-QString FreeOutputPath(const QString &path, const QString &extension, const PathTaken &isTaken)
+QString FreeOutputPath(const QString &path, const QString &extension, QChar separator,
+                       const PathTaken &isTaken)
 {
-    if (!isTaken || !isTaken(path))
-        return path;
-    const QString stem = path.endsWith(extension) ? path.chopped(extension.size()) : path;
-    for (int n = 2;; ++n) {
-        const QString candidate = stem + QLatin1Char('-') + QString::number(n) + extension;
-        if (!isTaken(candidate))
-            return candidate;
+    const qsizetype slash = path.lastIndexOf(separator);
+    const QString folder = path.left(slash + 1);
+    const QString name = path.mid(slash + 1);
+    const QString stem = name.endsWith(extension) ? name.chopped(extension.size()) : name;
+    // The base name gives way to what tells the outputs apart: the time, the number, the type.
+    const qsizetype dash = stem.lastIndexOf(QLatin1Char('-'));
+    const QString head = dash >= 0 ? stem.left(dash) : stem;
+    const QString time = dash >= 0 ? stem.mid(dash) : QString();
+    const qsizetype limit = FileNameLimit(folder);
+    const auto candidate = [&](int n) {
+        const QString number = n > 1 ? QLatin1Char('-') + QString::number(n) : QString();
+        return folder + FittedFileName(head, time + number + extension, limit);
+    };
+    for (int n = 1;; ++n) {
+        const QString free = candidate(n);
+        if (!isTaken || !isTaken(free))
+            return free;
     }
 }
 

@@ -18,8 +18,11 @@ QString MakeOutputPath(const QString &folder, const QString &inputPath, const QS
 
 using PathTaken = std::function<bool(const QString &)>;
 
-// The path itself when it is free, else the first free one of name-2.ext, name-3.ext, ...
-QString FreeOutputPath(const QString &path, const QString &extension, const PathTaken &isTaken);
+// The path itself when it is free, else the first free one of name-2.ext, name-3.ext, ...; a
+// name longer than the folder's file system takes (FileNameLimit) loses characters from the end
+// of its base name, the part before the time, so that it is made before any work starts.
+QString FreeOutputPath(const QString &path, const QString &extension, QChar separator,
+                       const PathTaken &isTaken);
 
 // The folder with the separator appended when it does not already end in one.
 QString WithTrailingSeparator(const QString &folder, QChar separator);

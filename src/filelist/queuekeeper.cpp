@@ -5,10 +5,12 @@
 #include <QDebug>
 #include <QFileInfo>
 
-QueueKeeper::QueueKeeper(FileList &queue, const QString &path, QObject *parent)
+QueueKeeper::QueueKeeper(FileList &queue, const QString &path, const QString &problem,
+                         QObject *parent)
     : QObject(parent)
     , m_queue(queue)
     , m_path(path)
+    , m_problem(problem)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(SaveIntervalMs);
@@ -21,8 +23,16 @@ QueueKeeper::QueueKeeper(FileList &queue, const QString &path, QObject *parent)
 
 QueueKeeper::Restored QueueKeeper::restore()
 {
+    if (!m_problem.isEmpty())
+        return {};
     QString error;
-    const SavedQueue saved = SavedQueue::load(m_path, &error);
+    bool refused = false;
+    const SavedQueue saved = SavedQueue::load(m_path, &error, &refused);
+    if (refused) {
+        // Neither read nor replaced: whatever stands there is not ours to overwrite.
+        m_problem = error;
+        return {};
+    }
     if (!error.isEmpty())
         qWarning().noquote()
             << QStringLiteral("velkarin: the saved queue is unreadable: %1").arg(error);
@@ -82,6 +92,8 @@ void QueueKeeper::flush()
 
 void QueueKeeper::save()
 {
+    if (!m_problem.isEmpty())
+        return;
     SavedQueue queue;
     for (int row = 0; row < m_queue.Count(); ++row)
         queue.entries.append(

@@ -14,7 +14,9 @@ class QueueKeeper : public QObject {
     Q_OBJECT
 
 public:
-    QueueKeeper(FileList &queue, const QString &path, QObject *parent = nullptr);
+    // A problem (see Layout::stateProblem) keeps the queue from being restored or saved.
+    QueueKeeper(FileList &queue, const QString &path, const QString &problem = {},
+                QObject *parent = nullptr);
 
     struct Restored {
         int restored = 0;
@@ -27,6 +29,8 @@ public:
     static QString restoredText(const Restored &restored);
 
     void setLeftovers(const RunLeftovers &leftovers);
+    // Why the queue is not kept (restored or saved), in one line; empty when it is.
+    QString problem() const { return m_problem; }
     // Writes a change that waits, now.
     void flush();
 
@@ -38,6 +42,7 @@ private:
 
     FileList &m_queue;
     QString m_path;
+    QString m_problem;
     RunLeftovers m_leftovers;
     QTimer m_timer;
 };

@@ -4,11 +4,13 @@
 #include <QString>
 #include <QStringList>
 
-// What runs under way have made in the output and work folders, which their end would remove: the
-// claimed output names (empty until the tool's file replaces them) and the partial files.
+// What runs under way have made in the output folders, which their end would remove: the claimed
+// output names (empty until the tool's file replaces them) and the partial files; and the output
+// folders the runs write into, the only ones a leftover may lie in.
 struct RunLeftovers {
     QStringList claims;
     QStringList partials;
+    QStringList folders;
 
     RunLeftovers &operator+=(const RunLeftovers &other);
     friend bool operator==(const RunLeftovers &, const RunLeftovers &) = default;
@@ -26,19 +28,24 @@ struct SavedQueue {
     QList<Entry> entries;
     RunLeftovers leftovers;
 
-    // A missing file is an empty queue; a damaged one too, with *error saying why.
-    static SavedQueue load(const QString &path, QString *error = nullptr);
+    // A larger file is refused unread.
+    static constexpr qint64 MaxFileBytes = 32 * 1024 * 1024;
+
+    // A missing file is an empty queue; a damaged one too, with *error saying why. A file that is
+    // not the user's own plain file (a link, a FIFO or a device, another user's file, one that
+    // others may change, one larger than MaxFileBytes) is refused at once, unread and without
+    // waiting: an empty queue, *error saying why and *refused set.
+    static SavedQueue load(const QString &path, QString *error = nullptr, bool *refused = nullptr);
     // False, with *error saying why, when the file cannot be written; the old file then stays.
+    // Written whole into a new file renamed into place, only into a folder of the user's own and
+    // never over a link or anything but a plain file.
     bool save(const QString &path, QString *error = nullptr) const;
 
     // Removes each leftover that is still what the run left: an empty claimed name, a partial
-    // file. A claim the tool's finished file replaced is not a leftover and stays.
+    // file, each a plain file of the program's own name form in one of the recorded output
+    // folders. A claim the tool's finished file replaced is not a leftover and stays, and a name
+    // of any other form or place is no leftover of ours, whatever the file says.
     static void removeLeftovers(const RunLeftovers &leftovers);
 
     friend bool operator==(const SavedQueue &, const SavedQueue &) = default;
 };
-
-// The saved queue of the program folder: inside it when portable (stateFolder empty), else in
-// the state folder under a name of the program folder's own, so each program folder keeps its
-// own queue.
-QString SavedQueuePath(const QString &programFolder, const QString &stateFolder, QChar separator);

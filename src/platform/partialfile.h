@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "platform/adaptercontract.h" // PartialFileVariable hands one to an adapter
 
-// The environment variable by which the program hands an adapter the partial file it made for
-// the run (see PartialFile): the adapter writes into exactly that file.
-inline constexpr char PartialFileVariable[] = "VELKARIN_PARTIAL";
+#include <QString>
 
 // One run's partial output file (named by PartialPathFor), known by its exact name and removed
 // by that name when it goes out of scope, unless committed (moved to its final name). Whoever

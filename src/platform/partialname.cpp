@@ -1,33 +1,23 @@
 #include "partialname.h"
 
-#include <QFile>
+#include "namelimit.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
-namespace {
-
-constexpr qsizetype MaxNameLength = 255;
-
-qsizetype nameLength(const QString &name)
+bool HasPartialForm(const QString &fileName)
 {
-#ifdef Q_OS_WIN
-    return name.size();
-#else
-    return QFile::encodeName(name).size();
-#endif
+    static const QRegularExpression form(QStringLiteral(R"(^\..+\.\d+(-\d+)?\.part(\.[^.]*)?$)"));
+    return form.match(fileName).hasMatch();
 }
 
-// The text without its last character (a surrogate pair counts as one).
-QString withoutLastCharacter(const QString &text)
+bool HasClaimForm(const QString &fileName)
 {
-    const qsizetype cut = text.size() >= 2 && text.back().isLowSurrogate()
-            && text.at(text.size() - 2).isHighSurrogate()
-        ? 2
-        : 1;
-    return text.left(text.size() - cut);
+    static const QRegularExpression form(
+        QStringLiteral(R"(^.+-\d{1,6}(-\d+)?\.[A-Za-z0-9]{1,8}$)"));
+    return form.match(fileName).hasMatch();
 }
-
-} // namespace
 
 QString PartialPathFor(const QString &outputPath, qint64 pid, int variant)
 {
@@ -38,15 +28,28 @@ QString PartialPathFor(const QString &outputPath, qint64 pid, int variant)
     const QString folder = outputPath.left(slash + 1);
     const QString name = outputPath.mid(slash + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    QString stem = dot > 0 ? name.left(dot) : name;
+    const QString stem = dot > 0 ? name.left(dot) : name;
     const QString extension = dot > 0 ? name.mid(dot) : QString();
 
     QString tag = QLatin1Char('.') + QString::number(pid);
     if (variant > 1)
         tag += QLatin1Char('-') + QString::number(variant);
     tag += QStringLiteral(".part");
-    const auto partialName = [&] { return QLatin1Char('.') + stem + tag + extension; };
-    while (stem.size() > 1 && nameLength(partialName()) > MaxNameLength)
-        stem = withoutLastCharacter(stem);
-    return folder + partialName();
+    return folder + FittedFileName(QLatin1Char('.') + stem, tag + extension, FileNameLimit(folder));
+}
+
+bool IsPartialPathFor(const QString &path, const QString &outputPath)
+{
+    // ".<stem>.<pid>[-<variant>].part<ext>": the pid and variant are read back from the name,
+    // then the name is made again from them and must come out the same.
+    static const QRegularExpression form(
+        QStringLiteral(R"(\.([0-9]{1,18})(?:-([0-9]{1,9}))?\.part(?:\.[^./]*)?$)"));
+    const QRegularExpressionMatch match = form.match(path);
+    if (!match.hasMatch())
+        return false;
+    const qint64 pid = match.captured(1).toLongLong();
+    const int variant = match.hasCaptured(2) ? match.captured(2).toInt() : 1;
+    if (match.hasCaptured(2) && variant < 2)
+        return false;
+    return PartialPathFor(outputPath, pid, variant) == path;
 }

@@ -12,6 +12,17 @@
 // name it got (PartialFile), so that a run killed outright is cleaned up by exactly that name
 // and a leftover of somebody else is never touched.
 //
-// The partial name fits wherever the final name fits (255 bytes per name on Linux, 255 UTF-16
-// units on Windows): the stem is shortened, whole characters at a time, never the folder.
+// The partial name fits wherever the final name fits (FileNameLimit of the folder): the stem is
+// shortened, whole characters at a time, never the folder.
 QString PartialPathFor(const QString &outputPath, qint64 pid, int variant = 1);
+
+// Whether a file name (without its folder) has the form PartialPathFor gives.
+bool HasPartialForm(const QString &fileName);
+
+// Whether a file name (without its folder) has the form of the program's output names, which a
+// run claims before its tool fills them: name-HMS.ext, or name-HMS-N.ext when that was taken.
+bool HasClaimForm(const QString &fileName);
+
+// True when path is one that PartialPathFor(outputPath, pid, variant) gives for some pid and
+// variant: the partial form of this very output, in its folder.
+bool IsPartialPathFor(const QString &path, const QString &outputPath);

@@ -1,5 +1,7 @@
 #include "runtimefolder.h"
 
+#include "platform/layout.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -14,21 +16,14 @@
 
 QString PrivateFolderProblem(const QString &path)
 {
+    // The runtime folder is also kept from other users' eyes: the hand-off socket lies there.
     struct stat status { };
-    // lstat: a link is refused, whoever made it and wherever it leads.
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    if (S_ISLNK(status.st_mode))
-        return QStringLiteral("%1 is a link, not a folder").arg(path);
-    if (!S_ISDIR(status.st_mode))
-        return QStringLiteral("%1 is not a folder").arg(path);
-    if (status.st_uid != ::geteuid())
-        return QStringLiteral("%1 belongs to another user (uid %2)").arg(path).arg(status.st_uid);
-    if ((status.st_mode & 077) != 0)
+    if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+        && status.st_uid == ::geteuid() && (status.st_mode & 077) != 0)
         return QStringLiteral("%1 is open to other users (mode %2)")
             .arg(path)
             .arg(status.st_mode & 0777, 4, 8, QLatin1Char('0'));
-    return {};
+    return OwnFolderProblem(path);
 }
 
 RuntimeFolder UserRuntimeFolder()

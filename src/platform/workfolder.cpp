@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -38,17 +37,6 @@ bool isStale(const QString &folder)
 }
 
 } // namespace
-
-QString UserWorkRoot()
-{
-    const QString configured = qEnvironmentVariable("VELKARIN_WORK_DIR");
-    if (!configured.isEmpty())
-        return QDir::cleanPath(configured);
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.cache");
-    return base + QStringLiteral("/velkarin/work");
-}
 
 int WorkFolder::SweepStale(const QString &root)
 {

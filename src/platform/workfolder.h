@@ -30,7 +30,3 @@ private:
     QString m_error;
     std::unique_ptr<QLockFile> m_lock;
 };
-
-// The user's work folder the private folders are made in: VELKARIN_WORK_DIR when set, else a
-// folder in the user's cache. Made here only when missing; an existing folder is never changed.
-QString UserWorkRoot();

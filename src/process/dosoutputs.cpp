@@ -1,5 +1,9 @@
 #include "dosoutputs.h"
 
+#include "platform/adaptercontract.h"
+#include "platform/parentwatch.h"
+
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -10,7 +14,6 @@
 #ifdef Q_OS_LINUX
 #include <csignal>
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 #endif
 
@@ -63,11 +66,11 @@ DOSOutputs::DOSOutputs(QObject *parent)
         // thread gets round to reading. A larger pipe lets it write ahead; refused or not, the run
         // goes on.
         ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, PipeBytes);
-        // A program killed outright must not leave its adapter running: the adapter gets SIGTERM,
-        // its own stop request, when the thread that started it ends (the runners live on the
-        // main thread). Should the program be gone already, the adapter never starts.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
+        // A program killed outright must not leave its adapter running, paused or not: the
+        // adapter is woken when the thread that started it ends (the runners live on the main
+        // thread), finds its parent gone and stops. Should the program be gone already, the
+        // adapter never starts.
+        if (!EndWithParent(parent, ParentEndedSignal))
             ::_exit(127);
         // A group of its own: a pause reaches the tool and everything it starts at once, and the
         // terminal's job-control keys reach only the program, which passes them on.
@@ -129,6 +132,13 @@ bool DOSOutputs::ExecuteCommand(const Command &CommandLine)
     m_delivered = 0;
     m_decoder->resetState();
     m_running = true;
+    // The adapter tells by this whether its parent is still the program (see ParentWatch).
+    QProcessEnvironment environment = m_process->processEnvironment();
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(ParentVariable),
+                       QString::number(QCoreApplication::applicationPid()));
+    m_process->setProcessEnvironment(environment);
     m_process->setStandardInputFile(QProcess::nullDevice());
     m_process->start(m_command.program, m_command.arguments);
     m_lastProcessId = m_process->processId();

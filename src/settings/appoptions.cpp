@@ -16,11 +16,6 @@ template<typename Field> void storeIfFits(Field &field, const QString &text)
 
 } // namespace
 
-QString OptionsFilePath(const QString &programFolder, QChar separator)
-{
-    return programFolder + separator + QStringLiteral("options.ini");
-}
-
 void LoadOptions(AppOptions &options, const QString &path)
 {
     const std::optional<QByteArray> bytes = ReadSettingsFile(path);

@@ -16,9 +16,6 @@ struct AppOptions {
     friend bool operator==(const AppOptions &, const AppOptions &) = default;
 };
 
-// options.ini in the program folder.
-QString OptionsFilePath(const QString &programFolder, QChar separator);
-
 // Fills the record from the file. Without a file (or with anything in its place that
 // ReadSettingsFile refuses) SoundPrompt and MusicCutter become 0 and the cut values stay; a value
 // that does not fit its field leaves that field alone; a short file repeats the last value read.

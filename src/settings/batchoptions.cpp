@@ -1,16 +1,7 @@
 #include "batchoptions.h"
 
 #include "platform/layout.h"
-#include "settings/appoptions.h"
 #include "settings/recordfields.h"
-
-#include <QDir>
-#include <QFileInfo>
-
-QString BatchOptionsFilePath(const QString &optionsFilePath)
-{
-    return QFileInfo(optionsFilePath).dir().filePath(QStringLiteral("batch.ini"));
-}
 
 BatchOptions LoadBatchOptions(const QString &path)
 {
@@ -42,8 +33,7 @@ BatchOptions LoadBatchOptions(const QString &path)
 
 BatchOptions LoadBatchOptions(const Layout &layout)
 {
-    return LoadBatchOptions(
-        BatchOptionsFilePath(OptionsFilePath(layout.settingsHome(), layout.separator)));
+    return LoadBatchOptions(layout.location(Location::Batch));
 }
 
 SaveResult SaveBatchOptions(const BatchOptions &options, const QString &path)

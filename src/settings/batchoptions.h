@@ -23,9 +23,7 @@ constexpr int MaxJobs = 16;
 
 struct Layout;
 
-// The file beside the given options.ini.
-QString BatchOptionsFilePath(const QString &optionsFilePath);
-// What the layout's batch.ini holds (beside its options.ini, in either settings mode).
+// What the layout's batch.ini holds.
 BatchOptions LoadBatchOptions(const Layout &layout);
 
 // The defaults, then what the file holds ("jobs=N", "onepass=0|1", "afterbatch=0..3" and

@@ -62,11 +62,6 @@ std::optional<int> SetupFile::IndexOf(const QString &field)
     return static_cast<int>(rounded);
 }
 
-QString SetupFile::PathIn(const Layout &layout)
-{
-    return layout.inSettingsFolder(QStringLiteral("setup.ini"));
-}
-
 bool SetupFile::IsPlausibleFolder(const QString &folder, QChar separator)
 {
     // An empty or blank record fails the absolute-path test below.
@@ -87,7 +82,8 @@ bool SetupFile::IsPlausibleFolder(const QString &folder, QChar separator)
 
 QString SetupFile::OutputFolderOf(const QString &field, const Layout &layout)
 {
-    return IsPlausibleFolder(field, layout.separator) ? field : layout.defaultOutputFolder();
+    return IsPlausibleFolder(field, layout.separator) ? field
+                                                      : layout.location(Location::DefaultOutput);
 }
 
 ConversionSettings DefaultSettings(const Layout &layout)
@@ -97,7 +93,7 @@ ConversionSettings DefaultSettings(const Layout &layout)
     settings.sampleRate = SampleRateItems().at(1);
     settings.channelIndex = 1;
     settings.selectFormat(OutputFormat::Rmvb);
-    settings.outputFolder = layout.defaultOutputFolder();
+    settings.outputFolder = layout.location(Location::DefaultOutput);
     return settings;
 }
 
@@ -133,7 +129,7 @@ ConversionSettings StartupSettings(const Layout &layout)
 {
     ConversionSettings settings = DefaultSettings(layout);
     if (const std::optional<std::array<QString, 5>> fields
-        = SetupFile::Load(SetupFile::PathIn(layout)))
+        = SetupFile::Load(layout.location(Location::Setup)))
         ApplySetupFields(settings, *fields, layout);
     return settings;
 }

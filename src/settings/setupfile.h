@@ -36,8 +36,6 @@ QByteArray Format(const SetupRecords &records);
 // An index record as a 16-bit integer; nullopt when it is no number or out of range.
 std::optional<int> IndexOf(const QString &field);
 
-QString PathIn(const Layout &layout);
-
 // Whether a restored output folder can be one: text (no control character, nothing that did not
 // decode), an absolute path by the rules of the separator's system, of a length a path can have.
 // Anything else (a damaged file, a relative name a tool would resolve against its own folder)

@@ -109,7 +109,7 @@ void BatchPresenter::batchEnded(const QList<FailedFile> &failures, bool stopped,
 
 void BatchPresenter::playSound()
 {
-    const QString path = m_layout.inSharedFolder(QStringLiteral("sound.wav"));
+    const QString path = m_layout.location(Location::Sound);
     if (!QFileInfo::exists(path)) {
         QApplication::beep();
         return;

@@ -5,7 +5,6 @@
 #include "filelist/queuekeeper.h"
 #include "process/dosoutputs.h"
 #include "settings/batchoptions.h"
-#include "settings/programlayout.h"
 #include "settings/setupfile.h"
 #include "ui/afterbatchchoice.h"
 #include "ui/afterbatchcountdown.h"
@@ -96,10 +95,11 @@ frmMain::frmMain(const QString &programFolder, QWidget *parent)
 
 frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *parent)
     : QWidget(parent)
-    , m_workFolder(std::make_unique<WorkFolder>(UserWorkRoot()))
-    , m_layout(ProgramLayout(home, executableFolder, m_workFolder->path()))
+    , m_layout(Layout::forProgram(home, executableFolder))
+    , m_workFolder(std::make_unique<WorkFolder>(m_layout.location(Location::WorkRoot)))
     , m_fileList(new FileList(this))
 {
+    m_layout.workFolder = m_workFolder->path();
     setObjectName(QStringLiteral("frmMain"));
     setFixedSize(ClientWidth, ClientHeight);
     setupToolBar();
@@ -123,11 +123,26 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     m_binder->show(StartupSettings(m_layout));
     setWindowTitle(ProgramName);
     lblWeb->setText(ProgramName);
-    LoadOptions(m_options, OptionsFilePath(m_layout.settingsHome(), m_layout.separator));
-    m_queueKeeper = new QueueKeeper(
-        *m_fileList,
-        SavedQueuePath(m_layout.programFolder, m_layout.stateFolder, m_layout.separator), this);
-    lblStatus->setText(QueueKeeper::restoredText(m_queueKeeper->restore()).toHtmlEscaped());
+    LoadOptions(m_options, m_layout.location(Location::Options));
+    const QString stateProblem = m_layout.stateProblem();
+    m_queueKeeper
+        = new QueueKeeper(*m_fileList, m_layout.location(Location::SavedQueue), stateProblem, this);
+    const QueueKeeper::Restored restored = m_queueKeeper->restore();
+    // One note, on stderr and in the status line, without holding up the window.
+    if (const QString problem = m_queueKeeper->problem(); !problem.isEmpty()) {
+        const bool noLogs = !stateProblem.isEmpty();
+        qWarning().noquote() << QStringLiteral("velkarin: %1: %2")
+                                    .arg(noLogs ? QStringLiteral(
+                                             "the queue is not kept and no logs are written")
+                                                : QStringLiteral("the queue is not kept"),
+                                         problem);
+        lblStatus->setText(
+            (noLogs ? tr("不保存文件列表，也不写日志：%1") : tr("不保存文件列表：%1"))
+                .arg(problem)
+                .toHtmlEscaped());
+    } else {
+        lblStatus->setText(QueueKeeper::restoredText(restored).toHtmlEscaped());
+    }
 }
 
 frmMain::~frmMain()
@@ -342,8 +357,7 @@ void frmMain::setupRunners()
     });
     connect(m_engine, &BatchEngine::finished, this, &frmMain::onBatchFinished);
     new FailedRowMenu(*LV, *m_fileList, *m_engine);
-    m_afterBatchChoice = new AfterBatchChoice(
-        BatchOptionsFilePath(OptionsFilePath(m_layout.settingsHome(), m_layout.separator)), this);
+    m_afterBatchChoice = new AfterBatchChoice(m_layout.location(Location::Batch), this);
     connect(m_afterBatchChoice, &AfterBatchChoice::saveFailed, this, &frmMain::reportSaveFailure);
     m_afterBatch = new AfterBatchCountdown(m_presenter->desktop(), this);
     connect(m_afterBatch, &AfterBatchCountdown::quitRequested, this, &frmMain::imgExit_Click);
@@ -377,7 +391,7 @@ void frmMain::setupDialogs()
     m_outputFolderBrowser = new FolderBrowser(this);
     connect(m_outputFolderBrowser, &FolderBrowser::chosen, txtPath, &QLineEdit::setText);
     connect(m_outputFolderBrowser, &FolderBrowser::cancelled, this,
-            [this] { txtPath->setText(m_layout.defaultOutputFolder()); });
+            [this] { txtPath->setText(m_layout.location(Location::DefaultOutput)); });
 }
 
 void frmMain::setupAccessibility()
@@ -546,14 +560,9 @@ QString frmMain::webAddress()
 
 QString frmMain::helpPath() const
 {
-#ifdef Q_OS_WIN
-    return m_layout.inSharedFolder(QStringLiteral("help.chm"));
-#else
     // The page in the window's language: the installed translation set the default locale.
-    const bool chinese = QLocale().language() == QLocale::Chinese;
-    return m_layout.inSharedFolder(chinese ? QStringLiteral("help/index.html")
-                                           : QStringLiteral("help/index.en.html"));
-#endif
+    return m_layout.location(QLocale().language() == QLocale::Chinese ? Location::Help
+                                                                      : Location::EnglishHelp);
 }
 
 void frmMain::OpenHelp()
@@ -565,8 +574,7 @@ void frmMain::OpenHelp()
 
 void frmMain::openOptionsDialog()
 {
-    const frmOptions *dialog = frmOptions::showModal(
-        m_options, OptionsFilePath(m_layout.settingsHome(), m_layout.separator), this);
+    const frmOptions *dialog = frmOptions::showModal(m_options, m_layout, this);
     connect(dialog, &frmOptions::saveFailed, this, &frmMain::reportSaveFailure);
 }
 
@@ -679,7 +687,7 @@ void frmMain::showMessage(const QString &title, const QString &text, int icon)
 
 SaveResult frmMain::saveSetup()
 {
-    return SetupFile::Save(SetupFile::PathIn(m_layout), RecordsOf(m_binder->settings()));
+    return SetupFile::Save(m_layout.location(Location::Setup), RecordsOf(m_binder->settings()));
 }
 
 void frmMain::imgExit_Click()
@@ -691,7 +699,7 @@ void frmMain::imgExit_Click()
         return;
     }
     // The choices are lost with the window: the user reads why before it goes.
-    QMessageBox *box = reportSaveFailure(SetupFile::PathIn(m_layout), saved.error);
+    QMessageBox *box = reportSaveFailure(m_layout.location(Location::Setup), saved.error);
     connect(box, &QMessageBox::finished, this, &QWidget::close);
 }
 

@@ -48,7 +48,7 @@ class frmMain : public QWidget {
 public:
     explicit frmMain(const QString &programFolder, QWidget *parent = nullptr);
     // The program folder given by --home (when not empty) or the executable's folder, portable
-    // or installed (see ProgramLayout).
+    // or installed (see Layout::forProgram).
     frmMain(const QString &home, const QString &executableFolder, QWidget *parent = nullptr);
     ~frmMain() override;
 
@@ -173,8 +173,8 @@ private:
     DOSOutputs *objDOS = nullptr;
     DOSOutputs *objffmpeg = nullptr;
 
-    std::unique_ptr<WorkFolder> m_workFolder; // before m_layout, which names it
-    Layout m_layout;
+    Layout m_layout; // before m_workFolder, made in its work root
+    std::unique_ptr<WorkFolder> m_workFolder;
     AppOptions m_options;
     FileList *m_fileList = nullptr;
     SettingsBinder *m_binder = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/layout.h"
 #include "settings/appoptions.h"
 
 #include <QDialog>
@@ -12,16 +13,16 @@ class QSpinBox;
 
 // The options dialog: switches the completion sound on and off and stores the options file; it
 // also sets how batches run (files at once, one pass, the outputs' dates), kept in the batch
-// options file beside it. Built afresh from the record each time it is shown.
+// options file. Built afresh from the record each time it is shown.
 class frmOptions : public QDialog {
     Q_OBJECT
 
 public:
-    frmOptions(AppOptions &options, const QString &optionsPath, QWidget *parent = nullptr);
+    frmOptions(AppOptions &options, const Layout &layout, QWidget *parent = nullptr);
 
     // Opens a new dialog modally over parent without blocking the caller; it deletes itself
     // when closed.
-    static frmOptions *showModal(AppOptions &options, const QString &optionsPath, QWidget *parent);
+    static frmOptions *showModal(AppOptions &options, const Layout &layout, QWidget *parent);
 
 signals:
     // A confirmed file could not be written (the values still hold for this run).
@@ -32,6 +33,7 @@ private:
 
     AppOptions &m_options;
     QString m_optionsPath;
+    QString m_batchPath;
     QLabel *m_label1;
     QComboBox *m_cmbSR;
     QLabel *m_lblJobs;

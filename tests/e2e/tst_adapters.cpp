@@ -215,10 +215,14 @@ private slots:
     void errors();
     void reasonIsTheLastLine_data();
     void reasonIsTheLastLine();
+    void fullDisk_data();
     void fullDisk();
+    void damagedOutput_data();
+    void damagedOutput();
     void cutOffInput_data();
     void cutOffInput();
     void awkwardNames();
+    void longName_data();
     void longName();
     void nameNeverReplaced_data();
     void nameNeverReplaced();
@@ -234,7 +238,7 @@ private slots:
 private:
     // Runs the one or two stages the builders make for the format; the final output path.
     QString convert(OutputFormat format, const QString &input, const QString &frameSize = {},
-                    QByteArray *errors = nullptr, bool onePass = false);
+                    QByteArray *errors = nullptr, bool onePass = false, int *exitCode = nullptr);
     // A generated source by name, made on first use and kept for the run.
     QString source(const QString &name);
     QProcessEnvironment fakeFfmpeg(const QStringList &actions) const;
@@ -315,7 +319,7 @@ QProcessEnvironment tst_Adapters::fakeFfmpeg(const QStringList &actions) const
 }
 
 QString tst_Adapters::convert(OutputFormat format, const QString &input, const QString &frameSize,
-                              QByteArray *errors, bool onePass)
+                              QByteArray *errors, bool onePass, int *exitCode)
 {
     ConversionSettings settings;
     settings.selectFormat(format);
@@ -338,6 +342,8 @@ QString tst_Adapters::convert(OutputFormat format, const QString &input, const Q
                               : environment);
     if (errors)
         *errors += first.err;
+    if (exitCode)
+        *exitCode = first.exitCode;
     if (first.exitCode != 0) {
         qWarning().noquote() << one.toText() << "\n" << first.err;
         return {};
@@ -350,6 +356,8 @@ QString tst_Adapters::convert(OutputFormat format, const QString &input, const Q
     const Run second = run(two.program, two.arguments, environment);
     if (errors)
         *errors += second.err;
+    if (exitCode)
+        *exitCode = second.exitCode;
     if (second.exitCode != 0) {
         qWarning().noquote() << two.toText() << "\n" << second.err << second.out.right(800);
         return {};
@@ -669,30 +677,104 @@ void tst_Adapters::reasonIsTheLastLine()
     QCOMPARE(entriesOf(m_out), QStringList());
 }
 
-// A full disk is named as such; what was written is removed. Needs a small tmpfs, hence root.
+// A full disk is named as such, whether FFmpeg meets it while writing (exit 1) or only as it
+// closes the file (exit 0, "Error writing trailer"); nothing is left, neither the output nor the
+// partial file. Needs a small tmpfs, hence root.
+void tst_Adapters::fullDisk_data()
+{
+    QTest::addColumn<OutputFormat>("format");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("onePass");
+    QTest::addColumn<QString>("size"); // of the output folder's file system
+
+    using F = OutputFormat;
+    // clang-format off
+    QTest::newRow("rmvb")          << F::Rmvb << "clip" << false << "8k";
+    QTest::newRow("rm")            << F::Rm << "clip" << false << "8k";
+    QTest::newRow("mpg")           << F::Mpg << "clip" << false << "8k";
+    QTest::newRow("avi")           << F::Avi << "clip" << false << "8k";
+    QTest::newRow("mp4hd")         << F::Mp4Hd << "clip" << false << "8k";
+    QTest::newRow("mov")           << F::Mov << "clip" << false << "8k";
+    QTest::newRow("mp4phone")      << F::Mp4Phone << "clip" << false << "8k";
+    QTest::newRow("3gp")           << F::Phone3gp << "clip" << false << "8k";
+    QTest::newRow("mp3")           << F::Mp3 << "clip" << false << "8k";
+    QTest::newRow("mp4hd-footage") << F::Mp4Hd << "hd720" << false << "256k";
+    QTest::newRow("mov-onepass")   << F::Mov << "clip" << true << "8k";
+    QTest::newRow("rmvb-onepass")  << F::Rmvb << "clip" << true << "8k";
+    // clang-format on
+}
+
 void tst_Adapters::fullDisk()
 {
+    QFETCH(OutputFormat, format);
+    QFETCH(QString, source);
+    QFETCH(bool, onePass);
+    QFETCH(QString, size);
+
     if (::geteuid() != 0)
         QSKIP("mounting a small file system needs root");
     const QString folder = m_out + "tiny";
     QVERIFY(QDir().mkpath(folder));
-    if (run("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", folder}).exitCode != 0)
+    if (run("mount", {"-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder}).exitCode != 0)
         QSKIP("cannot mount a tmpfs here");
     const auto unmount = qScopeGuard([&folder] { run("umount", {folder}); });
 
-    const QString input = source("hd720");
+    const QString input = this->source(source);
     QVERIFY(!input.isEmpty());
-    const QString output = folder + "/clip.mp4";
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(tool("conv"),
-                  {input, "-oac", "mp3lame", "-lameopts", "preset=320", "-ovc", "lavc", "-lavcopts",
-                   "vcodec=mpeg4:vbitrate=8000", "-of", "avi", "-o", output});
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitCode(), 1);
-    QCOMPARE(lastLine(process.readAll()),
-             "conv: cannot write " + output + ": No space left on device");
+    m_out = folder + "/";
+    QByteArray errors;
+    int exitCode = 0;
+    QVERIFY(convert(format, input, {}, &errors, onePass, &exitCode).isEmpty());
+    QCOMPARE(exitCode, 1);
+    QVERIFY2(QRegularExpression("^(conv|coder|coder2): cannot write "
+                                + QRegularExpression::escape(m_out)
+                                + "[0-9a-z]+-102030\\.[0-9a-z]+: No space left on device$")
+                 .match(lastLine(errors))
+                 .hasMatch(),
+             errors.right(600).constData());
     QCOMPARE(entriesOf(folder), QStringList());
+}
+
+// A file system that loses the end of a file without a word (FFmpeg reports no error) leaves no
+// output that looks finished either: the finished file is checked against what FFmpeg said it
+// wrote. FFmpeg here is the real one, behind a wrapper that cuts its output to a third.
+void tst_Adapters::damagedOutput_data()
+{
+    QTest::addColumn<OutputFormat>("format");
+    QTest::addColumn<bool>("onePass");
+
+    QTest::newRow("mpg, cut short") << OutputFormat::Mpg << false;
+    QTest::newRow("mov, its index gone") << OutputFormat::Mov << true;
+    QTest::newRow("3gp, the intermediate cut") << OutputFormat::Phone3gp << false;
+}
+
+void tst_Adapters::damagedOutput()
+{
+    QFETCH(OutputFormat, format);
+    QFETCH(bool, onePass);
+
+    const QString wrapper = m_dir.filePath("cutting-ffmpeg");
+    QFile script(wrapper);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nffmpeg \"$@\" || exit\nfor out; do :; done\nout=${out#file:}\n"
+                 "truncate -s $(($(stat -c %s \"$out\") / 3)) \"$out\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("VELKARIN_FFMPEG", QFile::encodeName(wrapper));
+    const auto unset = qScopeGuard([] { qunsetenv("VELKARIN_FFMPEG"); });
+
+    const QString input = source("full");
+    QVERIFY(!input.isEmpty());
+    QByteArray errors;
+    int exitCode = 0;
+    QVERIFY(convert(format, input, {}, &errors, onePass, &exitCode).isEmpty());
+    QCOMPARE(exitCode, 1);
+    QVERIFY2(QRegularExpression("^(conv|coder|coder2): the output .+ is incomplete: it (does not "
+                                "open as media|lasts [0-9.]+ s of 40\\.0 s)$")
+                 .match(lastLine(errors))
+                 .hasMatch(),
+             errors.right(600).constData());
+    QCOMPARE(entriesOf(m_out), QStringList());
 }
 
 // An input whose data stops before its index says (a cut-off download) is a failure, with the
@@ -757,23 +839,40 @@ void tst_Adapters::awkwardNames()
     QCOMPARE(entriesOf(m_out).size(), 3);
 }
 
-// An output name near the 255-byte limit converts: the hidden partial name beside it is
-// shortened to fit, whole characters at a time.
+// A long source name converts whole: an output name over the file system's limit loses
+// characters from the end of its base name (whole characters, the time and the type kept), and
+// the hidden partial name beside it is shortened the same way.
+void tst_Adapters::longName_data()
+{
+    QTest::addColumn<QString>("base"); // of the source's name
+    QTest::addColumn<QString>("output"); // the output's base name, before the time
+
+    const QString chinese = QString::fromUtf8("视频片段视频片段视频片段"); // 36 bytes
+    const QString a233 = QString(233, 'a');
+    QTest::newRow("243 bytes, as it is")
+        << QString(207, 'a') + chinese << QString(207, 'a') + chinese;
+    QTest::newRow("245 bytes") << a233 + chinese.left(4) << a233 + chinese.left(3);
+    QTest::newRow("a source name of 255 bytes")
+        << QString(248, 'a') + chinese.left(1) << QString(244, 'a');
+}
+
 void tst_Adapters::longName()
 {
-    const QString base
-        = QString(207, 'a') + QString::fromUtf8("视频片段视频片段视频片段"); // 243 bytes
-    QCOMPARE(QFile::encodeName(base).size(), 243);
+    QFETCH(QString, base);
+    QFETCH(QString, output);
+
     const QString input = m_dir.filePath(base + ".flv");
+    QVERIFY(QFile::encodeName(QFileInfo(input).fileName()).size() <= 255);
     QVERIFY(QFile::exists(input) || QFile::copy(m_clip, input));
+    if (::pathconf(QFile::encodeName(m_out).constData(), _PC_NAME_MAX) != 255)
+        QSKIP("the names expected here are those of a file system of 255-byte names");
 
     for (const OutputFormat format : {OutputFormat::Mp3, OutputFormat::Mp4Phone}) {
-        const QString output = convert(format, input);
-        QVERIFY(!output.isEmpty());
-        QCOMPARE(QFileInfo(output).fileName(),
-                 base + "-102030" + (format == OutputFormat::Mp3 ? ".mp3" : ".mp4"));
-        QVERIFY(QFile::encodeName(QFileInfo(output).fileName()).size() > 250);
-        QVERIFY(!streamOf(probe(output), "audio").isEmpty());
+        const QString converted = convert(format, input);
+        QVERIFY(!converted.isEmpty());
+        QCOMPARE(QFileInfo(converted).fileName(),
+                 output + "-102030" + (format == OutputFormat::Mp3 ? ".mp3" : ".mp4"));
+        QVERIFY(!streamOf(probe(converted), "audio").isEmpty());
     }
     QCOMPARE(entriesOf(m_out).size(), 2);
 }
@@ -937,28 +1036,32 @@ void tst_Adapters::stopIsBounded()
 }
 
 // The program hands the adapter the partial file it made for the run (VELKARIN_PARTIAL), and the
-// adapter writes into exactly that one. Anything but an empty file beside the output is refused
-// and left as it is.
+// adapter writes into exactly that one. Anything but an empty file of the partial form of this
+// output, beside it, is refused and left as it is: a file of the user's, the output itself.
 void tst_Adapters::handedPartial_data()
 {
-    QTest::addColumn<QString>("folder"); // of the handed file, relative to the output's
+    QTest::addColumn<QString>("handed"); // relative to the output folder
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("exitCode");
 
-    QTest::newRow("empty, beside the output") << "." << QByteArray() << 0;
-    QTest::newRow("in another folder") << "../elsewhere" << QByteArray() << 2;
-    QTest::newRow("not empty") << "." << QByteArray("a file of someone's\n") << 2;
+    QTest::newRow("empty, beside the output") << ".song.77.part.mp3" << QByteArray() << 0;
+    QTest::newRow("numbered variant") << ".song.77-2.part.mp3" << QByteArray() << 0;
+    QTest::newRow("in another folder") << "../elsewhere/.song.77.part.mp3" << QByteArray() << 2;
+    QTest::newRow("not empty") << ".song.77.part.mp3" << QByteArray("a file of someone's\n") << 2;
+    QTest::newRow("the user's empty notes") << "notes.txt" << QByteArray() << 2;
+    QTest::newRow("the output itself") << "song.mp3" << QByteArray() << 2;
+    QTest::newRow("another output's partial") << ".tune.77.part.mp3" << QByteArray() << 2;
 }
 
 void tst_Adapters::handedPartial()
 {
-    QFETCH(QString, folder);
+    QFETCH(QString, handed);
     QFETCH(QByteArray, content);
     QFETCH(int, exitCode);
 
     const QString target = m_out + "song.mp3";
-    QVERIFY(QDir(m_out).mkpath(folder));
-    const QString handed = QDir::cleanPath(m_out + folder + "/.song.77.part.mp3");
+    handed = QDir::cleanPath(m_out + handed);
+    QVERIFY(QDir().mkpath(QFileInfo(handed).absolutePath()));
     QFile file(handed);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
@@ -979,7 +1082,8 @@ void tst_Adapters::handedPartial()
     }
     QVERIFY2(lastLine(r.err).startsWith("coder: VELKARIN_PARTIAL names " + handed),
              r.err.constData());
-    QVERIFY(!QFile::exists(target));
+    if (handed != target)
+        QVERIFY(!QFile::exists(target));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
 }

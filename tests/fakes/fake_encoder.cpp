@@ -25,7 +25,9 @@
 // line), and creates its output file at the end when the exit code is 0: the argument after
 // "-o", or else the last argument when it is not an option (less a "file:" prefix). When one of its
 // own arguments holds the text of VELKARIN_FAKE_FAIL_ON, it carries out its actions, then prints
-// "error: cannot read <that argument>" and exits 1.
+// "error: cannot read <that argument>" and exits 1. As an encoder it also keeps the adapters'
+// promise to end with the program: once its parent is no longer the process that
+// VELKARIN_PARENT names, which it learns when woken by SIGCONT, it exits 143.
 
 #include <cerrno>
 #include <csignal>
@@ -164,6 +166,29 @@ std::vector<std::string> environmentArguments()
     return arguments;
 }
 
+pid_t namedParent = 0;
+
+void onContinued(int)
+{
+    if (::getppid() != namedParent)
+        ::_exit(143);
+}
+
+// The runner has the program's end send SIGCONT, which wakes a stopped child too.
+void endWithProgram()
+{
+    const char *parent = std::getenv("VELKARIN_PARENT");
+    namedParent = parent ? pid_t(std::atol(parent)) : 0;
+    if (namedParent <= 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = onContinued;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGCONT, &action, nullptr);
+    onContinued(SIGCONT); // the program may have ended before the handler was there
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -182,6 +207,7 @@ int main(int argc, char **argv)
             touchPath.erase(0, 5);
         const std::vector<std::string> extra = environmentArguments();
         arguments.insert(arguments.end(), extra.begin(), extra.end());
+        endWithProgram();
     }
 
     std::string failingArgument;

@@ -199,7 +199,7 @@ void TestFrameChrome::dialogsDragByBackground()
     AppOptions options;
     std::unique_ptr<QDialog> form;
     if (dialog == "frmOptions")
-        form = std::make_unique<frmOptions>(options, OptionsFilePath(folder.path(), '/'));
+        form = std::make_unique<frmOptions>(options, Layout::posix(folder.path(), {}));
     else
         form = std::make_unique<frmSuggest>();
     form->move(120, 90);

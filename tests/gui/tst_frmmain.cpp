@@ -2,6 +2,7 @@
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "filelist/filesearch.h"
+#include "filelist/queuekeeper.h"
 #include "settings/setupfile.h"
 #include "ui/frmmain.h"
 #include "ui/frmoptions.h"
@@ -29,6 +30,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,6 +112,8 @@ private slots:
     void signalEndsTheWindowWithoutSaving();
     void progressBarReadsAsOne();
     void fifoAsSetupFileGivesDefaults();
+    void queueOnlyInTheUsersOwnPlace_data();
+    void queueOnlyInTheUsersOwnPlace();
     void dispatcher_data();
     void dispatcher();
     void removeMenu();
@@ -471,7 +475,8 @@ void tst_frmMain::fifoAsSetupFileGivesDefaults()
     QVERIFY(::mkfifo(QFile::encodeName(m_folder->setupPath()).constData(), 0600) == 0);
     frmMain window(m_folder->home);
     QCOMPARE(box(window, "cmbOF")->currentIndex(), 0);
-    QCOMPARE(child<QLineEdit>(window, "txtPath")->text(), window.layout().defaultOutputFolder());
+    QCOMPARE(child<QLineEdit>(window, "txtPath")->text(),
+             window.layout().location(Location::DefaultOutput));
 }
 
 void tst_frmMain::progressBarReadsAsOne()
@@ -892,6 +897,79 @@ void tst_frmMain::afterBatchChoiceKept()
     }
     frmMain again(m_folder->home);
     QCOMPARE(box(again, "cmbAfterBatch")->currentText(), offeredNext);
+}
+
+// The queue is kept only in a folder and a file of the user's own: otherwise the window comes up
+// at once (a FIFO never blocks it), restores nothing, replaces nothing and says why in one note.
+void tst_frmMain::queueOnlyInTheUsersOwnPlace_data()
+{
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("program folder others may change")
+        << "0777"
+        << "may be changed by other users (mode 0777)";
+    QTest::newRow("program folder of another user") << "nobody"
+                                                    << "belongs to another user (uid 65534)";
+    QTest::newRow("program folder is a link") << "link"
+                                              << "is a link, not a folder";
+    QTest::newRow("queue file is a FIFO") << "fifo"
+                                          << "is not a plain file";
+    QTest::newRow("queue file is a link") << "queue link"
+                                          << "is a link";
+    QTest::newRow("queue file of 100 MB") << "huge"
+                                          << "is larger than 32 MB";
+}
+
+void tst_frmMain::queueOnlyInTheUsersOwnPlace()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, note);
+    QString home = m_folder->home;
+    const QString clip = m_folder->root.filePath("a.flv");
+    m_folder->write(clip, "clip");
+    const QByteArray saved = R"({"version": 1, "files": [{"path": ")" + clip.toUtf8() + R"("}]})";
+    const QString queue = home + "/queue.json";
+    const QString target = m_folder->root.filePath("target.txt");
+    if (make == "fifo") {
+        QVERIFY(::mkfifo(QFile::encodeName(queue).constData(), 0600) == 0);
+    } else if (make == "queue link") {
+        m_folder->write(target, saved);
+        QVERIFY(QFile::link(target, queue));
+    } else if (make == "huge") {
+        QFile file(queue);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(100 * 1024 * 1024));
+    } else {
+        m_folder->write(queue, saved);
+        if (make == "link") {
+            home = m_folder->root.filePath("linked");
+            QVERIFY(QFile::link(m_folder->home, home));
+        } else if (make == "nobody") {
+            if (::chown(QFile::encodeName(home).constData(), 65534, 65534) != 0)
+                QSKIP("cannot give a folder to another user here");
+        } else {
+            QVERIFY(::chmod(QFile::encodeName(home).constData(), 0777) == 0);
+        }
+    }
+    const auto restoreMode = qScopeGuard([this] {
+        ::chown(QFile::encodeName(m_folder->home).constData(), ::geteuid(), ::getegid());
+        ::chmod(QFile::encodeName(m_folder->home).constData(), 0755);
+    });
+    const QFileInfo before(queue);
+    const qint64 size = before.isFile() ? before.size() : -1;
+
+    {
+        frmMain window(home);
+        QCOMPARE(window.findChild<FileList *>()->Count(), 0);
+        const QString status = window.findChild<QLabel *>("lblStatus")->text();
+        QVERIFY2(status.contains(note.toHtmlEscaped()), qPrintable(status));
+        window.OpenFiles({clip});
+        QCOMPARE(window.findChild<FileList *>()->Count(), 1);
+    } // the window flushes its queue as it goes
+    const QFileInfo after(queue);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isFile() ? after.size() : -1, size);
+    if (make == "queue link")
+        QCOMPARE(m_folder->read(target), saved);
 }
 
 QTEST_MAIN(tst_frmMain)

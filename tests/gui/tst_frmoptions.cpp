@@ -57,7 +57,7 @@ private slots:
 void TestFrmOptions::controls()
 {
     AppOptions options;
-    frmOptions dialog(options, QStringLiteral("unused"));
+    frmOptions dialog(options, Layout::posix(QStringLiteral("/unused"), {}));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("选项设置"));
     QCOMPARE(dialog.findChild<QLabel *>("Label1")->text(), QStringLiteral("转换完毕声音提示"));
     auto *list = dialog.findChild<QComboBox *>("cmbSR");
@@ -118,13 +118,14 @@ void TestFrmOptions::confirmAndBack()
     QFETCH(int, soundPrompt);
 
     QTemporaryDir folder;
-    const QString path = OptionsFilePath(folder.path(), QLatin1Char('/'));
+    const Layout layout = Layout::posix(folder.path(), {});
+    const QString path = layout.location(Location::Options);
     if (!file.isEmpty())
         writeAll(path, file);
     AppOptions options;
     LoadOptions(options, path);
 
-    frmOptions dialog(options, path);
+    frmOptions dialog(options, layout);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto *list = dialog.findChild<QComboBox *>("cmbSR");
@@ -142,11 +143,12 @@ void TestFrmOptions::confirmAndBack()
 void TestFrmOptions::showModalDeletesItself()
 {
     QTemporaryDir folder;
-    const QString path = OptionsFilePath(folder.path(), QLatin1Char('/'));
+    const Layout layout = Layout::posix(folder.path(), {});
+    const QString path = layout.location(Location::Options);
     QWidget owner;
     owner.show();
     AppOptions options;
-    QPointer<frmOptions> dialog = frmOptions::showModal(options, path, &owner);
+    QPointer<frmOptions> dialog = frmOptions::showModal(options, layout, &owner);
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->isModal());
     QTest::mouseClick(dialog->findChild<QPushButton *>("Command1"), Qt::LeftButton);
@@ -157,17 +159,18 @@ void TestFrmOptions::showModalDeletesItself()
 void TestFrmOptions::batchOptionsBesideOptionsFile()
 {
     QTemporaryDir folder;
-    const QString path = OptionsFilePath(folder.path(), QLatin1Char('/'));
+    const Layout layout = Layout::posix(folder.path(), {});
+    const QString path = layout.location(Location::Options);
     const QByteArray optionsFile("1\r\n0\r\n0\r\n0\r\n");
     writeAll(path, optionsFile);
     const auto showDialog = [&](AppOptions &options) {
         LoadOptions(options, path);
-        auto dialog = std::make_unique<frmOptions>(options, path);
+        auto dialog = std::make_unique<frmOptions>(options, layout);
         dialog->show();
         return dialog;
     };
 
-    writeAll(BatchOptionsFilePath(path), "afterbatch=3\r\n"); // the window's choice
+    writeAll(layout.location(Location::Batch), "afterbatch=3\r\n"); // the window's choice
     AppOptions options;
     auto first = showDialog(options);
     auto *jobs = first->findChild<QSpinBox *>("spnJobs");
@@ -182,7 +185,7 @@ void TestFrmOptions::batchOptionsBesideOptionsFile()
     keepDate->setChecked(false);
     QTest::mouseClick(first->findChild<QPushButton *>("Command1"), Qt::LeftButton);
     QCOMPARE(readAll(path), optionsFile); // options.ini keeps its form and content
-    QCOMPARE(LoadBatchOptions(BatchOptionsFilePath(path)),
+    QCOMPARE(LoadBatchOptions(layout.location(Location::Batch)),
              (BatchOptions{3, true, AfterBatchAction::PowerOff, false}));
 
     // Shown again, the dialog has them back; going back saves nothing.
@@ -192,11 +195,12 @@ void TestFrmOptions::batchOptionsBesideOptionsFile()
     QVERIFY(!second->findChild<QCheckBox *>("chkKeepDate")->isChecked());
     second->findChild<QSpinBox *>("spnJobs")->setValue(5);
     QTest::mouseClick(second->findChild<QPushButton *>("Command2"), Qt::LeftButton);
-    QCOMPARE(LoadBatchOptions(BatchOptionsFilePath(path)).jobs, 3);
+    QCOMPARE(LoadBatchOptions(layout.location(Location::Batch)).jobs, 3);
 
     // A damaged file gives the defaults, value by value.
-    writeAll(BatchOptionsFilePath(path), "jobs=999\r\nonepass=1\r\ngarbage\r\nkeepdate=2\r\n");
-    QCOMPARE(LoadBatchOptions(BatchOptionsFilePath(path)),
+    writeAll(layout.location(Location::Batch),
+             "jobs=999\r\nonepass=1\r\ngarbage\r\nkeepdate=2\r\n");
+    QCOMPARE(LoadBatchOptions(layout.location(Location::Batch)),
              (BatchOptions{1, true, AfterBatchAction::Nothing, true}));
 }
 

@@ -4,6 +4,7 @@
 #include "ffmpegtext.h"
 #include "linesplitter.h"
 #include "mencoderoptions.h"
+#include "outputcheck.h"
 #include "platform/partialfile.h"
 #include "platform/partialname.h"
 #include "sourcecarry.h"
@@ -91,10 +92,16 @@ private slots:
     void mencoderLines();
     void failureCauses_data();
     void failureCauses();
+    void outputDescription_data();
+    void outputDescription();
+    void outputVerdicts_data();
+    void outputVerdicts();
     void inputLength_data();
     void inputLength();
     void partialNames_data();
     void partialNames();
+    void partialForm_data();
+    void partialForm();
     void partialFile();
     void lineSplitting_data();
     void lineSplitting();
@@ -641,6 +648,111 @@ void tst_AdapterOptions::failureCauses()
 }
 
 // The length an output is held to, from FFmpeg's description of its input.
+// What FFmpeg says it writes, and whether it says that writing failed, whatever its exit code.
+void tst_AdapterOptions::outputDescription_data()
+{
+    QTest::addColumn<QList<QByteArray>>("output");
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<bool>("audio");
+    QTest::addColumn<bool>("writeFailed");
+
+    // clang-format off
+    QTest::newRow("picture and sound, written")
+        << lines("Input #0, flv, from 'file:/in/clip.flv':\n"
+                 "  Stream #0:0: Video: flv1, yuv420p, 320x240, 25 fps\n"
+                 "  Stream #0:1: Audio: mp3, 44100 Hz, stereo, fltp, 128 kb/s\n"
+                 "Stream mapping:\n"
+                 "  Stream #0:0 -> #0:0 (flv1 (flv) -> mpeg4 (native))\n"
+                 "Output #0, avi, to 'file:/o/.clip.4242.part.avi':\n"
+                 "  Metadata:\n"
+                 "    ISFT            : Lavf59.27.100\n"
+                 "  Stream #0:0: Video: mpeg4 (FMP4 / 0x34504D46), yuv420p, 320x240, q=2-31, 200 kb/s\n"
+                 "    Metadata:\n"
+                 "      encoder         : Lavc59.37.100 mpeg4\n"
+                 "  Stream #0:1(eng): Audio: mp3 (U[0][0][0] / 0x0055), 44100 Hz, stereo, fltp\n"
+                 "frame=   75 fps=0.0 q=3.5 Lsize=     210kB time=00:00:03.00 bitrate= 573.5kbits/s\n"
+                 "video:160kB audio:47kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 1.4%")
+        << true << true << false;
+    QTest::newRow("sound only, the disk full as the file closes (exit 0)")
+        << lines("Input #0, flv, from 'file:/in/clip.flv':\n"
+                 "  Stream #0:0: Video: flv1, yuv420p, 320x240, 25 fps\n"
+                 "Output #0, mp3, to 'file:/o/.clip.4242.part.mp3':\n"
+                 "  Stream #0:0: Audio: mp3, 48000 Hz, stereo, fltp, 320 kb/s\n"
+                 "size=      48kB time=00:00:03.00 bitrate= 131.2kbits/s speed=68.1x\n"
+                 "Error writing trailer of file:/o/.clip.4242.part.mp3: No space left on device\n"
+                 "size=       8kB time=00:00:03.00 bitrate=  21.9kbits/s speed=68.1x\n"
+                 "Error closing file file:/o/.clip.4242.part.mp3: No space left on device")
+        << false << true << true;
+    QTest::newRow("a packet not written")
+        << lines("Output #0, mpeg, to 'file:/o/.clip.4242.part.mpg':\n"
+                 "  Stream #0:0: Video: mpeg1video, yuv420p, 320x240, q=2-31, 600 kb/s\n"
+                 "av_interleaved_write_frame(): No space left on device")
+        << true << false << true;
+    QTest::newRow("error words in a file name are no error")
+        << lines("Input #0, flv, from 'file:/in/Error closing file x.flv':\n"
+                 "  Stream #0:0: Video: flv1, yuv420p, 320x240, 25 fps\n"
+                 "Output #0, mp3, to 'file:/o/Error writing trailer of x.mp3':\n"
+                 "  Stream #0:0: Audio: mp3, 48000 Hz, stereo, fltp, 320 kb/s")
+        << false << true << false;
+    // clang-format on
+}
+
+void tst_AdapterOptions::outputDescription()
+{
+    QFETCH(QList<QByteArray>, output);
+    QFETCH(bool, video);
+    QFETCH(bool, audio);
+    QFETCH(bool, writeFailed);
+
+    OutputStreams streams;
+    bool failed = false;
+    for (const QByteArray &line : output) {
+        readOutputStreams(streams, line);
+        failed = failed || isWriteError(line);
+    }
+    QCOMPARE(streams.video, video);
+    QCOMPARE(streams.audio, audio);
+    QCOMPARE(failed, writeFailed);
+}
+
+// ffprobe's word on a finished file against what FFmpeg said it wrote.
+void tst_AdapterOptions::outputVerdicts_data()
+{
+    QTest::addColumn<bool>("probed"); // ffprobe ended with 0
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("verdict");
+
+    const QByteArray both
+        = R"({"streams":[{"codec_type":"video"},{"codec_type":"audio"}],"format":{"duration":"%1"}})";
+    const QByteArray sound
+        = R"({"streams":[{"codec_type":"audio"}],"format":{"duration":"10.057143"}})";
+    // clang-format off
+    QTest::newRow("whole") << true << QByteArray(both).replace("%1", "10.080000") << true << 10.04 << "";
+    QTest::newRow("a little longer") << true << QByteArray(both).replace("%1", "10.4") << true << 10.0 << "";
+    QTest::newRow("short source, any length") << true << QByteArray(both).replace("%1", "0.9") << true << 0.04 << "";
+    QTest::newRow("no time from FFmpeg") << true << sound << false << 0.0 << "";
+    QTest::newRow("does not open (no index)") << false << QByteArray() << true << 10.0 << "it does not open as media";
+    QTest::newRow("cut short (MPEG)") << true << QByteArray(both).replace("%1", "2.290911") << true << 10.0 << "it lasts 2.3 s of 10.0 s";
+    QTest::newRow("header never brought up to date (RealMedia)") << true << QByteArray(both).replace("%1", "3600.000000") << true << 10.0 << "it lasts 3600.0 s of 10.0 s";
+    QTest::newRow("length unknown (AVI)") << true << QByteArray(both).replace("\"%1\"", "\"N/A\"") << true << 10.0 << "its length is unknown";
+    QTest::newRow("no picture") << true << sound << true << 10.0 << "it holds no picture";
+    QTest::newRow("sound only, as written") << true << sound << false << 10.0 << "";
+    // clang-format on
+}
+
+void tst_AdapterOptions::outputVerdicts()
+{
+    QFETCH(bool, probed);
+    QFETCH(QByteArray, json);
+    QFETCH(bool, video);
+    QFETCH(double, seconds);
+    QFETCH(QString, verdict);
+
+    QCOMPARE(OutputCheck::verdict(probed, json, {video, true, seconds}), verdict);
+}
+
 void tst_AdapterOptions::inputLength_data()
 {
     QTest::addColumn<QList<QByteArray>>("header");
@@ -757,6 +869,36 @@ void tst_AdapterOptions::partialNames()
                                  ? output.mid(output.lastIndexOf('.'))
                                  : QString())));
     QVERIFY(name.contains(variant > 1 ? QString(".4242-%1.part").arg(variant) : ".4242.part"));
+    QVERIFY(IsPartialPathFor(path, output));
+}
+
+// Only a name of the partial form of that very output passes for its partial file.
+void tst_AdapterOptions::partialForm_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("isPartial");
+
+    // clang-format off
+    QTest::newRow("the form") << "/o/.clip-1.77.part.rmvb" << true;
+    QTest::newRow("numbered variant") << "/o/.clip-1.77-2.part.rmvb" << true;
+    QTest::newRow("the output itself") << "/o/clip-1.rmvb" << false;
+    QTest::newRow("a file of the user's") << "/o/notes.txt" << false;
+    QTest::newRow("another output's partial") << "/o/.clip-2.77.part.rmvb" << false;
+    QTest::newRow("another type") << "/o/.clip-1.77.part.mp3" << false;
+    QTest::newRow("another folder") << "/p/.clip-1.77.part.rmvb" << false;
+    QTest::newRow("not hidden") << "/o/clip-1.77.part.rmvb" << false;
+    QTest::newRow("a leading zero") << "/o/.clip-1.077.part.rmvb" << false;
+    QTest::newRow("variant 1 spelled out") << "/o/.clip-1.77-1.part.rmvb" << false;
+    QTest::newRow("no process id") << "/o/.clip-1.part.rmvb" << false;
+    // clang-format on
+}
+
+void tst_AdapterOptions::partialForm()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, isPartial);
+
+    QCOMPARE(IsPartialPathFor(path, "/o/clip-1.rmvb"), isPartial);
 }
 
 // A leftover under the first name stays; the run's own file goes unless committed.

@@ -352,7 +352,7 @@ void tst_CommandBuilder::rootProgramFolder()
 {
     const Layout root = Layout::windows("C:\\");
     QCOMPARE(root.toolPath("conv"), "C:\\\\data\\conv.exe");
-    QCOMPARE(root.defaultOutputFolder(), "C:\\\\output");
+    QCOMPARE(root.location(Location::DefaultOutput), "C:\\\\output");
     const EncoderCommand command = BuildStageOneCommand(
         presetSettings(OutputFormat::Mp3, "E:\\out\\"), "E:\\a.flv", at090530, root);
     QCOMPARE(command.program, "C:\\\\data\\coder.exe");
@@ -382,6 +382,15 @@ void tst_CommandBuilder::collisions()
     // The intermediate is the same file for every two-stage file, never renamed.
     QCOMPARE(BuildStageOneCommand(rmvb, "/a/party.flv", at140509, layout, isTaken).outputPath,
              "/w/tmp.mp4");
+
+    // A name over the limit of 255 bytes loses the end of its base name, before the time; so
+    // does the numbered name of a second such output.
+    const QString input = "/a/" + QString(250, 'a') + ".flv";
+    const QString fitted = "/out/" + QString(246, 'a') + "-9530.mpg";
+    QCOMPARE(BuildStageOneCommand(mpg, input, at090530, layout, isTaken).outputPath, fitted);
+    taken << fitted;
+    QCOMPARE(BuildStageOneCommand(mpg, input, at090530, layout, isTaken).outputPath,
+             "/out/" + QString(244, 'a') + "-9530-2.mpg");
 }
 
 void tst_CommandBuilder::textRendering()

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -29,9 +32,12 @@ private slots:
     void unreadableFileIsAnEmptyQueue_data();
     void unreadableFileIsAnEmptyQueue();
     void leftoversOfADeadRunAreRemoved();
+    void onlyTheProgramsOwnLeftoversAreRemoved_data();
+    void onlyTheProgramsOwnLeftoversAreRemoved();
     void restoreKeepsOrderAndMarksAndDropsMissingFiles();
+    void aQueueFileNotOursIsNeitherReadNorReplaced_data();
+    void aQueueFileNotOursIsNeitherReadNorReplaced();
     void everyChangeIsWrittenOnceASecondAtMost();
-    void eachProgramFolderHasItsOwnQueue();
 };
 
 void tst_SavedQueue::roundTrip()
@@ -42,7 +48,7 @@ void tst_SavedQueue::roundTrip()
     queue.entries = {{"/in/a \"quoted\", b.flv", {}},
                      {"/in/新しい\nline.avi", "error: cannot read it"},
                      {"/in/a \"quoted\", b.flv", {}}};
-    queue.leftovers = {{"/out/a-9530.mpg"}, {"/out/.a-9530.1234.part.mpg"}};
+    queue.leftovers = {{"/out/a-9530.mpg"}, {"/out/.a-9530.1234.part.mpg"}, {"/out"}};
     const QString path = dir.filePath("state/queue.json");
     QString error;
     QVERIFY2(queue.save(path, &error), qPrintable(error));
@@ -85,9 +91,133 @@ void tst_SavedQueue::leftoversOfADeadRunAreRemoved()
     writeFile(dir.filePath("target"), {});
     QVERIFY(QFile::link(dir.filePath("target"), linked));
 
-    SavedQueue::removeLeftovers({{claim, finished, dir.filePath("gone.mpg")}, {partial, linked}});
+    SavedQueue::removeLeftovers(
+        {{claim, finished, dir.filePath("gone-1.mpg")}, {partial, linked}, {dir.path()}});
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
              QStringList({".c-9532.77.part.mpg", "b-9531.mpg", "target"}));
+}
+
+// A queue file is no list of files to delete: a leftover goes only when it has the form of the
+// program's own partial or claimed name and lies in an output folder the run recorded.
+void tst_SavedQueue::onlyTheProgramsOwnLeftoversAreRemoved_data()
+{
+    QTest::addColumn<QString>("kind"); // "claims" or "partials"
+    QTest::addColumn<QString>("name"); // below the temporary folder
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("the user's notes named as a partial") << "partials"
+                                                         << "out/notes.txt" << false;
+    QTest::newRow("the user's empty file named as a claim") << "claims"
+                                                            << "out/notes.txt" << false;
+    QTest::newRow("a partial's form outside the output folder")
+        << "partials"
+        << "elsewhere/.a-9530.77.part.mpg" << false;
+    QTest::newRow("a claim's form outside the output folder") << "claims"
+                                                              << "elsewhere/a-9530.mpg" << false;
+    QTest::newRow("a partial's form above the output folder")
+        << "partials"
+        << "out/../.a-9530.77.part.mpg" << false;
+    QTest::newRow("a partial of the run") << "partials"
+                                          << "out/.a-9530.77.part.mpg" << true;
+    QTest::newRow("a numbered partial of the run") << "partials"
+                                                   << "out/.a-9530.77-2.part.mpg" << true;
+    QTest::newRow("a claim of the run") << "claims"
+                                        << "out/a-9530.mpg" << true;
+    QTest::newRow("a numbered claim of the run") << "claims"
+                                                 << "out/a b-13-3.mp3" << true;
+}
+
+void tst_SavedQueue::onlyTheProgramsOwnLeftoversAreRemoved()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    QVERIFY(QDir().mkpath(dir.filePath("elsewhere")));
+    const QString path = dir.filePath(name);
+    writeFile(path, {});
+    // Written as a hand (or another program) would: the format is plain JSON.
+    const QString queue = dir.filePath("out/queue.json");
+    writeFile(queue,
+              QStringLiteral(R"({"version": 1, "files": [], "leftovers": {"%1": ["%2"],
+                                       "folders": ["%3"]}})")
+                  .arg(kind, path, dir.filePath("out"))
+                  .toUtf8());
+    FileList list;
+    QueueKeeper keeper(list, queue);
+    keeper.restore();
+    QCOMPARE(QFile::exists(path), !removed);
+}
+
+// Whatever stands in the queue file's place that is not the user's own plain file is refused at
+// once (a FIFO would block the window before it shows) and never written through or replaced.
+void tst_SavedQueue::aQueueFileNotOursIsNeitherReadNorReplaced_data()
+{
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("a link") << "link"
+                            << "is a link";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "is not a plain file";
+    QTest::newRow("100 MB") << "huge"
+                            << "is larger than 32 MB";
+    QTest::newRow("others may change it") << "0666"
+                                          << "may be changed by other users (mode 0666)";
+    QTest::newRow("another user's") << "nobody"
+                                    << "belongs to another user (uid 65534)";
+}
+
+void tst_SavedQueue::aQueueFileNotOursIsNeitherReadNorReplaced()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("queue.json");
+    const QString target = dir.filePath("target.txt");
+    const QByteArray queueText = R"({"version": 1, "files": [{"path": "/in/a.flv"}]})";
+    if (make == "link") {
+        writeFile(target, "the user's own file");
+        QVERIFY(QFile::link(target, path));
+    } else if (make == "fifo") {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (make == "huge") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(100 * 1024 * 1024)); // sparse: made at once
+    } else {
+        writeFile(path, queueText);
+        if (make == "nobody" && ::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
+            QSKIP("cannot give a file to another user here");
+        if (make != "nobody")
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), make.toUInt(nullptr, 8)) == 0);
+    }
+    const auto before = [&] {
+        const QFileInfo info(path);
+        return QStringList{QString::number(info.size()), info.symLinkTarget(),
+                           QString::number(info.lastModified().toMSecsSinceEpoch())};
+    }();
+
+    QString error;
+    bool refused = false;
+    QCOMPARE(SavedQueue::load(path, &error, &refused), SavedQueue());
+    QVERIFY(refused);
+    QCOMPARE(error, QDir::toNativeSeparators(path) + ": " + problem);
+
+    FileList list;
+    QueueKeeper keeper(list, path);
+    QCOMPARE(keeper.restore().restored, 0);
+    QCOMPARE(keeper.problem(), error);
+    list.AddPath(dir.filePath("new.flv"));
+    keeper.flush();
+    const QFileInfo info(path);
+    QCOMPARE((QStringList{QString::number(info.size()), info.symLinkTarget(),
+                          QString::number(info.lastModified().toMSecsSinceEpoch())}),
+             before);
+    if (make == "link")
+        QCOMPARE(QFile(target).size(), qint64(19));
+    // Saving by itself refuses the same places.
+    if (make == "link" || make == "fifo")
+        QVERIFY(!SavedQueue().save(path));
 }
 
 void tst_SavedQueue::restoreKeepsOrderAndMarksAndDropsMissingFiles()
@@ -95,12 +225,13 @@ void tst_SavedQueue::restoreKeepsOrderAndMarksAndDropsMissingFiles()
     QTemporaryDir dir;
     const QString a = dir.filePath("a.flv");
     const QString b = dir.filePath("b.avi");
-    const QString claim = dir.filePath("out-a.mpg");
+    const QString claim = dir.filePath("out-a-1.mpg");
     for (const QString &path : {a, b, claim})
         writeFile(path, path == claim ? QByteArray() : QByteArrayLiteral("clip"));
     SavedQueue saved;
     saved.entries = {{b, "the tool crashed"}, {dir.filePath("gone.flv"), {}}, {a, {}}, {b, {}}};
     saved.leftovers.claims = {claim};
+    saved.leftovers.folders = {dir.path()};
     const QString path = dir.filePath("queue.json");
     QVERIFY(saved.save(path));
 
@@ -147,16 +278,6 @@ void tst_SavedQueue::everyChangeIsWrittenOnceASecondAtMost()
     QCOMPARE(SavedQueue::load(path).entries.size(), 49); // not yet
     QTRY_COMPARE_WITH_TIMEOUT(SavedQueue::load(path).entries.size(), 48, 3000);
     QVERIFY(QFileInfo(path).lastModified() > written);
-}
-
-void tst_SavedQueue::eachProgramFolderHasItsOwnQueue()
-{
-    QCOMPARE(SavedQueuePath("/opt/velkarin", {}, '/'), "/opt/velkarin/queue.json");
-    const QString one = SavedQueuePath("/opt/velkarin/bin", "/home/u/.local/state/velkarin", '/');
-    const QString two = SavedQueuePath("/usr/bin", "/home/u/.local/state/velkarin", '/');
-    QVERIFY(one.startsWith("/home/u/.local/state/velkarin/queue-"));
-    QVERIFY(one != two);
-    QCOMPARE(SavedQueuePath("/usr/bin", "/home/u/.local/state/velkarin", '/'), two);
 }
 
 QTEST_GUILESS_MAIN(tst_SavedQueue)

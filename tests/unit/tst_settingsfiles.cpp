@@ -82,7 +82,7 @@ void tst_SettingsFiles::loadOptions()
 
 void tst_SettingsFiles::optionsRoundTripByteExact()
 {
-    const QString path = OptionsFilePath(m_dir.path(), '/');
+    const QString path = Layout::posix(m_dir.path(), {}).location(Location::Options);
     QVERIFY(SaveOptions(AppOptions{1, 0, -20, 2147483647}, path));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -227,7 +227,8 @@ void tst_SettingsFiles::randomBytesGiveDefaults()
             byte = char(random.bounded(256));
         ConversionSettings settings = DefaultSettings(layout);
         ApplySetupFields(settings, SetupFile::ReadFields(bytes), layout);
-        QVERIFY2(settings.outputFolder == layout.defaultOutputFolder(), bytes.toHex().constData());
+        QVERIFY2(settings.outputFolder == layout.location(Location::DefaultOutput),
+                 bytes.toHex().constData());
     }
     // The same junk as the folder record between good ones: the others still apply.
     QByteArray junk(64, Qt::Uninitialized);
@@ -237,7 +238,7 @@ void tst_SettingsFiles::randomBytesGiveDefaults()
     ApplySetupFields(
         settings, SetupFile::ReadFields("\"3\"\r\n\"0\"\r\n\"0\"\r\n\"" + junk + "\"\r\n\"8\"\r\n"),
         layout);
-    QCOMPARE(settings.outputFolder, layout.defaultOutputFolder());
+    QCOMPARE(settings.outputFolder, layout.location(Location::DefaultOutput));
     QCOMPARE(settings.format, OutputFormat::Mp3);
     QCOMPARE(settings.channelIndex, 1); // Mp3's preset, over the restored mono
 }
@@ -259,8 +260,8 @@ void tst_SettingsFiles::failedSaveSaysWhy()
     QFETCH(QString, blocked);
     QTemporaryDir home;
     const QString setup = home.filePath("setup.ini");
-    const QString options = OptionsFilePath(home.path(), '/');
-    const QString batch = BatchOptionsFilePath(options);
+    const QString options = Layout::posix(home.path(), {}).location(Location::Options);
+    const QString batch = Layout::posix(home.path(), {}).location(Location::Batch);
     if (blocked == "all") {
         if (QProcess::execute("chattr", {"+i", home.path()}) != 0)
             QSKIP("chattr +i is not available here");
@@ -333,7 +334,7 @@ void tst_SettingsFiles::outputFolderRoundTrip()
     QCOMPARE(fields->at(4), QString("5")); // nothing after the folder shifted
     const Layout layout = Layout::posix(m_dir.path(), "/w");
     QCOMPARE(StartupSettings(layout).outputFolder,
-             restored ? folder : layout.defaultOutputFolder());
+             restored ? folder : layout.location(Location::DefaultOutput));
 }
 
 // Anything but a small regular file in place of a settings file counts as no file, at once.
@@ -379,7 +380,7 @@ void tst_SettingsFiles::onlySmallRegularFilesAreRead()
     const Layout layout = Layout::posix(home.path(), "/w");
     const ConversionSettings settings = StartupSettings(layout);
     AppOptions options{5, 6, 7, 9};
-    LoadOptions(options, OptionsFilePath(home.path(), '/'));
+    LoadOptions(options, layout.location(Location::Options));
 
     if (read) {
         QCOMPARE(settings.outputFolder, QString("/saved"));

@@ -1,0 +1,32 @@
+#include "adaptercontract.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr QLatin1String WarningMark(": warning: ");
+constexpr QLatin1String LeftOutMark(" left out: ");
+
+} // namespace
+
+QString AdapterWarningLine(const QString &tool, const QString &message)
+{
+    return tool + WarningMark + message;
+}
+
+QString LeftOutNote(const QString &what, const QString &why)
+{
+    return what + LeftOutMark + why;
+}
+
+std::optional<QString> LeftOutNoteIn(const QString &line)
+{
+    // The tool's name is one word; the note is the rest of the line.
+    static const QRegularExpression warning(
+        QStringLiteral(R"(^\w+%1(.*%2.*)$)")
+            .arg(QRegularExpression::escape(WarningMark), QRegularExpression::escape(LeftOutMark)));
+    const QRegularExpressionMatch match = warning.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}

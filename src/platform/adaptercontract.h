@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <csignal>
+#include <optional>
+
+// What the program and its encoder adapters (tools/) agree on. Both sides include this header,
+// so neither matches the other's names and texts by coincidence.
+
+// The environment the program hands an adapter.
+// The empty partial file the program made for the run (see PartialFile): the adapter writes into
+// exactly that file.
+inline constexpr char PartialFileVariable[] = "VELKARIN_PARTIAL";
+// Stage two of two: the source file, for what the intermediate cannot hold (tags, chapters,
+// subtitles).
+inline constexpr char SourceVariable[] = "VELKARIN_SOURCE";
+// "1" on stage one of two: the output is an intermediate, which keeps every audio track.
+inline constexpr char IntermediateVariable[] = "VELKARIN_INTERMEDIATE";
+// FFmpeg's threads for one of several jobs at once; unset leaves FFmpeg its own choice.
+inline constexpr char FfmpegThreadsVariable[] = "VELKARIN_FFMPEG_THREADS";
+// The ffmpeg to run, before the one beside the adapter and the one on PATH.
+inline constexpr char FfmpegVariable[] = "VELKARIN_FFMPEG";
+// The process id of the program that started the adapter. Once the adapter's parent is another
+// process, the program has ended, and the adapter stops as it does when asked to.
+inline constexpr char ParentVariable[] = "VELKARIN_PARENT";
+
+#ifdef Q_OS_UNIX
+// What the program's runner has its child sent when the program ends. Not a termination signal:
+// a paused child (SIGSTOP) would hold that pending forever, while SIGCONT wakes it. The adapter
+// then finds its parent gone (see ParentWatch) and stops, its partial file removed.
+inline constexpr int ParentEndedSignal = SIGCONT;
+#endif
+
+// An adapter's exit status; 128 + N when signal N stopped it.
+enum AdapterExit : int {
+    AdapterConverted = 0,
+    AdapterFailed = 1, // FFmpeg failed, or the output ended short
+    AdapterBadFile = 2, // bad usage, input or output
+    AdapterNoFfmpeg = 3,
+    AdapterNameTaken = 4, // the output's name was taken by another file
+};
+
+// One line of an adapter's warning on stderr: "<tool>: warning: <message>".
+QString AdapterWarningLine(const QString &tool, const QString &message);
+
+// A warning that something of the source was left out of the output: "<what> left out: <why>".
+// The program lists such notes with the converted file.
+QString LeftOutNote(const QString &what, const QString &why);
+
+// The left-out note that an adapter's output line carries, if it carries one.
+std::optional<QString> LeftOutNoteIn(const QString &line);
