@@ -555,7 +555,9 @@ void tst_Adapters::progress()
     QVERIFY2(!percents.isEmpty(), one.out.constData());
     QCOMPARE(percents.last(), 100);
     QVERIFY(std::is_sorted(percents.cbegin(), percents.cend()));
-    QVERIFY(one.out.startsWith("Pos:"));
+    // The FFmpeg command it runs, for the log, then progress only.
+    QVERIFY2(one.out.startsWith("conv: runs "), one.out.left(300).constData());
+    QVERIFY(one.out.split('\n').value(1).startsWith("Pos:"));
 
     settings.selectFormat(OutputFormat::Mp3);
     const EncoderCommand coder = BuildStageOneCommand(settings, m_clip, QTime(1, 2, 3), m_layout);
@@ -1008,7 +1010,7 @@ void tst_Adapters::stopIsBounded()
     QProcess process;
     if (signalNumber == 0) {
         process.setStandardOutputProcess(&head);
-        head.start("head", {"-n", "1"});
+        head.start("head", {"-n", "2"}); // the FFmpeg command, then FFmpeg's first line
     }
     process.setProcessEnvironment(fakeFfmpeg(actions));
     process.start(tool("coder"), {"-i", m_clip, "-y", "-vn", target});
