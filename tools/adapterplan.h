@@ -33,6 +33,8 @@ struct AdapterPlan {
     QList<Repair> repairs; // in the order they are tried, each at most once
     QStringList warnings; // values that were replaced by a sane default
     bool audioOnly = false; // no picture in the output
+    bool copiesVideo = false; // the pictures, and the sound, copied as they are
+    bool copiesAudio = false;
     // What the output takes over from the source beyond picture and sound (see carryAlong):
     QString sourcePath; // the original, when the input is an intermediate of it
     bool intermediate = false; // the output is an intermediate: every audio track, nothing else

@@ -50,9 +50,10 @@ AudioLimits audioLimitsOf(const QString &codec)
 QString muxerOfExtension(const QString &path)
 {
     static const QHash<QString, QString> muxers{
-        {"mp3", "mp3"}, {"mov", "mov"},   {"mp4", "mp4"},      {"m4v", "mp4"},  {"3gp", "3gp"},
-        {"rm", "rm"},   {"rmvb", "rm"},   {"avi", "avi"},      {"mpg", "mpeg"}, {"mpeg", "mpeg"},
-        {"vob", "vob"}, {"ts", "mpegts"}, {"mkv", "matroska"}, {"wav", "wav"},  {"flv", "flv"},
+        {"mp3", "mp3"},   {"mov", "mov"},   {"mp4", "mp4"},      {"m4v", "mp4"},  {"3gp", "3gp"},
+        {"rm", "rm"},     {"rmvb", "rm"},   {"avi", "avi"},      {"mpg", "mpeg"}, {"mpeg", "mpeg"},
+        {"vob", "vob"},   {"ts", "mpegts"}, {"mkv", "matroska"}, {"wav", "wav"},  {"flv", "flv"},
+        {"webm", "webm"}, {"m4a", "ipod"},  {"opus", "opus"},    {"ogg", "ogg"},  {"flac", "flac"},
     };
     return muxers.value(QFileInfo(path).suffix().toLower());
 }

@@ -6,6 +6,14 @@
 
 #include <cmath>
 
+namespace {
+
+// Encoder settings of the profiles that need no fitting: passed on as given.
+const QStringList passedVideoOptions{"-profile:v", "-level:v", "-tag:v",    "-fpsmax",  "-maxrate",
+                                     "-bufsize",   "-row-mt",  "-deadline", "-cpu-used"};
+
+} // namespace
+
 AdapterPlan planCoder(const QStringList &args)
 {
     AdapterPlan plan;
@@ -73,6 +81,28 @@ AdapterPlan planCoder(const QStringList &args)
                 plan.warnings << QStringLiteral("frame rate \"%1\" not understood, keeping the "
                                                 "source's")
                                      .arg(value);
+        } else if (arg == QLatin1String("-c")) {
+            if (take() && value != QLatin1String("copy"))
+                plan.error = QStringLiteral("-c takes only copy: %1").arg(value);
+            r.videoCodec = r.audioCodec = value;
+        } else if (arg == QLatin1String("-crf")) {
+            if (take())
+                r.quality = value;
+        } else if (arg == QLatin1String("-preset")) {
+            if (take())
+                r.preset = value;
+        } else if (arg == QLatin1String("-pix_fmt")) {
+            if (take())
+                r.pixelFormat = value;
+        } else if (arg == QLatin1String("-vf")) {
+            if (take())
+                r.videoFilter = value;
+        } else if (passedVideoOptions.contains(arg)) {
+            if (take())
+                r.extraVideoOptions << arg << value;
+        } else if (arg == QLatin1String("-movflags")) {
+            if (take())
+                r.muxerOptions << arg << value;
         } else {
             plan.error = QStringLiteral("unknown option %1").arg(arg);
         }

@@ -5,5 +5,7 @@
 #include <QStringList>
 
 // FFmpeg syntax: -i INPUT -y [-vn] [-s WxH] [-vcodec C] [-b N] [-f F] [-acodec C] [-ar N] [-ab N]
-// [-ac N] OUTPUT, repaired where FFmpeg 5 would refuse it.
+// [-ac N] OUTPUT, repaired where FFmpeg 5 would refuse it; and what the profiles add: -c copy,
+// -crf, -preset, -pix_fmt, -vf, -profile:v, -level:v, -tag:v, -fpsmax, -maxrate, -bufsize,
+// -row-mt, -deadline, -cpu-used, -movflags.
 AdapterPlan planCoder(const QStringList &arguments);

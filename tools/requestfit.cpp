@@ -80,6 +80,11 @@ void fitRequest(const Request &r, AdapterPlan &plan)
     if (r.noVideo) {
         o << "-vn";
         plan.audioOnly = true;
+    } else if (r.videoCodec == QLatin1String("copy")) {
+        // The pictures as they are: nothing to fit, no filter may run.
+        o << "-c:v"
+          << "copy";
+        plan.copiesVideo = true;
     } else {
         const QString codec = r.videoCodec.isEmpty() ? defaultVideoCodecOf(r.muxer) : r.videoCodec;
         const QString canonical = canonicalCodec(codec);
@@ -103,10 +108,26 @@ void fitRequest(const Request &r, AdapterPlan &plan)
         } else if (r.videoBitrate) {
             o << "-b:v" << QString::number(*r.videoBitrate);
         }
-        if (canonical == QLatin1String("h264"))
+        if (canonical == QLatin1String("h264")) {
             // 8-bit 4:2:0 whatever the source: what every player of these files decodes.
-            o << "-preset" << H264Preset << "-crf" << H264Quality << "-pix_fmt"
-              << "yuv420p";
+            o << "-preset" << (r.preset.isEmpty() ? H264Preset : r.preset) << "-crf"
+              << (r.quality.isEmpty() ? H264Quality : r.quality) << "-pix_fmt"
+              << (r.pixelFormat.isEmpty() ? QStringLiteral("yuv420p") : r.pixelFormat);
+        } else {
+            if (!r.preset.isEmpty())
+                o << "-preset" << r.preset;
+            if (!r.quality.isEmpty())
+                o << "-crf" << r.quality;
+            // libvpx reads a quality as constant quality only without a target bitrate.
+            if (!r.quality.isEmpty() && !r.videoBitrate && canonical == QLatin1String("libvpx-vp9"))
+                o << "-b:v"
+                  << "0";
+            if (!r.pixelFormat.isEmpty())
+                o << "-pix_fmt" << r.pixelFormat;
+        }
+        o << r.extraVideoOptions;
+        if (!r.videoFilter.isEmpty())
+            plan.videoFilters << r.videoFilter;
         const int alignment = frameAlignmentOf(codec);
         if (r.frameSize) {
             const FrameSize size = realVideo ? realVideoFrameSize(*r.frameSize)
@@ -133,6 +154,10 @@ void fitRequest(const Request &r, AdapterPlan &plan)
 
     if (r.noAudio) {
         o << "-an";
+    } else if (r.audioCodec == QLatin1String("copy")) {
+        o << "-c:a"
+          << "copy";
+        plan.copiesAudio = true;
     } else {
         const QString codec = r.audioCodec.isEmpty() ? defaultAudioCodecOf(r.muxer) : r.audioCodec;
         const AudioLimits limits = audioLimitsOf(codec);
@@ -190,4 +215,5 @@ void fitRequest(const Request &r, AdapterPlan &plan)
             o << "-ac" << QString::number(channels);
         }
     }
+    o << r.muxerOptions;
 }

@@ -25,6 +25,14 @@ struct Request {
     std::optional<double> sampleRate;
     std::optional<int> channels;
     QStringList extraAudioOptions; // e.g. a quality setting instead of a bitrate
+    // A profile's encoder settings, passed on as given: the constant quality, the speed, the
+    // pixel format, a filter of its own (limits) and the rest (profile, level, tag, caps).
+    QString quality;
+    QString preset;
+    QString pixelFormat;
+    QString videoFilter;
+    QStringList extraVideoOptions;
+    QStringList muxerOptions;
 };
 
 // Turns a request into FFmpeg output options, filters and repairs in the plan, fitting each

@@ -16,7 +16,9 @@ namespace {
 enum class SubtitleWay {
     None, // an audio file: subtitles have no place
     Embed, // as mov_text tracks
-    Beside // as NAME.LANG.srt beside the output
+    Beside, // as NAME.LANG.srt beside the output
+    AsTheyAre, // every one as it is (Matroska), text that cannot be so as SubRip
+    WebVtt // text ones as WebVTT (WebM)
 };
 
 // What a container keeps of the source besides picture and sound.
@@ -25,10 +27,19 @@ struct ContainerKeeps {
     bool manyAudio = false;
     SubtitleWay subtitles = SubtitleWay::None;
     bool cover = false;
+    bool attachments = false; // fonts and other attached files
 };
 
 std::optional<ContainerKeeps> keepsOf(const QString &muxer)
 {
+    if (muxer == QLatin1String("matroska"))
+        return ContainerKeeps{true, true, SubtitleWay::AsTheyAre, false, true};
+    if (muxer == QLatin1String("webm"))
+        return ContainerKeeps{true, true, SubtitleWay::WebVtt, false};
+    if (muxer == QLatin1String("ipod") || muxer == QLatin1String("flac"))
+        return ContainerKeeps{true, false, SubtitleWay::None, true};
+    if (muxer == QLatin1String("opus") || muxer == QLatin1String("ogg"))
+        return ContainerKeeps{true, false, SubtitleWay::None, false};
     if (muxer == QLatin1String("mov") || muxer == QLatin1String("mp4")
         || muxer == QLatin1String("3gp"))
         return ContainerKeeps{true, true, SubtitleWay::Embed, false};
@@ -50,6 +61,35 @@ bool isTextSubtitle(const QString &codec)
                                     "sami",   "realtext", "jacosub",  "mpl2",      "pjs",
                                     "stl",    "vplayer"};
     return text.contains(codec);
+}
+
+// What MP4 holds of what a copy may bring; a stream of any other codec cannot be copied there.
+bool mp4Holds(const SourceStream &s)
+{
+    static const QSet<QString> video{"h264",       "hevc",       "av1",   "vp9", "mpeg4",
+                                     "mpeg2video", "mpeg1video", "mjpeg", "png"};
+    static const QSet<QString> audio{"aac", "mp3", "mp2", "ac3", "eac3", "alac", "opus"};
+    if (s.type == QLatin1String("video"))
+        return video.contains(s.codec);
+    if (s.type == QLatin1String("audio"))
+        return audio.contains(s.codec);
+    return true; // subtitles are converted, the rest is not taken
+}
+
+// The first stream a copy into this container cannot hold.
+std::optional<SourceStream> uncopyable(const AdapterPlan &plan, const SourceDescription &source)
+{
+    const bool mp4 = plan.muxer == QLatin1String("mp4") || plan.muxer == QLatin1String("mov")
+        || plan.muxer == QLatin1String("ipod");
+    if (!mp4)
+        return std::nullopt;
+    for (const SourceStream &s : source.streams) {
+        const bool copied = (s.type == QLatin1String("video") && plan.copiesVideo && !s.attachedPic)
+            || (s.type == QLatin1String("audio") && plan.copiesAudio);
+        if (copied && !mp4Holds(s))
+            return s;
+    }
+    return std::nullopt;
 }
 
 bool isCoverCodec(const QString &codec)
@@ -196,6 +236,8 @@ bool ownChoiceKeepsAll(const AdapterPlan &plan, const SourceDescription &source)
     for (auto it = source.tags.begin(); it != source.tags.end(); ++it)
         if (!technical.contains(it.key()))
             return false;
+    if (uncopyable(plan, source))
+        return false;
     return source.ofType(QStringLiteral("subtitle")).isEmpty() && source.chapters == 0;
 }
 
@@ -204,6 +246,13 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
     const QList<SourceStream> audio = source.ofType(QStringLiteral("audio"));
     if (plan.audioOnly && audio.isEmpty()) {
         plan.error = QStringLiteral("the source has no sound");
+        return;
+    }
+    if (const std::optional<SourceStream> s = uncopyable(plan, source)) {
+        plan.error = QStringLiteral("stream %1 (%2 %3) cannot be copied into %4: copy-mkv keeps "
+                                    "every stream as it is")
+                         .arg(s->index)
+                         .arg(s->codec, s->type, plan.muxer.toUpper());
         return;
     }
     const std::optional<ContainerKeeps> keeps = keepsOf(plan.muxer);
@@ -218,8 +267,14 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
         if (fromIntermediate)
             o << "-map"
               << "0:v:0?";
-        else if (const std::optional<SourceStream> video = mainVideo(source))
+        else if (plan.copiesVideo) {
+            // A copy takes every picture but the cover.
+            for (const SourceStream &s : source.ofType(QStringLiteral("video")))
+                if (!s.attachedPic)
+                    o << "-map" << QStringLiteral("0:%1").arg(s.index);
+        } else if (const std::optional<SourceStream> video = mainVideo(source)) {
             o << "-map" << QStringLiteral("0:%1").arg(video->index);
+        }
     }
 
     QList<qsizetype> tracks;
@@ -262,6 +317,11 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
 
     // Named, as FFmpeg leaves out the creation time of the tags it copies on its own.
     o << "-map_metadata" << src.chopped(1);
+    // Ogg keeps its tags in the sound's own header, not in the file's.
+    if ((plan.muxer == QLatin1String("opus") || plan.muxer == QLatin1String("ogg"))
+        && !tracks.isEmpty())
+        for (auto it = source.tags.begin(); it != source.tags.end(); ++it)
+            o << "-metadata:s:a:0" << it.key() + QLatin1Char('=') + it.value();
     if (keeps->chapters && fromIntermediate)
         o << "-map_chapters"
           << "1";
@@ -281,8 +341,20 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
         QSet<QString> names;
         for (const SourceStream &s : source.ofType(QStringLiteral("subtitle"))) {
             const QString map = src + QString::number(s.index);
-            if (!isTextSubtitle(s.codec)) {
+            const QString tags = QStringLiteral("-map_metadata:s:s:%1").arg(embedded);
+            const QString from = QStringLiteral("%1s:%2").arg(src).arg(s.index);
+            if (keeps->subtitles == SubtitleWay::AsTheyAre) {
+                // Matroska holds every subtitle but QuickTime's own text, which becomes SubRip.
+                o << "-map" << map << tags << from << QStringLiteral("-c:s:%1").arg(embedded)
+                  << (s.codec == QLatin1String("mov_text") ? QStringLiteral("srt")
+                                                           : QStringLiteral("copy"));
+                ++embedded;
+            } else if (!isTextSubtitle(s.codec)) {
                 pictures << s.codec;
+            } else if (keeps->subtitles == SubtitleWay::WebVtt) {
+                o << "-map" << map << tags << from << QStringLiteral("-c:s:%1").arg(embedded)
+                  << "webvtt";
+                ++embedded;
             } else if (keeps->subtitles == SubtitleWay::Embed) {
                 o << "-map" << map << QStringLiteral("-map_metadata:s:s:%1").arg(embedded)
                   << QStringLiteral("%1s:%2").arg(src).arg(s.index);
@@ -297,7 +369,7 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
                 plan.sideFiles << SideFile{besideName(plan.outputPath, s.language, names), options};
             }
         }
-        if (embedded > 0)
+        if (embedded > 0 && keeps->subtitles == SubtitleWay::Embed)
             o << "-c:s"
               << "mov_text";
         if (!pictures.isEmpty())
@@ -306,6 +378,15 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
                 QStringLiteral("the container holds none"));
     }
 
+    if (keeps->attachments)
+        o << "-map" << src + QStringLiteral("t?");
+    if (!keeps->cover && plan.audioOnly) {
+        for (const SourceStream &s : source.ofType(QStringLiteral("video")))
+            if (s.attachedPic) {
+                plan.warnings << QStringLiteral("cover picture left out: the container holds none");
+                break;
+            }
+    }
     if (keeps->cover) {
         for (const SourceStream &s : source.ofType(QStringLiteral("video"))) {
             if (!s.attachedPic)

@@ -181,10 +181,6 @@
         <translation>print every command line a batch would run, run nothing</translation>
     </message>
     <message>
-        <source>输出格式，按序号或名称</source>
-        <translation>the output format, by index or name</translation>
-    </message>
-    <message>
         <source>输出目录</source>
         <translation>the output folder</translation>
     </message>
@@ -249,20 +245,6 @@
         <translation>%1 needs a value</translation>
     </message>
     <message>
-        <source>用法：velkarin [--home DIR] [--lang zh|en] [文件|文件夹...]
-      velkarin --batch   [选项] 文件|文件夹...
-      velkarin --dry-run [选项] 文件...
-</source>
-        <translation>usage: velkarin [--home DIR] [--lang zh|en] [FILE|FOLDER...]
-       velkarin --batch   [options] FILE|FOLDER...
-       velkarin --dry-run [options] FILE...
-</translation>
-    </message>
-    <message>
-        <source>--batch 和 --dry-run 不能同时使用</source>
-        <translation>--batch and --dry-run exclude each other</translation>
-    </message>
-    <message>
         <source>%1 的值无效：%2</source>
         <translation>bad value for %1: %2</translation>
     </message>
@@ -316,12 +298,78 @@ See velkarin(1) for the settings files and the environment.
         <translation>date the outputs now, not as their sources</translation>
     </message>
     <message>
-        <source>选项：--format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3  --output DIR
+        <source>输出格式，按序号或名称，或配置的标识（见 --formats）</source>
+        <translation>the output format, by index or name, or a profile&apos;s id (see --formats)</translation>
+    </message>
+    <message>
+        <source>列出每种格式和配置，每行一个，标识在前</source>
+        <translation>list every format and profile, one a line, the id first</translation>
+    </message>
+    <message>
+        <source>使用配置文件转换</source>
+        <translation>convert with the profile in this file</translation>
+    </message>
+    <message>
+        <source>配置的画质：小文件、标准、高画质、最佳画质</source>
+        <translation>the profile's quality: small file, standard, high, best</translation>
+    </message>
+    <message>
+        <source>把配置写入文件，供另一台电脑使用</source>
+        <translation>write the profile to a file, for another machine</translation>
+    </message>
+    <message>
+        <source>用法：velkarin [--home DIR] [--lang zh|en] [文件|文件夹...]
+      velkarin --batch   [选项] 文件|文件夹...
+      velkarin --dry-run [选项] 文件...
+      velkarin --formats
+      velkarin --export-profile ID 文件
+</source>
+        <translation>usage: velkarin [--home DIR] [--lang zh|en] [FILE|FOLDER...]
+       velkarin --batch   [options] FILE|FOLDER...
+       velkarin --dry-run [options] FILE...
+       velkarin --formats
+       velkarin --export-profile ID FILE
+</translation>
+    </message>
+    <message>
+        <source>--batch、--dry-run、--formats 和 --export-profile 只能用其一</source>
+        <translation>--batch, --dry-run, --formats and --export-profile exclude each other</translation>
+    </message>
+    <message>
+        <source>--format 和 --profile 不能同时使用</source>
+        <translation>--format and --profile exclude each other</translation>
+    </message>
+    <message>
+        <source>--formats 不需要文件</source>
+        <translation>--formats takes no files</translation>
+    </message>
+    <message>
+        <source>--export-profile 需要一个配置标识和一个文件名</source>
+        <translation>--export-profile needs a profile id and one file name</translation>
+    </message>
+    <message>
+        <source>配置文件无效：%1</source>
+        <translation>profile file refused: %1</translation>
+    </message>
+    <message>
+        <source>--quality 只用于有视频画质的配置</source>
+        <translation>--quality needs a profile with video quality steps</translation>
+    </message>
+    <message>
+        <source>配置 %1 没有画质 %2（可用：%3）</source>
+        <translation>profile %1 has no quality %2 (it has: %3)</translation>
+    </message>
+    <message>
+        <source>选项：--format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3|ID  --output DIR
+      --profile FILE  --quality small|good|high|best  --formats
+      --export-profile ID FILE
       --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
       --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR
       --lang zh|en  --progress json  -h, --help  -v, --version
 </source>
-        <translation>options: --format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3  --output DIR
+        <translation>options: --format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3|ID  --output DIR
+         --profile FILE  --quality small|good|high|best  --formats
+         --export-profile ID FILE
          --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
          --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR
          --lang zh|en  --progress json  -h, --help  -v, --version
@@ -355,6 +403,13 @@ See velkarin(1) for the settings files and the environment.
     <message>
         <source>格式</source>
         <translation>Format</translation>
+    </message>
+</context>
+<context>
+    <name>FormatList</name>
+    <message>
+        <source>没有配置 %1</source>
+        <translation>no profile %1</translation>
     </message>
 </context>
 <context>
@@ -425,6 +480,124 @@ See velkarin(1) for the settings files and the environment.
     <message>
         <source>双声道</source>
         <translation>Stereo</translation>
+    </message>
+</context>
+<context>
+    <name>Profile</name>
+    <message>
+        <source>小文件</source>
+        <translation>Small file</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>高画质</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>最佳画质</source>
+        <translation>Best</translation>
+    </message>
+    <message>
+        <source>未知的视频编码 &quot;%1&quot;</source>
+        <translation>unknown video codec &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1 容器不能存放 %2 视频</source>
+        <translation>the %1 container cannot hold %2 video</translation>
+    </message>
+    <message>
+        <source>视频设置 &quot;%1&quot; 无效</source>
+        <translation>video setting &quot;%1&quot; is not valid</translation>
+    </message>
+    <message>
+        <source>画质 &quot;%1&quot; 应为 0 到 %2 的整数</source>
+        <translation>quality &quot;%1&quot; must be a whole number from 0 to %2</translation>
+    </message>
+    <message>
+        <source>未知的画质 &quot;%1&quot;（可用：%2）</source>
+        <translation>unknown quality &quot;%1&quot; (known: %2)</translation>
+    </message>
+    <message>
+        <source>视频没有画质（quality）</source>
+        <translation>the video has no quality steps (quality)</translation>
+    </message>
+    <message>
+        <source>默认画质 &quot;%1&quot; 不在画质之中</source>
+        <translation>the default quality &quot;%1&quot; is none of the quality steps</translation>
+    </message>
+    <message>
+        <source>最大画面 maxSize 应写作 宽x高</source>
+        <translation>maxSize must be written WIDTHxHEIGHT</translation>
+    </message>
+    <message>
+        <source>最大帧率 maxFrameRate 应为 1 到 240 的整数</source>
+        <translation>maxFrameRate must be a whole number from 1 to 240</translation>
+    </message>
+    <message>
+        <source>码率上限 maxBitrate 应为 100 到 200000 kbit/s</source>
+        <translation>maxBitrate must be 100 to 200000 kbit/s</translation>
+    </message>
+    <message>
+        <source>未知的音频编码 &quot;%1&quot;</source>
+        <translation>unknown audio codec &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1 容器不能存放 %2 音频</source>
+        <translation>the %1 container cannot hold %2 audio</translation>
+    </message>
+    <message>
+        <source>音频码率 bitrate 应为 6 到 512 kbit/s</source>
+        <translation>bitrate must be 6 to 512 kbit/s</translation>
+    </message>
+    <message>
+        <source>声道数 channels 应为 1 到 8</source>
+        <translation>channels must be 1 to 8</translation>
+    </message>
+    <message>
+        <source>不是有效的 JSON（第 %1 个字符处：%2）</source>
+        <translation>not valid JSON (at character %1: %2)</translation>
+    </message>
+    <message>
+        <source>不是 JSON 对象</source>
+        <translation>not a JSON object</translation>
+    </message>
+    <message>
+        <source>标识 id &quot;%1&quot; 无效：应为 1 到 32 个小写字母、数字或 -</source>
+        <translation>id &quot;%1&quot; is not valid: 1 to 32 lower-case letters, digits or -</translation>
+    </message>
+    <message>
+        <source>标识 id &quot;%1&quot; 已是内置格式的名称</source>
+        <translation>id &quot;%1&quot; is the name of a built-in format</translation>
+    </message>
+    <message>
+        <source>缺少中文或英文名称（name.zh、name.en）</source>
+        <translation>the Chinese or English name is missing (name.zh, name.en)</translation>
+    </message>
+    <message>
+        <source>未知的容器 &quot;%1&quot;</source>
+        <translation>unknown container &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1 容器不能存放视频</source>
+        <translation>the %1 container cannot hold video</translation>
+    </message>
+    <message>
+        <source>缺少音频设置（audio）</source>
+        <translation>the audio settings are missing (audio)</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileStore</name>
+    <message>
+        <source>文件过大（超过 %1 KiB）</source>
+        <translation>the file is too large (over %1 KiB)</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹 %1</source>
+        <translation>cannot make the folder %1</translation>
     </message>
 </context>
 <context>
@@ -929,6 +1102,13 @@ Copyright (C) Velkarin Team. All rights reserved.<byte value="xd"/>
     <message>
         <source>发送失败：%1</source>
         <translation>Sending failed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>配置文件无效：%1</source>
+        <translation>profile file refused: %1</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include "app/jsonprogressoutput.h"
 #include "app/terminaltext.h"
+#include "convert/jobplan.h"
 #include "convert/outputnaming.h"
 #include "filelist/filesearch.h"
 #include "platform/stopsignals.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cstdio>
 #ifdef Q_OS_WIN
@@ -71,7 +73,9 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
     }
     m_total = m_queue.Count();
     const BatchOptions saved = LoadBatchOptions(layout);
-    m_engine.setJobCount(request.jobs.value_or(saved.jobs));
+    // A profile batch shares the processors out over its files unless --jobs says otherwise.
+    m_engine.setJobCount(request.jobs.value_or(
+        m_settings.profile ? ProfileJobCount(QThread::idealThreadCount(), m_total) : saved.jobs));
     m_engine.setOnePass(request.onePass || saved.onePass);
     m_engine.setKeepDate(saved.keepDate && !request.noKeepDate);
     m_jobLines.resize(m_engine.jobCount());

@@ -70,8 +70,18 @@ const OptionRow optionRows[] = {
      nullptr,
      QT_TRANSLATE_NOOP("CommandLine", "列出批量转换将运行的每条命令，不运行")},
     {{"format", nullptr},
-     "N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3",
-     QT_TRANSLATE_NOOP("CommandLine", "输出格式，按序号或名称")},
+     "N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3|ID",
+     QT_TRANSLATE_NOOP("CommandLine", "输出格式，按序号或名称，或配置的标识（见 --formats）")},
+    {{"formats", nullptr},
+     nullptr,
+     QT_TRANSLATE_NOOP("CommandLine", "列出每种格式和配置，每行一个，标识在前")},
+    {{"profile", nullptr}, "FILE", QT_TRANSLATE_NOOP("CommandLine", "使用配置文件转换")},
+    {{"quality", nullptr},
+     "small|good|high|best",
+     QT_TRANSLATE_NOOP("CommandLine", "配置的画质：小文件、标准、高画质、最佳画质")},
+    {{"export-profile", nullptr},
+     "ID FILE",
+     QT_TRANSLATE_NOOP("CommandLine", "把配置写入文件，供另一台电脑使用")},
     {{"output", nullptr}, "DIR", QT_TRANSLATE_NOOP("CommandLine", "输出目录")},
     {{"size", nullptr}, "WxH|original", QT_TRANSLATE_NOOP("CommandLine", "画面大小")},
     {{"vbitrate", nullptr}, "N", QT_TRANSLATE_NOOP("CommandLine", "视频码率，单位 kbit/s")},
@@ -100,8 +110,9 @@ const OptionRow optionRows[] = {
 
 constexpr qsizetype HelpColumn = 30;
 
-const QStringList valuedOptions{"home", "format",   "output",   "size", "vbitrate", "fps",
-                                "rate", "abitrate", "channels", "jobs", "lang",     "progress"};
+const QStringList valuedOptions{"home", "format",   "output",   "size",     "vbitrate",
+                                "fps",  "rate",     "abitrate", "channels", "jobs",
+                                "lang", "progress", "profile",  "quality",  "export-profile"};
 
 QCommandLineOption optionOf(const OptionRow &row)
 {
@@ -145,7 +156,9 @@ QString synopsis()
 {
     return CommandLine::tr("用法：velkarin [--home DIR] [--lang zh|en] [文件|文件夹...]\n"
                            "      velkarin --batch   [选项] 文件|文件夹...\n"
-                           "      velkarin --dry-run [选项] 文件...\n");
+                           "      velkarin --dry-run [选项] 文件...\n"
+                           "      velkarin --formats\n"
+                           "      velkarin --export-profile ID 文件\n");
 }
 
 } // namespace
@@ -154,6 +167,10 @@ void CommandLineRequest::applyTo(ConversionSettings &settings) const
 {
     if (format)
         settings.selectFormat(*format);
+    if (profile) {
+        settings.selectProfile(*profile);
+        settings.quality = quality;
+    }
     if (outputFolder)
         settings.outputFolder = *outputFolder;
     if (frameSize)
@@ -189,9 +206,16 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
         return request;
     const bool batch = parser.isSet(QStringLiteral("batch"));
     const bool dryRun = parser.isSet(QStringLiteral("dry-run"));
-    if (batch && dryRun)
-        return usageError(CommandLine::tr("--batch 和 --dry-run 不能同时使用"));
-    request.mode = batch ? Mode::Batch : dryRun ? Mode::DryRun : Mode::Window;
+    const bool formats = parser.isSet(QStringLiteral("formats"));
+    const bool exportProfile = parser.isSet(QStringLiteral("export-profile"));
+    if (int(batch) + int(dryRun) + int(formats) + int(exportProfile) > 1)
+        return usageError(
+            CommandLine::tr("--batch、--dry-run、--formats 和 --export-profile 只能用其一"));
+    request.mode = batch ? Mode::Batch
+        : dryRun         ? Mode::DryRun
+        : formats        ? Mode::Formats
+        : exportProfile  ? Mode::ExportProfile
+                         : Mode::Window;
     request.onePass = parser.isSet(QStringLiteral("one-pass"));
     request.noKeepDate = parser.isSet(QStringLiteral("no-keep-date"));
 
@@ -223,9 +247,21 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
                 return badValue();
             request.jsonProgress = true;
         } else if (arg == QLatin1String("--format")) {
+            // A word of none of the nine may name a profile, which only the loaded ones tell.
             request.format = formatFromWord(value);
-            if (!request.format)
+            request.profileId = request.format ? QString() : value;
+            if (value.isEmpty())
                 return usageError(CommandLine::tr("未知格式 %1").arg(value));
+        } else if (arg == QLatin1String("--profile")) {
+            if (value.isEmpty())
+                return badValue();
+            request.profileFile = QFileInfo(value).absoluteFilePath();
+        } else if (arg == QLatin1String("--quality")) {
+            if (!QualityStepNames().contains(value))
+                return badValue();
+            request.quality = value;
+        } else if (arg == QLatin1String("--export-profile")) {
+            request.exportId = value;
         } else if (arg == QLatin1String("--output")) {
             if (value.isEmpty())
                 return badValue();
@@ -277,7 +313,15 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
     }
     if (request.jsonProgress && request.mode != Mode::Batch)
         return usageError(CommandLine::tr("--progress 需要与 --batch 一起使用"));
-    if (request.mode == Mode::Window) {
+    if (!request.profileFile.isEmpty() && (request.format || !request.profileId.isEmpty()))
+        return usageError(CommandLine::tr("--format 和 --profile 不能同时使用"));
+    if (request.mode == Mode::Formats) {
+        if (!request.files.isEmpty())
+            return usageError(CommandLine::tr("--formats 不需要文件"));
+    } else if (request.mode == Mode::ExportProfile) {
+        if (request.files.size() != 1)
+            return usageError(CommandLine::tr("--export-profile 需要一个配置标识和一个文件名"));
+    } else if (request.mode == Mode::Window) {
         // Files open the window with them queued; the conversion values belong to a batch.
         if (conversionOptions)
             return usageError(CommandLine::tr("转换选项需要与 --batch 或 --dry-run 一起使用"));
@@ -285,6 +329,32 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
         return usageError(CommandLine::tr("没有输入文件"));
     }
     return request;
+}
+
+QString ResolveProfile(CommandLineRequest &request, const ProfileStore &store)
+{
+    if (!request.profileId.isEmpty()) {
+        request.profile = store.find(request.profileId);
+        if (!request.profile)
+            return CommandLine::tr("未知格式 %1").arg(request.profileId);
+    } else if (!request.profileFile.isEmpty()) {
+        ProfileRefusal refusal;
+        request.profile = LoadProfileFile(request.profileFile, &refusal);
+        if (!request.profile)
+            return CommandLine::tr("配置文件无效：%1").arg(refusal.text());
+    }
+    if (request.quality.isEmpty())
+        return {};
+    if (!request.profile || request.profile->defaultStep().isEmpty())
+        return CommandLine::tr("--quality 只用于有视频画质的配置");
+    if (!request.profile->video->stepValue(request.quality)) {
+        QStringList steps;
+        for (const QualityStep &step : request.profile->video->steps)
+            steps << step.name;
+        return CommandLine::tr("配置 %1 没有画质 %2（可用：%3）")
+            .arg(request.profile->id, request.quality, steps.join(QStringLiteral(", ")));
+    }
+    return {};
 }
 
 QString UndecodableArgumentError(const QList<QByteArray> &arguments)
@@ -316,7 +386,9 @@ QString UsageText()
 {
     return synopsis()
         + CommandLine::tr(
-               "选项：--format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3  --output DIR\n"
+               "选项：--format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3|ID  --output DIR\n"
+               "      --profile FILE  --quality small|good|high|best  --formats\n"
+               "      --export-profile ID FILE\n"
                "      --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N\n"
                "      --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR\n"
                "      --lang zh|en  --progress json  -h, --help  -v, --version\n");

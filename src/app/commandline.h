@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/conversionsettings.h"
+#include "convert/profilestore.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,7 +12,7 @@
 
 // What the program was asked to do on its command line.
 struct CommandLineRequest {
-    enum class Mode { Window, Batch, DryRun, Help, Version, UsageError };
+    enum class Mode { Window, Batch, DryRun, Formats, ExportProfile, Help, Version, UsageError };
 
     Mode mode = Mode::Window;
     QString home; // program folder given by --home, else empty
@@ -19,6 +20,11 @@ struct CommandLineRequest {
     QString error; // the one-line usage error
     QStringList files; // absolute input paths, files and folders to queue
     std::optional<OutputFormat> format;
+    QString profileId; // --format naming no format of the nine: a profile's id, for ResolveProfile
+    QString profileFile; // --profile FILE
+    QString quality; // --quality STEP
+    QString exportId; // --export-profile ID (the file is the one file argument)
+    std::optional<Profile> profile; // set by ResolveProfile
     std::optional<QString> outputFolder;
     std::optional<QString> frameSize;
     std::optional<QString> videoBitrate;
@@ -31,9 +37,13 @@ struct CommandLineRequest {
     bool jsonProgress = false; // --progress json: each file's progress as JSON lines on stdout
     bool noKeepDate = false; // --no-keep-date
 
-    // Applies --format (with its preset) and then the single-box options.
+    // Applies --format (with its preset) or the profile, and then the single-box options.
     void applyTo(ConversionSettings &settings) const;
 };
+
+// Finds the profile that --format or --profile names among the loaded ones (or in its file) and
+// checks --quality against it; an empty text, or the usage error.
+QString ResolveProfile(CommandLineRequest &request, const ProfileStore &store);
 
 // Parses the arguments after the program name.
 CommandLineRequest ParseCommandLine(const QStringList &arguments);

@@ -1,6 +1,7 @@
 #include "app/batchcli.h"
 #include "app/commandline.h"
 #include "app/dryrun.h"
+#include "app/formatlist.h"
 #include "app/handoff.h"
 #include "app/language.h"
 #include "app/singleinstance.h"
@@ -123,8 +124,10 @@ int main(int argc, char **argv)
         return runWindow(argc, argv, firstParse);
 
     QCoreApplication app(argc, argv);
-    InstallTranslations(ChooseLanguage(LanguageOption(arguments)));
-    const CommandLineRequest request = ParseCommandLine(arguments);
+    const Language language = ChooseLanguage(LanguageOption(arguments));
+    InstallTranslations(language);
+    CommandLineRequest request = ParseCommandLine(arguments);
+    QTextStream err(stderr);
 #ifdef Q_OS_UNIX
     // File names are bytes there; one that is not UTF-8 cannot be named again once decoded.
     QList<QByteArray> bytes;
@@ -132,12 +135,12 @@ int main(int argc, char **argv)
         bytes << QByteArray(argv[i]);
     if (const QString error = UndecodableArgumentError(bytes);
         !error.isEmpty() && (request.mode == Mode::Batch || request.mode == Mode::DryRun)) {
-        QTextStream(stderr) << "velkarin: " << error << '\n';
+        err << "velkarin: " << error << '\n';
         return 2;
     }
 #endif
     if (request.mode == Mode::UsageError) {
-        QTextStream(stderr) << "velkarin: " << request.error << '\n' << UsageText();
+        err << "velkarin: " << request.error << '\n' << UsageText();
         return 2;
     }
     if (request.mode == Mode::Help || request.mode == Mode::Version) {
@@ -145,11 +148,29 @@ int main(int argc, char **argv)
         return 0;
     }
     const QString executableFolder = QCoreApplication::applicationDirPath();
-    if (request.mode == Mode::Batch)
-        return RunBatchCommand(request, executableFolder);
     // Each batch makes a work folder of its own; the listing names it by its pattern.
     Layout layout = Layout::forProgram(request.home, executableFolder);
     layout.workFolder = layout.location(Location::WorkRoot) + QStringLiteral("/velkarin-XXXXXX");
+    // A profile file that is not valid is named with the reason; the others serve all the same.
+    const ProfileStore profiles = ProfileStore::load(layout);
+    for (const ProfileRefusal &refusal : profiles.refusals())
+        err << "velkarin: "
+            << QCoreApplication::translate("main", "配置文件无效：%1").arg(refusal.text()) << '\n';
+    err.flush();
     QTextStream out(stdout);
+    if (request.mode == Mode::Formats) {
+        ListFormats(profiles,
+                    language == Language::Chinese ? QStringLiteral("zh") : QStringLiteral("en"),
+                    out);
+        return 0;
+    }
+    if (request.mode == Mode::ExportProfile)
+        return ExportProfileCommand(profiles, request.exportId, request.files.constFirst(), err);
+    if (const QString error = ResolveProfile(request, profiles); !error.isEmpty()) {
+        err << "velkarin: " << error << '\n' << UsageText();
+        return 2;
+    }
+    if (request.mode == Mode::Batch)
+        return RunBatchCommand(request, executableFolder);
     return RunDryRun(request, layout, out);
 }

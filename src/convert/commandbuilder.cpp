@@ -2,10 +2,12 @@
 
 namespace {
 
+const QString ProfileTool = QStringLiteral("coder");
+
 QString finalOutputPath(const ConversionSettings &settings, const QString &inputPath, QTime clock,
                         const Layout &layout, const PathTaken &isTaken)
 {
-    const QString extension = FormatExtension(settings.format);
+    const QString extension = OutputExtension(settings);
     return FreeOutputPath(
         MakeOutputPath(settings.outputFolder, inputPath, extension, clock, layout.separator),
         extension, layout.separator, isTaken);
@@ -20,12 +22,41 @@ EncoderCommand withOutput(EncoderCommand command, const QString &outputPath)
     return command;
 }
 
+// A profile's one run: the FFmpeg-syntax adapter from the source to the final file.
+EncoderCommand profileCommand(const ConversionSettings &settings, const QString &inputPath,
+                              QTime clock, const Layout &layout, const PathTaken &isTaken)
+{
+    EncoderCommand command;
+    command.program = layout.toolPath(ProfileTool);
+    command.arguments
+        = QStringList{"-i", inputPath, "-y"} + ProfileOptions(*settings.profile, settings.quality);
+    command.pathArguments = {1};
+    return withOutput(command, finalOutputPath(settings, inputPath, clock, layout, isTaken));
+}
+
 } // namespace
+
+int StageCount(const ConversionSettings &settings)
+{
+    return settings.profile ? 1 : FormatStageCount(settings.format);
+}
+
+RunnerSlot StageOneRunner(const ConversionSettings &settings)
+{
+    return settings.profile ? RunnerSlot::Ffmpeg : RouteOf(settings.format).stageOneRunner;
+}
+
+QString OutputExtension(const ConversionSettings &settings)
+{
+    return settings.profile ? settings.profile->extension() : FormatExtension(settings.format);
+}
 
 EncoderCommand BuildStageOneCommand(const ConversionSettings &settings, const QString &inputPath,
                                     QTime clock, const Layout &layout, const PathTaken &isTaken)
 {
     const ConversionSettings &s = settings;
+    if (s.profile)
+        return profileCommand(s, inputPath, clock, layout, isTaken);
     EncoderCommand command;
     command.program = layout.toolPath(RouteOf(s.format).stageOneTool);
 
@@ -100,7 +131,7 @@ EncoderCommand BuildStageTwoCommand(const ConversionSettings &settings, const QS
 {
     const ConversionSettings &s = settings;
     const FormatRoute route = RouteOf(s.format);
-    if (!route.hasStageTwo())
+    if (s.profile || !route.hasStageTwo())
         return {};
 
     EncoderCommand command;
@@ -163,7 +194,7 @@ EncoderCommand BuildStageTwoCommand(const ConversionSettings &settings, const QS
 EncoderCommand BuildOnePassCommand(const ConversionSettings &settings, const QString &inputPath,
                                    QTime clock, const Layout &layout, const PathTaken &isTaken)
 {
-    if (!RouteOf(settings.format).hasStageTwo())
+    if (StageCount(settings) == 1)
         return BuildStageOneCommand(settings, inputPath, clock, layout, isTaken);
     EncoderCommand command = BuildStageTwoCommand(settings, inputPath, clock, layout, isTaken);
     command.arguments[1] = inputPath; // after "-i", in place of the intermediate
@@ -178,4 +209,11 @@ QString EncoderProcessName(OutputFormat format, int stage, const Layout &layout)
         : stage == 2                ? route.stageTwoTool
                                     : QString();
     return tool.isEmpty() ? QString() : layout.toolImageName(tool);
+}
+
+QString EncoderProcessName(const ConversionSettings &settings, int stage, const Layout &layout)
+{
+    if (settings.profile)
+        return stage == 1 ? layout.toolImageName(ProfileTool) : QString();
+    return EncoderProcessName(settings.format, stage, layout);
 }

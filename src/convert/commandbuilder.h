@@ -25,6 +25,13 @@ EncoderCommand BuildOnePassCommand(const ConversionSettings &settings, const QSt
                                    QTime clock, const Layout &layout,
                                    const PathTaken &isTaken = {});
 
+// How many stages a file takes (1 or 2), and the runner of its first: a profile is one FFmpeg run.
+int StageCount(const ConversionSettings &settings);
+RunnerSlot StageOneRunner(const ConversionSettings &settings);
+// The final file's extension, with its dot.
+QString OutputExtension(const ConversionSettings &settings);
+
 // The image name of the tool that runs the given stage (1 or 2), "conv.exe" on Windows; empty
 // when the format has no such stage.
 QString EncoderProcessName(OutputFormat format, int stage, const Layout &layout);
+QString EncoderProcessName(const ConversionSettings &settings, int stage, const Layout &layout);

@@ -206,7 +206,7 @@ RunLeftovers ConversionJob::leftovers() const
 
 int ConversionJob::stageCount() const
 {
-    return m_onePass ? 1 : FormatStageCount(m_settings.format);
+    return m_onePass ? 1 : StageCount(m_settings);
 }
 
 double ConversionJob::fraction() const
@@ -243,12 +243,12 @@ void ConversionJob::runStage(int stage)
         : stage == 1 ? BuildStageOneCommand(m_settings, m_input, clock, m_layout, isTaken)
                      : BuildStageTwoCommand(m_settings, m_input, clock, m_layout, isTaken);
 
-    const bool twoStageFormat = RouteOf(m_settings.format).hasStageTwo();
+    const bool twoStageFormat = StageCount(m_settings) == 2;
     const bool onFfmpeg = stage == 2 || (m_onePass && twoStageFormat)
-        || RouteOf(m_settings.format).stageOneRunner == RunnerSlot::Ffmpeg;
+        || StageOneRunner(m_settings) == RunnerSlot::Ffmpeg;
     m_current = onFfmpeg ? &m_objffmpeg : &m_objDOS;
     const int toolStage = m_onePass && twoStageFormat ? 2 : stage;
-    m_current->setEncoderProcessName(EncoderProcessName(m_settings.format, toolStage, m_layout));
+    m_current->setEncoderProcessName(EncoderProcessName(m_settings, toolStage, m_layout));
     m_current->setCommandLine(command);
     // The partial file is made here and handed down, so that its exact name is known should
     // the tool have to be killed. Where it cannot be made, the tool says why.

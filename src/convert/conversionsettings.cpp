@@ -3,6 +3,8 @@
 void ConversionSettings::selectFormat(OutputFormat newFormat)
 {
     format = newFormat;
+    profile.reset();
+    quality.clear();
     formatSelected = true;
     const Preset preset = PresetOf(newFormat);
     if (preset.videoBitrate)
@@ -14,4 +16,10 @@ void ConversionSettings::selectFormat(OutputFormat newFormat)
     sampleRate = preset.sampleRate;
     audioBitrate = preset.audioBitrate;
     channelIndex = preset.channelIndex;
+}
+
+void ConversionSettings::selectProfile(const Profile &newProfile)
+{
+    profile = newProfile;
+    quality.clear();
 }

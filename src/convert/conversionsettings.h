@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/outputformat.h"
+#include "convert/profile.h"
 
 #include <QString>
 
@@ -18,12 +19,18 @@ struct ConversionSettings {
     // False when setup.ini cleared the format list's selection: the list then shows no item and
     // exit writes -1, while the commands use format.
     bool formatSelected = true;
+    // A profile in place of the nine formats; format then keeps the last of the nine, which is
+    // what setup.ini records.
+    std::optional<Profile> profile = {};
+    QString quality = {}; // the profile's quality step; empty for its default
 
     // ChannelIndex + 1 as text: "1" mono, "2" stereo, "0" with nothing selected.
     QString channelCount() const { return QString::number(channelIndex + 1); }
 
     // Selects the format and loads its preset into the boxes, as a click on the format list does.
     void selectFormat(OutputFormat newFormat);
+    // Converts with the profile from now on, at its default quality; the boxes keep their texts.
+    void selectProfile(const Profile &newProfile);
 
     friend bool operator==(const ConversionSettings &, const ConversionSettings &) = default;
 };

@@ -197,6 +197,19 @@ void tst_AdapterOptions::plans_data()
     QTest::newRow("mp3: 28000 Hz -> 24000, channel count 0 left to the source")
         << "coder" << QStringList{"-i", "/in/a.flv", "-y", "-vn", "-ar", "28000", "-ab", "320k", "-ac", "0", "/o/a.mp3"}
         << "mp3" << QStringList{"-ar", "24000", "-b:a", "320k"} << QStringList{"-ac", "-vf"} << 2 << "";
+    QTest::newRow("profile: its own quality, speed and limits; still 8-bit, even sides")
+        << "coder" << QStringList{"-i", "/in/a.mov", "-y", "-c:v", "libx264", "-preset", "slow", "-crf", "18", "-profile:v", "high", "-level:v", "4.1", "-vf", "scale=w=1920:h=-2", "-fpsmax", "30", "-maxrate", "4000k", "-bufsize", "8000k", "-c:a", "aac", "-b:a", "160k", "-ac", "2", "-movflags", "+faststart", "/o/a.mp4"}
+        << "mp4" << QStringList{"-preset", "slow", "-crf", "18", "-pix_fmt", "yuv420p", "-profile:v", "high", "-level:v", "4.1", "-fpsmax", "30", "-maxrate", "4000k", "-bufsize", "8000k",
+                                "-vf", "scale=w=1920:h=-2,pad=ceil(iw/2)*2:ceil(ih/2)*2:(ow-iw)/2:(oh-ih)/2", "-b:a", "160k", "-movflags", "+faststart"}
+        << QStringList{"22", "veryfast"} << 0 << "";
+    QTest::newRow("profile: vp9 quality is constant quality")
+        << "coder" << QStringList{"-i", "/in/a.mov", "-c:v", "libvpx-vp9", "-row-mt", "1", "-crf", "31", "-c:a", "libopus", "-b:a", "128k", "/o/a.webm"}
+        << "webm" << QStringList{"-crf", "31", "-b:v", "0", "-row-mt", "1", "-c:a", "libopus", "-b:a", "128000"} << QStringList{"-vf"} << 0 << "";
+    QTest::newRow("profile: a copy runs no filter and fits nothing")
+        << "coder" << QStringList{"-i", "/in/a.mov", "-y", "-c:v", "copy", "-c:a", "copy", "-movflags", "+faststart", "/o/a.mp4"}
+        << "mp4" << QStringList{"-c:v", "copy", "-c:a", "copy"} << QStringList{"-vf", "-crf", "-pix_fmt", "-ar"} << 0 << "";
+    QTest::newRow("-c copies both") << "coder" << QStringList{"-i", "/in/a.mkv", "-c", "copy", "/o/a.mkv"} << "matroska" << QStringList{"-c:v", "copy", "-c:a", "copy"} << QStringList{"-vf"} << 0 << "";
+    QTest::newRow("-c takes copy only") << "coder" << QStringList{"-i", "/in/a.mkv", "-c", "libx264", "/o/a.mkv"} << "" << none << none << 0 << "-c takes only copy";
     QTest::newRow("coder unknown option") << "coder" << QStringList{"-i", "/in/a.flv", "-map", "0", "/o/a.mp3"} << "" << none << none << 0 << "unknown option -map";
     QTest::newRow("coder no output") << "coder" << QStringList{"-i", "/in/a.flv", "-y"} << "" << none << none << 0 << "no output";
     QTest::newRow("coder no input") << "coder" << QStringList{"/o/a.mp3"} << "" << none << none << 0 << "no input";
@@ -308,8 +321,33 @@ void tst_AdapterOptions::carriedAlong_data()
     QTest::newRow("mp3 of a video without sound")
         << "coder" << mp3 << "" << QStringList{"video h264"}
         << QStringList() << QStringList() << QStringList() << "" << "the source has no sound";
+    QTest::newRow("matroska keeps every subtitle, QuickTime text as SubRip, and attachments")
+        << "coder" << QStringList{"-i", "/in/a.mp4", "-c:v", "libx265", "-c:a", "libopus", "/o/a.mkv"} << ""
+        << QStringList{"video h264", "audio aac", "audio aac ger", "subtitle mov_text eng", "subtitle hdmv_pgs_subtitle"}
+        << QStringList{"-map", "0:1", "-map", "0:2", "-map", "0:3", "-c:s:0", "srt", "-map_metadata:s:s:0", "0:s:3", "-map", "0:4", "-c:s:1", "copy", "-map", "0:t?"}
+        << QStringList{"mov_text", "-sn"} << QStringList() << "" << "";
+    QTest::newRow("webm: text subtitles as WebVTT, pictures left out")
+        << "coder" << QStringList{"-i", "/in/a.mkv", "-c:v", "libsvtav1", "-c:a", "libopus", "/o/a.webm"} << ""
+        << QStringList{"video h264", "audio aac", "subtitle subrip eng", "subtitle dvd_subtitle"}
+        << QStringList{"-map", "0:2", "-c:s:0", "webvtt"}
+        << QStringList{"0:3", "0:t?"} << QStringList() << "dvd_subtitle" << "";
+    QTest::newRow("a copy into MP4 refuses a stream MP4 cannot hold")
+        << "coder" << QStringList{"-i", "/in/a.mkv", "-c:v", "copy", "-c:a", "copy", "/o/a.mp4"} << ""
+        << QStringList{"video h264", "audio pcm_s16le"}
+        << QStringList() << QStringList() << QStringList() << ""
+        << "stream 1 (pcm_s16le audio) cannot be copied into MP4: copy-mkv keeps every stream as it is";
+    QTest::newRow("a copy takes every picture but the cover")
+        << "coder" << QStringList{"-i", "/in/a.mkv", "-c:v", "copy", "-c:a", "copy", "/o/a.mkv"} << ""
+        << QStringList{"video h264", "video h264", "audio aac", "video mjpeg pic"}
+        << QStringList{"-map", "0:0", "-map", "0:1", "-map", "0:2"}
+        << QStringList{"0:3"} << QStringList() << "" << "";
+    QTest::newRow("opus: Ogg holds no cover, the tags go with the sound")
+        << "coder" << QStringList{"-i", "/in/a.flac", "-vn", "-c:a", "libopus", "/o/a.opus"} << ""
+        << QStringList{"audio flac", "video png pic"}
+        << QStringList{"-map", "0:0", "-metadata:s:a:0", "artist=A"}
+        << QStringList{"0:1"} << QStringList() << "cover picture left out" << "";
     QTest::newRow("a container not known here is left to FFmpeg")
-        << "coder" << QStringList{"-i", "/in/a.mkv", "-f", "matroska", "/o/a.mkv"} << ""
+        << "coder" << QStringList{"-i", "/in/a.mkv", "-f", "nut", "/o/a.nut"} << ""
         << QStringList{"video h264", "audio aac", "subtitle subrip"}
         << QStringList{"-sn", "-dn"} << QStringList{"-map"} << QStringList() << "" << "";
     // clang-format on

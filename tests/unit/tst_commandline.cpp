@@ -121,7 +121,7 @@ void tst_CommandLine::usageErrors_data()
     QTest::newRow("empty home") << QStringList{"--home", ""} << "bad value for --home: ";
     QTest::newRow("bad language") << QStringList{"--lang", "fr"} << "bad value for --lang: fr";
     QTest::newRow("both modes") << QStringList{"--batch", "--dry-run", "a.flv"}
-                                << "--batch and --dry-run exclude each other";
+                                << "--batch, --dry-run, --formats and --export-profile exclude each other";
     QTest::newRow("no files") << QStringList{"--dry-run"} << "no input files";
     QTest::newRow("empty file name") << QStringList{"--batch", ""} << "an empty file name";
     QTest::newRow("conversion options without a mode")
@@ -133,8 +133,12 @@ void tst_CommandLine::usageErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, error);
-    const CommandLineRequest request = ParseCommandLine(arguments);
-    QCOMPARE(int(request.mode), int(Mode::UsageError));
+    CommandLineRequest request = ParseCommandLine(arguments);
+    // A word of none of the nine formats may name a profile: the loaded ones decide.
+    if (request.mode != Mode::UsageError) {
+        request.error = ResolveProfile(request, ProfileStore());
+        QVERIFY(!request.error.isEmpty());
+    }
     QCOMPARE(request.error, error);
 }
 

@@ -40,10 +40,17 @@ expect() { # description "word;word..." words of the command line...
     [[ "$offered" == "$expected" ]] || fail "$what: offered '$offered', expected '$expected'"
 }
 
-formats="rmvb;rm;mpg;avi;mp4hd;mov;mp4phone;3gp;mp3"
+formats="rmvb;rm;mpg;avi;mp4hd;mov;mp4phone;3gp;mp3;mp4;mp4-hevc;webm;webm-vp9;mkv;copy-mkv;copy-mp4"
+formats+=";m4a;opus;flac;phone;tv;web"
 expect "format words" "$formats" velkarin --batch --format ""
 expect "format words after =" "$formats" velkarin --format =
-expect "format words from m" "mpg;mp4hd;mov;mp4phone;mp3" velkarin --format = m
+expect "format words from m" "mpg;mp4hd;mov;mp4phone;mp3;mp4;mp4-hevc;mkv;m4a" velkarin --format = m
+expect "quality words" "small;good;high;best" velkarin --dry-run --quality ""
+# The shipped profiles, as the completion offers them.
+shipped=$(cd "$(dirname "$0")/../../resources/profiles" && ls -- *.json | sed 's/\.json$//' | sort | paste -sd' ')
+offers velkarin --format ""
+completed=$(tr ';' '\n' <<<"$offered" | grep -vxE 'rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3' | sort | paste -sd' ')
+[[ "$completed" == "$shipped" ]] || fail "profiles offered: '$completed', shipped: '$shipped'"
 expect "an option from its start" "--channels" velkarin --batch --ch
 expect "channels" "mono;stereo" velkarin --batch --channels ""
 expect "size" "original" velkarin --dry-run --size o
