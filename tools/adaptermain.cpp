@@ -26,7 +26,8 @@ int runAdapter(int argc, char *argv[], AdapterPlan (*plan)(const QStringList &),
     adapterPlan.threads = threadsFromSetting(qEnvironmentVariable(FfmpegThreadsVariable));
     // Stage two reads an intermediate; what that cannot hold comes from the source.
     adapterPlan.sourcePath = qEnvironmentVariable(SourceVariable);
-    adapterPlan.intermediate = qEnvironmentVariable(IntermediateVariable) == QLatin1String("1");
+    if (qEnvironmentVariable(IntermediateVariable) == QLatin1String("1"))
+        adapterPlan = asIntermediate(adapterPlan);
     if (!adapterPlan.isValid()) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(toolName),
                      adapterPlan.error.toLocal8Bit().constData());

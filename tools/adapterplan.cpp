@@ -1,5 +1,13 @@
 #include "adapterplan.h"
 
+AdapterPlan asIntermediate(AdapterPlan plan)
+{
+    plan.intermediate = true;
+    if (!plan.intermediateMuxer.isEmpty())
+        plan.muxer = plan.intermediateMuxer;
+    return plan;
+}
+
 AdapterPlan withRepair(AdapterPlan plan, const Repair &repair)
 {
     plan.videoFilters << repair.videoFilters;
@@ -31,6 +39,10 @@ QStringList ffmpegArguments(const AdapterPlan &plan, const QString &writePath)
     else
         args << "-sn"
              << "-dn";
+    // A source's container brand is no tag of the user's, yet FFmpeg copies it, and ID3 or
+    // Matroska would keep it as text.
+    for (const char *brandTag : {"major_brand", "minor_version", "compatible_brands"})
+        args << "-metadata" << QLatin1String(brandTag) + QLatin1Char('=');
     if (!plan.muxer.isEmpty())
         args << "-f" << plan.muxer;
     args << QStringLiteral("file:") + writePath;
@@ -38,6 +50,25 @@ QStringList ffmpegArguments(const AdapterPlan &plan, const QString &writePath)
         args << side.options << "-f"
              << "srt" << QStringLiteral("file:") + side.writePath;
     return args;
+}
+
+QString commandText(const QString &program, const QStringList &arguments)
+{
+    QStringList parts;
+    for (const QString &part : QStringList{program} + arguments) {
+        const bool plain = !part.isEmpty() && !part.contains(QLatin1Char(' '))
+            && !part.contains(QLatin1Char('"')) && !part.contains(QLatin1Char('\t'));
+        parts << (plain ? part
+                        : QLatin1Char('"')
+                          + QString(part).replace(QLatin1Char('"'), QLatin1String("\"\""))
+                          + QLatin1Char('"'));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QString ffmpegRunLine(const QString &toolName, const QString &program, const QStringList &arguments)
+{
+    return toolName + QStringLiteral(": runs ") + commandText(program, arguments);
 }
 
 int threadsFromSetting(const QString &text)

@@ -27,6 +27,7 @@ struct AdapterPlan {
     QString inputPath;
     QString outputPath;
     QString muxer; // FFmpeg's -f value; empty lets FFmpeg go by the file extension
+    QString intermediateMuxer; // written instead of muxer when the output is an intermediate
     QStringList outputOptions; // codecs and rates, between the input and the output
     QStringList videoFilters; // joined into one -vf chain
     QList<Repair> repairs; // in the order they are tried, each at most once
@@ -45,11 +46,22 @@ struct AdapterPlan {
     bool isValid() const { return error.isEmpty(); }
 };
 
+// The plan for a run whose output is an intermediate that only the next stage reads.
+AdapterPlan asIntermediate(AdapterPlan plan);
+
 // The plan with the repair's filters and options added.
 AdapterPlan withRepair(AdapterPlan plan, const Repair &repair);
 
 // The whole FFmpeg argument list for a plan, writing to writePath (the temporary file).
 QStringList ffmpegArguments(const AdapterPlan &plan, const QString &writePath);
+
+// A command as one line for people and logs: each argument that holds a space, a quote or
+// nothing is put in double quotes (inner ones doubled).
+QString commandText(const QString &program, const QStringList &arguments);
+
+// The line an adapter prints before each FFmpeg run, so that a file's log holds what ran.
+QString ffmpegRunLine(const QString &toolName, const QString &program,
+                      const QStringList &arguments);
 
 // The thread count the program gives its tools when several run at once (VELKARIN_FFMPEG_THREADS):
 // a whole number from 1 to 64; 0 (FFmpeg's own choice) when unset or anything else.

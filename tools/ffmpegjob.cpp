@@ -262,7 +262,11 @@ void FfmpegJob::runFfmpeg()
     m_lastSeconds = 0;
     m_lastFrame = 0;
     m_lastFps = 0;
-    m_process.start(m_ffmpeg, ffmpegArguments(m_plan, m_partial.path()));
+    const QStringList arguments = ffmpegArguments(m_plan, m_partial.path());
+    writeOut(ffmpegRunLine(m_toolName, m_ffmpeg, arguments).toLocal8Bit());
+    if (m_state != State::Running)
+        return; // nobody reads any more: stopped
+    m_process.start(m_ffmpeg, arguments);
 }
 
 void FfmpegJob::stop(int signalNumber)

@@ -121,7 +121,14 @@ AdapterPlan planConv(const QStringList &args)
 
     // Container.
     if (of.isEmpty() || of == QLatin1String("avi")) {
-        r.muxer = QStringLiteral("avi");
+        // Players go by the name: an AVI asked for under an MP4 or MOV name is written as that
+        // container, which holds the same MPEG-4 picture and MP3 sound. An intermediate, which
+        // only the next stage reads, stays AVI.
+        const QString named = muxerOfExtension(r.output);
+        const bool isoNamed = named == QLatin1String("mp4") || named == QLatin1String("mov");
+        r.muxer = isoNamed ? named : QStringLiteral("avi");
+        if (isoNamed)
+            plan.intermediateMuxer = QStringLiteral("avi");
     } else if (of == QLatin1String("mpeg")) {
         r.muxer = QStringLiteral("mpeg");
     } else if (of == QLatin1String("lavf")) {

@@ -182,15 +182,15 @@ std::optional<SourceDescription> describeSource(const QByteArray &json)
         s.attachedPic = disposition.value(QLatin1String("attached_pic")).toInt() == 1;
         s.area = qint64(stream.value(QLatin1String("width")).toInt())
             * stream.value(QLatin1String("height")).toInt();
-        s.language = stream.value(QLatin1String("tags"))
-                         .toObject()
-                         .value(QLatin1String("language"))
-                         .toString();
+        const QJsonObject tags = stream.value(QLatin1String("tags")).toObject();
+        s.language = tags.value(QLatin1String("language")).toString();
+        s.title = tags.value(QLatin1String("title")).toString();
         source.streams << s;
     }
     source.chapters = int(root.value(QLatin1String("chapters")).toArray().size());
-    const QJsonObject tags
-        = root.value(QLatin1String("format")).toObject().value(QLatin1String("tags")).toObject();
+    const QJsonObject format = root.value(QLatin1String("format")).toObject();
+    source.startTime = format.value(QLatin1String("start_time")).toString().toDouble();
+    const QJsonObject tags = format.value(QLatin1String("tags")).toObject();
     for (auto it = tags.begin(); it != tags.end(); ++it)
         source.tags.insert(it.key().toLower(), it.value().toString());
     return source;
@@ -289,11 +289,16 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
                                          .arg(audio.size()),
                                      QStringLiteral("the container holds one"));
     const bool quickTime = plan.muxer == QLatin1String("mov");
-    // The language of the out-th stream of a kind, where QuickTime spells it otherwise.
+    const bool isoFamily = keeps->subtitles == SubtitleWay::Embed;
+    // The language of the out-th stream of a kind, where QuickTime spells it otherwise, and its
+    // title, which these files keep as the track's handler name only.
     const auto language = [&](const QString &kind, qsizetype out, const SourceStream &s) {
         if (quickTime && quickTimeLanguage(s.language) != s.language)
             o << QStringLiteral("-metadata:s:%1:%2").arg(kind).arg(out)
               << QStringLiteral("language=") + quickTimeLanguage(s.language);
+        if (isoFamily && !s.title.isEmpty())
+            o << QStringLiteral("-metadata:s:%1:%2").arg(kind).arg(out)
+              << QStringLiteral("handler_name=") + s.title;
     };
     for (qsizetype j = 0; j < tracks.size(); ++j) {
         const qsizetype k = tracks[j];
@@ -356,8 +361,12 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
                 language(QStringLiteral("s"), embedded, s);
                 ++embedded;
             } else {
-                plan.sideFiles << SideFile{besideName(plan.outputPath, s.language, names),
-                                           {"-map", map, "-c:s", "srt"}};
+                // A SubRip file has no start of its own to carry the source's: its cues are
+                // put back where the source has them.
+                QStringList options{"-map", map, "-c:s", "srt"};
+                if (source.startTime != 0)
+                    options << "-output_ts_offset" << QString::number(source.startTime, 'f', 6);
+                plan.sideFiles << SideFile{besideName(plan.outputPath, s.language, names), options};
             }
         }
         if (embedded > 0 && keeps->subtitles == SubtitleWay::Embed)

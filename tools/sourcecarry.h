@@ -19,11 +19,13 @@ struct SourceStream {
     bool attachedPic = false; // a cover picture, not a video
     qint64 area = 0; // width x height of a video stream
     QString language;
+    QString title; // the track's name: a title tag, or QuickTime's handler name
 };
 
 struct SourceDescription {
     QList<SourceStream> streams;
     int chapters = 0;
+    double startTime = 0; // seconds; FFmpeg moves every output's timestamps by minus this
     QMap<QString, QString> tags; // global tags, keys in lower case
 
     QList<SourceStream> ofType(const QString &type) const;

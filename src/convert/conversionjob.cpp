@@ -125,6 +125,21 @@ ConversionSettings ConversionJob::readSettings() const
     return settings;
 }
 
+// The subtitles a tool wrote beside an output during this file's run: NAME.LANG.srt and
+// NAME.LANG.N.srt, NAME being the output's name without its extension.
+QStringList ConversionJob::subtitlesBeside(const QString &output, const QDateTime &since)
+{
+    const QFileInfo info(output);
+    const QString stem = info.completeBaseName() + QLatin1Char('.');
+    // File systems keep modification times in steps of up to two seconds (FAT).
+    const QDateTime earliest = since.addSecs(-2);
+    QStringList found;
+    for (const QFileInfo &file : info.dir().entryInfoList({QStringLiteral("*.srt")}, QDir::Files))
+        if (file.fileName().startsWith(stem) && file.lastModified() >= earliest)
+            found << file.filePath();
+    return found;
+}
+
 void ConversionJob::start(const QString &inputPath, const QString &subfolder)
 {
     m_busy = true;
@@ -135,9 +150,10 @@ void ConversionJob::start(const QString &inputPath, const QString &subfolder)
     m_claim.clear();
     m_notes.clear();
     m_settings = readSettings();
+    m_startedAt = QDateTime::currentDateTime();
     // Without a log the file is converted all the same; none where others may change the folder.
     if (m_layout.stateProblem().isEmpty())
-        m_log.open(m_layout.location(Location::Logs), inputPath, QDateTime::currentDateTime());
+        m_log.open(m_layout.location(Location::Logs), inputPath, m_startedAt);
     // A stale intermediate of an earlier file must never become this file's output.
     if (stageCount() == 2)
         QFile::remove(m_layout.intermediatePath());
@@ -307,10 +323,12 @@ void ConversionJob::cleanUp(bool converted)
         QFile::remove(m_layout.intermediatePath());
     // A folder of converted clips sorts as the clips did.
     if (converted && m_keepDate && !m_output.isEmpty()) {
-        QFile output(m_output);
         const QDateTime modified = QFileInfo(m_input).lastModified();
-        if (modified.isValid() && output.open(QIODevice::ReadWrite))
-            output.setFileTime(modified, QFileDevice::FileModificationTime);
+        for (const QString &path : QStringList{m_output} + subtitlesBeside(m_output, m_startedAt)) {
+            QFile file(path);
+            if (modified.isValid() && file.open(QIODevice::ReadWrite))
+                file.setFileTime(modified, QFileDevice::FileModificationTime);
+        }
     }
     emit leftoversChanged();
 }

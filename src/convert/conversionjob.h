@@ -8,6 +8,7 @@
 #include "platform/layout.h"
 #include "platform/partialfile.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -77,6 +78,7 @@ signals:
     void leftoversChanged();
 
 private:
+    static QStringList subtitlesBeside(const QString &output, const QDateTime &since);
     int stageCount() const;
     ConversionSettings readSettings() const;
     void runStage(int stage);
@@ -94,6 +96,7 @@ private:
     QSet<QString> *m_batchClaims = nullptr;
     bool m_onePass = false;
     bool m_keepDate = false;
+    QDateTime m_startedAt; // of the current file
     QMap<QString, QString> m_toolEnvironment;
 
     DOSOutputs *m_current = nullptr; // the runner of the stage under way

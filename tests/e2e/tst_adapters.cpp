@@ -388,7 +388,7 @@ void tst_Adapters::formats_data()
     QTest::newRow("rm")         << F::Rm << "clip" << "" << "rm" << "rv10" << "ac3" << QSize(320, 240) << 0.0 << 44100 << 2 << false;
     QTest::newRow("mpg")        << F::Mpg << "clip" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize(320, 240) << 0.0 << 44100 << 2 << false;
     QTest::newRow("avi")        << F::Avi << "clip" << "" << "avi" << "mpeg1video" << "mp2" << QSize(320, 240) << 0.0 << 44100 << 2 << false;
-    QTest::newRow("mp4hd")      << F::Mp4Hd << "clip" << "" << "avi" << "mpeg4" << "mp3" << QSize(320, 240) << 0.0 << 44100 << 2 << false;
+    QTest::newRow("mp4hd")      << F::Mp4Hd << "clip" << "" << iso << "mpeg4" << "mp3" << QSize(320, 240) << 0.0 << 44100 << 2 << false;
     QTest::newRow("mov")        << F::Mov << "clip" << "" << iso << "h264" << "aac" << QSize(320, 240) << 0.0 << 48000 << 2 << false;
     QTest::newRow("mp4phone")   << F::Mp4Phone << "clip" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1 << false;
     QTest::newRow("3gp")        << F::Phone3gp << "clip" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1 << false;
@@ -402,7 +402,7 @@ void tst_Adapters::formats_data()
     // No audio track: the video alone where the format can hold it.
     QTest::newRow("silent-rmvb")  << F::Rmvb << "silent" << "" << "rm" << "rv10" << "" << QSize(320, 240) << 0.0 << 0 << 0 << false;
     QTest::newRow("silent-avi")   << F::Avi << "silent" << "" << "avi" << "mpeg1video" << "" << QSize(320, 240) << 0.0 << 0 << 0 << false;
-    QTest::newRow("silent-mp4hd") << F::Mp4Hd << "silent" << "" << "avi" << "mpeg4" << "" << QSize(320, 240) << 0.0 << 0 << 0 << false;
+    QTest::newRow("silent-mp4hd") << F::Mp4Hd << "silent" << "" << iso << "mpeg4" << "" << QSize(320, 240) << 0.0 << 0 << 0 << false;
     QTest::newRow("silent-mp4phone") << F::Mp4Phone << "silent" << "" << iso << "mpeg4" << "" << QSize(320, 240) << 0.0 << 0 << 0 << false;
 
     // RealVideo 1 takes fewer than 4096 macroblocks: larger frames are scaled down to fit, the
@@ -442,8 +442,8 @@ void tst_Adapters::formats_data()
     QTest::newRow("odd-mpg")         << F::Mpg << "odd" << "" << "mpeg" << "mpeg1video" << "mp2" << QSize() << 719.0 / 405 << 48000 << 1 << false;
     QTest::newRow("flv-h264-avi")    << F::Avi << "flvh264" << "" << "avi" << "mpeg1video" << "mp2" << QSize(640, 360) << wide << 48000 << 1 << false;
 
-    QTest::newRow("hevc-mp4hd")      << F::Mp4Hd << "hevc" << "" << "avi" << "mpeg4" << "mp3" << QSize(640, 360) << wide << 48000 << 1 << false;
-    QTest::newRow("portrait-mp4hd")  << F::Mp4Hd << "portrait" << "" << "avi" << "mpeg4" << "mp3" << QSize(1080, 1920) << 9.0 / 16 << 48000 << 1 << false;
+    QTest::newRow("hevc-mp4hd")      << F::Mp4Hd << "hevc" << "" << iso << "mpeg4" << "mp3" << QSize(640, 360) << wide << 48000 << 1 << false;
+    QTest::newRow("portrait-mp4hd")  << F::Mp4Hd << "portrait" << "" << iso << "mpeg4" << "mp3" << QSize(1080, 1920) << 9.0 / 16 << 48000 << 1 << false;
     QTest::newRow("vp9-opus-3gp")    << F::Phone3gp << "vp9" << "" << iso << "mpeg4" << "amr_nb" << QSize(320, 240) << 0.0 << 8000 << 1 << false;
     QTest::newRow("vp9-opus-mp3")    << F::Mp3 << "vp9" << "" << "mp3" << "" << "mp3" << QSize() << 0.0 << 48000 << 2 << false;
     QTest::newRow("oneframe-mp4phone") << F::Mp4Phone << "oneframe" << "" << iso << "mpeg4" << "" << QSize(320, 240) << 0.0 << 0 << 0 << false;
@@ -555,7 +555,9 @@ void tst_Adapters::progress()
     QVERIFY2(!percents.isEmpty(), one.out.constData());
     QCOMPARE(percents.last(), 100);
     QVERIFY(std::is_sorted(percents.cbegin(), percents.cend()));
-    QVERIFY(one.out.startsWith("Pos:"));
+    // The FFmpeg command it runs, for the log, then progress only.
+    QVERIFY2(one.out.startsWith("conv: runs "), one.out.left(300).constData());
+    QVERIFY(one.out.split('\n').value(1).startsWith("Pos:"));
 
     settings.selectFormat(OutputFormat::Mp3);
     const EncoderCommand coder = BuildStageOneCommand(settings, m_clip, QTime(1, 2, 3), m_layout);
@@ -1008,7 +1010,7 @@ void tst_Adapters::stopIsBounded()
     QProcess process;
     if (signalNumber == 0) {
         process.setStandardOutputProcess(&head);
-        head.start("head", {"-n", "1"});
+        head.start("head", {"-n", "2"}); // the FFmpeg command, then FFmpeg's first line
     }
     process.setProcessEnvironment(fakeFfmpeg(actions));
     process.start(tool("coder"), {"-i", m_clip, "-y", "-vn", target});

@@ -124,7 +124,7 @@ void tst_BatchCli::eachFormat_data()
         {"rm", "rm", ".rm", "rm", "rv10", "", {}},
         {"mpg", "mpg", ".mpg", "mpeg", "mpeg1video", "mp2", {}},
         {"avi", "avi", ".avi", "avi", "mpeg1video", "mp2", {}},
-        {"mp4hd", "mp4hd", ".mp4", "avi", "mpeg4", "mp3", {}},
+        {"mp4hd", "mp4hd", ".mp4", mp4Family, "mpeg4", "mp3", {}},
         {"mov", "mov", ".mov", mp4Family, "", "", {}},
         {"mp4phone", "mp4phone", ".mp4", mp4Family, "mpeg4", "amr_nb", {}},
         {"3gp", "3gp", ".3gp", mp4Family, "mpeg4", "amr_nb", {}},

@@ -90,7 +90,7 @@ bool sameTimes(const QList<double> &a, const QList<double> &b)
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i)
-        if (std::abs(a[i] - b[i]) > 0.05)
+        if (std::abs(a[i] - b[i]) > 0.0015) // a millisecond, as SubRip writes them
             return false;
     return true;
 }
@@ -129,6 +129,9 @@ private slots:
     void coverPictureGoesIntoTheMp3();
     void dateCanBeLeftToNow();
     void folderTreeKeepsItsShape();
+    void movToMp3CarriesOnlyTheSourceTags_data();
+    void movToMp3CarriesOnlyTheSourceTags();
+    void silentVideoToMp3SaysWhy_data();
     void silentVideoToMp3SaysWhy();
     void hostileLanguageTagGivesUnd_data();
     void hostileLanguageTagGivesUnd();
@@ -255,6 +258,7 @@ void tst_KeepSource::eachFormatKeepsWhatItsContainerHolds_data()
     QTest::addColumn<QStringList>("audio"); // one entry per track: its language, "" unchecked
     QTest::addColumn<int>("sampleRate"); // of the one track kept; 0: not checked
     QTest::addColumn<QString>("subtitles"); // "embedded", "beside" or ""
+    QTest::addColumn<bool>("titles"); // the audio tracks' titles, as handler names
 
     const QStringList avi{"title=Holiday",      "artist=Ana", "product=Trips", "date=2024",
                           "comment=By the sea", "genre=Home", "track=3"};
@@ -269,17 +273,17 @@ void tst_KeepSource::eachFormatKeepsWhatItsContainerHolds_data()
     // clang-format off
     for (const bool onePass : {false, true}) {
         const char *mode = onePass ? "one pass" : "two stages";
-        QTest::addRow("rmvb, %s", mode)     << "rmvb" << onePass << real << QStringList() << false << 0 << QStringList{""} << 48000 << "beside";
-        QTest::addRow("rm, %s", mode)       << "rm" << onePass << real << QStringList() << false << 0 << QStringList{""} << 48000 << "beside";
-        QTest::addRow("mov, %s", mode)      << "mov" << onePass << quickTime << QStringList() << true << 2 << QStringList{"eng", "fra"} << 0 << "embedded";
-        QTest::addRow("mp4phone, %s", mode) << "mp4phone" << onePass << QStringList() << boxes << true << 2 << QStringList{"eng", "fre"} << 0 << "embedded";
-        QTest::addRow("3gp, %s", mode)      << "3gp" << onePass << QStringList() << boxes << true << 2 << QStringList{"eng", "fre"} << 0 << "embedded";
+        QTest::addRow("rmvb, %s", mode)     << "rmvb" << onePass << real << QStringList() << false << 0 << QStringList{""} << 48000 << "beside" << false;
+        QTest::addRow("rm, %s", mode)       << "rm" << onePass << real << QStringList() << false << 0 << QStringList{""} << 48000 << "beside" << false;
+        QTest::addRow("mov, %s", mode)      << "mov" << onePass << quickTime << QStringList() << true << 2 << QStringList{"eng", "fra"} << 0 << "embedded" << true;
+        QTest::addRow("mp4phone, %s", mode) << "mp4phone" << onePass << QStringList() << boxes << true << 2 << QStringList{"eng", "fre"} << 0 << "embedded" << true;
+        QTest::addRow("3gp, %s", mode)      << "3gp" << onePass << QStringList() << boxes << true << 2 << QStringList{"eng", "fre"} << 0 << "embedded" << true;
     }
     // One stage whether or not in one pass.
-    QTest::newRow("mpg")   << "mpg" << false << QStringList() << QStringList() << false << 0 << two << 0 << "beside";
-    QTest::newRow("avi")   << "avi" << false << avi << QStringList() << false << 0 << two << 0 << "beside";
-    QTest::newRow("mp4hd") << "mp4hd" << false << avi << QStringList() << false << 0 << two << 0 << "beside";
-    QTest::newRow("mp3")   << "mp3" << false << mp3 << QStringList() << true << 2 << QStringList{""} << 0 << "";
+    QTest::newRow("mpg")   << "mpg" << false << QStringList() << QStringList() << false << 0 << two << 0 << "beside" << false;
+    QTest::newRow("avi")   << "avi" << false << avi << QStringList() << false << 0 << two << 0 << "beside" << false;
+    QTest::newRow("mp4hd") << "mp4hd" << false << quickTime << QStringList() << true << 2 << QStringList{"eng", "fre"} << 0 << "embedded" << true;
+    QTest::newRow("mp3")   << "mp3" << false << mp3 << QStringList() << true << 2 << QStringList{""} << 0 << "" << false;
     // clang-format on
 }
 
@@ -294,6 +298,7 @@ void tst_KeepSource::eachFormatKeepsWhatItsContainerHolds()
     QFETCH(QStringList, audio);
     QFETCH(int, sampleRate);
     QFETCH(QString, subtitles);
+    QFETCH(bool, titles);
 
     const QString out = m_dir.filePath(QStringLiteral("out-%1%2").arg(format, onePass ? "-1" : ""));
     QStringList arguments{"--format", format, "--output", out, m_source};
@@ -331,6 +336,8 @@ void tst_KeepSource::eachFormatKeepsWhatItsContainerHolds()
             continue;
         QCOMPARE(tagOf(tracks[i], "language"), audio[i]);
         QCOMPARE(tracks[i]["disposition"].toObject()["default"].toInt(), i == 0 ? 1 : 0);
+        if (titles)
+            QCOMPARE(tagOf(tracks[i], "handler_name"), i == 0 ? "Main" : "Commentary");
     }
     if (sampleRate > 0)
         QCOMPARE(tracks.first()["sample_rate"].toString().toInt(), sampleRate);
@@ -340,8 +347,10 @@ void tst_KeepSource::eachFormatKeepsWhatItsContainerHolds()
     QCOMPARE(files.contains(beside), subtitles == "beside");
     QCOMPARE(embedded.size(), subtitles == "embedded" ? 1 : 0);
     QCOMPARE(files.size(), subtitles == "beside" ? 2 : 1); // nothing else is left behind
-    if (subtitles == "beside")
+    if (subtitles == "beside") {
         QVERIFY(sameTimes(srtTimes(QDir(out).filePath(beside)), m_cues));
+        QCOMPARE(QFileInfo(QDir(out).filePath(beside)).lastModified(), sourceDate.toLocalTime());
+    }
     if (subtitles == "embedded") {
         QCOMPARE(embedded.first()["codec_name"].toString(), QString("mov_text"));
         QCOMPARE(tagOf(embedded.first(), "language"), QString("eng"));
@@ -466,12 +475,61 @@ void tst_KeepSource::folderTreeKeepsItsShape()
     check(engineOut);
 }
 
+// A phone's MOV carries its container's brand as tags; an MP3 keeps the user's tags only, with or
+// without any (the latter converts without waiting for the source's description).
+void tst_KeepSource::movToMp3CarriesOnlyTheSourceTags_data()
+{
+    QTest::addColumn<QStringList>("tags");
+    QTest::newRow("titled") << QStringList{"title=Harbour", "artist=Ana"};
+    QTest::newRow("no tags") << QStringList();
+}
+
+void tst_KeepSource::movToMp3CarriesOnlyTheSourceTags()
+{
+    QFETCH(QStringList, tags);
+    const QString source = m_dir.filePath(QStringLiteral("phone-%1.mov").arg(tags.size()));
+    QStringList arguments{"-f",   "lavfi",   "-i",      "testsrc2=size=320x240:rate=25:duration=1",
+                          "-f",   "lavfi",   "-i",      "sine=duration=1",
+                          "-c:v", "libx264", "-preset", "ultrafast",
+                          "-c:a", "aac"};
+    for (const QString &tag : tags)
+        arguments << "-metadata" << tag;
+    QVERIFY(ffmpeg(arguments + QStringList{source}));
+    QVERIFY(tagOf(probe(source)["format"].toObject(), "major_brand") == "qt  ");
+
+    const QString out = m_dir.filePath(QStringLiteral("out-brand-%1").arg(tags.size()));
+    const Run r = velkarin({"--format", "mp3", "--output", out, source});
+    QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
+    const QStringList files = QDir(out).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QStringList written;
+    const QJsonObject found
+        = probe(QDir(out).filePath(files.first()))["format"].toObject()["tags"].toObject();
+    for (auto it = found.begin(); it != found.end(); ++it)
+        if (it.key().compare("encoder", Qt::CaseInsensitive) != 0) // FFmpeg's own name
+            written << it.key().toLower() + "=" + it.value().toString();
+    written.sort();
+    tags.sort();
+    QCOMPARE(written, tags);
+}
+
+// FFmpeg (which refuses an MP3 of nothing at once) and ffprobe (which tells why) race; the
+// reason must not depend on which ends first, so the file is converted several times.
+void tst_KeepSource::silentVideoToMp3SaysWhy_data()
+{
+    QTest::addColumn<int>("attempt");
+    for (int attempt = 1; attempt <= 4; ++attempt)
+        QTest::addRow("run %d", attempt) << attempt;
+}
+
 void tst_KeepSource::silentVideoToMp3SaysWhy()
 {
+    QFETCH(int, attempt);
     const QString silent = m_dir.filePath("silent.mp4");
-    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-c:v",
-                    "libx264", "-preset", "ultrafast", silent}));
-    const QString out = m_dir.filePath("out-silent");
+    if (!QFile::exists(silent))
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-c:v",
+                        "libx264", "-preset", "ultrafast", silent}));
+    const QString out = m_dir.filePath(QStringLiteral("out-silent-%1").arg(attempt));
     const Run r = velkarin({"--format", "mp3", "--output", out, silent});
     QCOMPARE(r.exitCode, 1);
     // The file's reason, right below its name; FFmpeg's own lines may follow as details.

@@ -138,14 +138,23 @@ void tst_AdapterOptions::plans_data()
     QTest::newRow("empty mp2 bitrate -> 224k")
         << "conv" << conv("acodec=mp2:abitrate=", "24", "/o/a.mpg") << "mpeg" << QStringList{"-b:a", "224k"} << none << 1 << "";
     QTest::newRow("intermediate: mpeg4 + mp3 in avi whatever the name")
-        << "conv" << QStringList{"/in/a.flv", "-oac", "mp3lame", "-lameopts", "preset=320", "-ovc", "lavc", "-lavcopts", "vcodec=mpeg4:vbitrate=1200", "-of", "avi", "-o", "/w/tmp.mp4"}
+        << "conv intermediate" << QStringList{"/in/a.flv", "-oac", "mp3lame", "-lameopts", "preset=320", "-ovc", "lavc", "-lavcopts", "vcodec=mpeg4:vbitrate=1200", "-of", "avi", "-o", "/w/tmp.mp4"}
         << "avi" << QStringList{"-c:v", "mpeg4", "-b:v", "1200000", "-c:a", "libmp3lame", "-b:a", "320k"} << QStringList{"-vf", "-r"} << 0 << "";
+    QTest::newRow("mp4 hd: mpeg4 + mp3 in the mp4 its name says")
+        << "conv" << QStringList{"/in/a.flv", "-oac", "mp3lame", "-lameopts", "preset=320", "-ovc", "lavc", "-lavcopts", "vcodec=mpeg4:vbitrate=1200", "-of", "avi", "-o", "/o/a.mp4"}
+        << "mp4" << QStringList{"-c:v", "mpeg4", "-b:v", "1200000", "-c:a", "libmp3lame", "-b:a", "320k"} << QStringList{"-vf", "-r"} << 0 << "";
+    QTest::newRow("avi named .mov is a mov")
+        << "conv" << QStringList{"/in/a.flv", "-oac", "mp3lame", "-ovc", "lavc", "-of", "avi", "-o", "/o/a.mov"}
+        << "mov" << none << none << 0 << "";
+    QTest::newRow("avi named .rm stays avi")
+        << "conv" << QStringList{"/in/a.flv", "-oac", "mp3lame", "-ovc", "lavc", "-of", "avi", "-o", "/o/a.rm"}
+        << "avi" << none << none << 0 << "";
     QTest::newRow("lame preset empty -> 192k")
         << "conv" << QStringList{"/in/a.flv", "-oac", "mp3lame", "-lameopts", "preset=", "-ovc", "lavc", "-of", "avi", "-o", "/o/a.mp4"}
-        << "avi" << QStringList{"-b:a", "192k"} << none << 1 << "";
+        << "mp4" << QStringList{"-b:a", "192k"} << none << 1 << "";
     QTest::newRow("lame preset 12.2 -> 12k")
         << "conv" << QStringList{"/in/a.flv", "-oac", "mp3lame", "-lameopts", "preset=12.2", "-o", "/o/a.mp4"}
-        << "avi" << QStringList{"-b:a", "12k"} << none << 0 << "";
+        << "mp4" << QStringList{"-b:a", "12k"} << none << 0 << "";
     QTest::newRow("conv unknown option") << "conv" << QStringList{"/in/a.flv", "-vf", "scale", "-o", "/o/a.avi"} << "" << none << none << 0 << "unknown option -vf";
     QTest::newRow("conv option without value") << "conv" << QStringList{"/in/a.flv", "-o"} << "" << none << none << 0 << "needs a value";
     QTest::newRow("conv two inputs") << "conv" << QStringList{"/in/a.flv", "/in/b.flv", "-o", "/o/a.avi"} << "" << none << none << 0 << "more than one input";
@@ -218,7 +227,9 @@ void tst_AdapterOptions::plans()
     QFETCH(int, warnings);
     QFETCH(QString, error);
 
-    const AdapterPlan plan = tool == "conv" ? planConv(arguments) : planCoder(arguments);
+    const AdapterPlan plan = tool == "conv intermediate" ? asIntermediate(planConv(arguments))
+        : tool == "conv"                                 ? planConv(arguments)
+                                                         : planCoder(arguments);
     if (!error.isEmpty()) {
         QVERIFY2(plan.error.contains(error), qPrintable(plan.error));
         return;
@@ -264,7 +275,7 @@ void tst_AdapterOptions::carriedAlong_data()
     const QStringList mov{"-i", "/in/a.mkv", "-y", "-ac", "2", "/o/a-1.mov"};
     const QStringList mp3{"-i", "/in/a.flac", "-y", "-vn", "-ab", "192k", "/o/a-1.mp3"};
     const QStringList avi{"/in/a.mkv", "-oac", "mp3lame", "-ovc",      "lavc",
-                          "-of",       "avi",  "-o",      "/o/a-1.mp4"};
+                          "-of",       "avi",  "-o",      "/o/a-1.avi"};
     const QStringList twoTracks{"video h264", "audio aac fre", "audio aac eng default"};
     // clang-format off
     QTest::newRow("rm takes the default track, not the first")
