@@ -315,7 +315,7 @@ See velkarin(1) for the settings files and the environment.
     </message>
     <message>
         <source>配置的画质：小文件、标准、高画质、最佳画质</source>
-        <translation>the profile's quality: small file, standard, high, best</translation>
+        <translation>the profile&apos;s quality: small file, standard, high, best</translation>
     </message>
     <message>
         <source>把配置写入文件，供另一台电脑使用</source>
@@ -977,6 +977,14 @@ Copyright (C) Velkarin Team. All rights reserved.<byte value="xd"/>
     <message>
         <source>退出</source>
         <translation>Exit</translation>
+    </message>
+    <message>
+        <source>不保存文件列表，也不写日志：%1</source>
+        <translation>The file list is not kept and no logs are written: %1</translation>
+    </message>
+    <message>
+        <source>不保存文件列表：%1</source>
+        <translation>The file list is not kept: %1</translation>
     </message>
 </context>
 <context>
