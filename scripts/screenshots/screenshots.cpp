@@ -6,6 +6,7 @@
 #include "app/language.h"
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
+#include "platform/layout.h"
 #include "ui/frmmain.h"
 #include "ui/frmoptions.h"
 #include "ui/frmsuggest.h"
@@ -109,7 +110,7 @@ int main(int argc, char **argv)
     window.show();
 
     AppOptions options;
-    frmOptions optionsDialog(options, home.path() + "/options.ini");
+    frmOptions optionsDialog(options, Layout::forProgram(home.path(), home.path()));
     optionsDialog.show();
     // The feedback form filled in and sent (to a port where nothing listens, which answers at
     // once), so it shows its last status line.
