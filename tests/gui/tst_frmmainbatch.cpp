@@ -83,6 +83,13 @@ void prepare(frmMain &window, int format, const QString &out)
     window.findChild<QLineEdit *>("txtPath")->setText(out);
 }
 
+// A file named like a clip that no tool can read.
+bool writeNotMedia(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QByteArray(4096, 'x')) == 4096;
+}
+
 } // namespace
 
 class tst_frmMainBatch : public QObject {
@@ -351,10 +358,7 @@ void tst_frmMainBatch::failedFileIsMarkedUntilConverted()
 {
     const QString out = m_folder->root.path() + "/out";
     const QString broken = m_clips.path() + "/broken.flv";
-    QFile file(broken);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, 'x'));
-    file.close();
+    QVERIFY(writeNotMedia(broken));
     UrlRecorder urls;
     frmMain window(m_folder->home);
     prepare(window, 2, out);
@@ -458,10 +462,7 @@ void tst_frmMainBatch::countdownAfterFailuresIsTheReport()
 {
     const QString out = m_folder->root.path() + "/out";
     const QString broken = m_clips.path() + "/broken-too.flv";
-    QFile file(broken);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, 'x'));
-    file.close();
+    QVERIFY(writeNotMedia(broken));
     UrlRecorder urls;
     frmMain window(m_folder->home);
     prepare(window, 2, out);
