@@ -5,6 +5,7 @@
 #include "filelist/queuekeeper.h"
 #include "process/dosoutputs.h"
 #include "settings/batchoptions.h"
+#include "settings/profilechoice.h"
 #include "settings/setupfile.h"
 #include "ui/afterbatchchoice.h"
 #include "ui/afterbatchcountdown.h"
@@ -20,6 +21,7 @@
 #include "ui/hintpanel.h"
 #include "ui/labelbutton.h"
 #include "ui/markedfilelist.h"
+#include "ui/profilechooser.h"
 #include "ui/queueinput.h"
 #include "ui/settingsbinder.h"
 #include "ui/skin.h"
@@ -120,7 +122,10 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     setupRunners();
     setupAccessibility();
     // The defaults, format 0 with its preset, then setup.ini: as --batch starts.
-    m_binder->show(StartupSettings(m_layout));
+    ConversionSettings startup = StartupSettings(m_layout);
+    ApplyProfileChoice(startup, LoadProfileChoice(m_layout.location(Location::ChosenProfile)),
+                       m_profiles->profiles());
+    m_profiles->show(startup);
     setWindowTitle(ProgramName);
     lblWeb->setText(ProgramName);
     LoadOptions(m_options, m_layout.location(Location::Options));
@@ -215,7 +220,12 @@ void frmMain::setupParameterBoxes()
     makeLabel(this, QStringLiteral("cmbOFLabel"), tr("输出格式"), QRect(470, 90, 222, 20));
     cmbOF = new QComboBox(this);
     cmbOF->setObjectName(QStringLiteral("cmbOF"));
-    cmbOF->setGeometry(470, 112, 222, 24);
+    cmbOF->setGeometry(470, 112, 194, 24);
+    cmdProfile = new QToolButton(this);
+    cmdProfile->setObjectName(QStringLiteral("cmdProfile"));
+    cmdProfile->setText(QStringLiteral("…"));
+    cmdProfile->setToolTip(tr("我的配置：另存、导入、导出、删除"));
+    cmdProfile->setGeometry(666, 112, 26, 24);
 
     cmbS = addParameterBox(QStringLiteral("cmbS"), tr("画面大小"), 0);
     cmbVB = addParameterBox(QStringLiteral("cmbVB"), tr("视频码率"), 1);
@@ -223,6 +233,10 @@ void frmMain::setupParameterBoxes()
     cmbR = addParameterBox(QStringLiteral("cmbR"), tr("采样率"), 3);
     cmbBR = addParameterBox(QStringLiteral("cmbBR"), tr("音频码率"), 4);
     cmbChannel = addParameterBox(QStringLiteral("cmbChannel"), tr("声道"), 5);
+    // A profile's quality step, beside the stop button.
+    cmbQ = addParameterBox(QStringLiteral("cmbQ"), tr("画质"), 6);
+    cmbQ->setEditable(false);
+    cmbQ->resize(82, cmbQ->height());
 }
 
 void frmMain::setupOutputArea()
@@ -232,9 +246,18 @@ void frmMain::setupOutputArea()
     txtPath->setObjectName(QStringLiteral("txtPath"));
     txtPath->setGeometry(66, 372, 318, 24);
 
-    const SettingsBoxes boxes{cmbOF, cmbS, cmbVB, cmbF, cmbR, cmbBR, cmbChannel, txtPath};
+    const SettingsBoxes boxes{cmbOF, cmbS, cmbVB, cmbF, cmbR, cmbBR, cmbChannel, txtPath, cmbQ};
     SettingsBinder::fillItems(boxes);
     m_binder = new SettingsBinder(boxes, this);
+    m_profiles = new ProfileChooser(*m_binder, boxes, *cmdProfile, m_layout, this);
+    connect(m_profiles, &ProfileChooser::failed, this, [this](const QString &text) {
+        showMessage(ProgramTitle, text, QMessageBox::Critical);
+    });
+    connect(m_profiles, &ProfileChooser::choiceChanged, this, [this](const ProfileChoice &choice) {
+        const QString path = m_layout.location(Location::ChosenProfile);
+        if (const SaveResult saved = SaveProfileChoice(choice, path); !saved)
+            reportSaveFailure(path, saved.error);
+    });
 
     cmdBrowse = new QPushButton(tr("浏览"), this);
     cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
@@ -411,12 +434,15 @@ void frmMain::setupAccessibility()
         {CmdToolsBar[5], tr("退出程序"), tr("保存当前设置并退出")},
         {LV, tr("转换列表"), tr("等待转换的文件和它们的格式")},
         {cmbOF, tr("输出格式"), tr("转换后的格式；选择后填入该格式的推荐参数")},
+        {cmdProfile, tr("我的配置"),
+         tr("把所选配置另存为自己的，导入、导出配置文件，删除自己的配置")},
         {cmbS, tr("画面大小"), tr("输出画面的宽和高，或原始大小")},
         {cmbVB, tr("视频码率"), tr("视频码率，单位 kbit/s")},
         {cmbF, tr("帧率"), tr("每秒帧数")},
         {cmbR, tr("采样率"), tr("音频采样率，单位 Hz")},
         {cmbBR, tr("音频码率"), tr("音频码率，单位 kbit/s")},
         {cmbChannel, tr("声道"), tr("单声道或双声道")},
+        {cmbQ, tr("画质"), tr("所选配置的画质：越高画面越好，文件越大")},
         {txtPath, tr("输出目录"), tr("转换后的文件保存到这个文件夹")},
         {cmdBrowse, tr("浏览"), tr("选择输出目录")},
         {Command3, tr("开始转换"), tr("转换列表中的全部文件")},
@@ -487,7 +513,7 @@ void frmMain::setupAccessibility()
 
 ConversionSettings frmMain::currentSettings() const
 {
-    return m_binder->settings();
+    return m_profiles->settings();
 }
 
 QString frmMain::ProgressSpinner() const
@@ -633,8 +659,8 @@ void frmMain::setControlsEnabled(bool enabled)
     Command3->setEnabled(enabled);
     cmdStop->setEnabled(!enabled);
     m_batchControls->setBatchRunning(!enabled);
-    for (QComboBox *box : {cmbOF, cmbR, cmbBR, cmbS, cmbVB, cmbF, cmbChannel})
-        box->setEnabled(enabled);
+    m_binder->setLocked(!enabled);
+    m_profiles->setLocked(!enabled);
     lblFeed->setEnabled(enabled);
 }
 
@@ -695,7 +721,7 @@ void frmMain::showMessage(const QString &title, const QString &text, int icon)
 
 SaveResult frmMain::saveSetup()
 {
-    return SetupFile::Save(m_layout.location(Location::Setup), RecordsOf(m_binder->settings()));
+    return SetupFile::Save(m_layout.location(Location::Setup), RecordsOf(m_profiles->settings()));
 }
 
 void frmMain::imgExit_Click()

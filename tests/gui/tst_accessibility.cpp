@@ -19,11 +19,11 @@ namespace {
 
 // The window's controls in the order Tab visits them.
 const QStringList tabOrder{
-    "CmdToolsBar0", "CmdToolsBar1", "CmdToolsBar2",  "CmdToolsBar4", "CmdToolsBar5",
-    "LV",           "cmbOF",        "cmbS",          "cmbVB",        "cmbF",
-    "cmbR",         "cmbBR",        "cmbChannel",    "txtPath",      "cmdBrowse",
-    "Command3",     "cmdPause",     "cmdFinishStop", "cmdStop",      "cmbAfterBatch",
-    "lblFeed",      "lblWeb",       "imgHelp",       "imgMin",       "imgExit"};
+    "CmdToolsBar0", "CmdToolsBar1",  "CmdToolsBar2", "CmdToolsBar4",  "CmdToolsBar5", "LV",
+    "cmbOF",        "cmdProfile",    "cmbS",         "cmbVB",         "cmbF",         "cmbR",
+    "cmbBR",        "cmbChannel",    "cmbQ",         "txtPath",       "cmdBrowse",    "Command3",
+    "cmdPause",     "cmdFinishStop", "cmdStop",      "cmbAfterBatch", "lblFeed",      "lblWeb",
+    "imgHelp",      "imgMin",        "imgExit"};
 
 bool hasHan(const QString &text)
 {
@@ -166,8 +166,9 @@ void tst_Accessibility::everyControlIsNamed()
 
 void tst_Accessibility::tabVisitsEveryControlOnce()
 {
-    // As during a batch, so that the batch's controls are in the walk too.
-    for (const char *name : {"cmdPause", "cmdFinishStop", "cmdStop"})
+    // As during a batch, so that the batch's controls are in the walk too, and the quality box as
+    // for a profile.
+    for (const char *name : {"cmdPause", "cmdFinishStop", "cmdStop", "cmbQ"})
         m_window->findChild<QWidget *>(name)->setEnabled(true);
     m_window->findChild<QWidget *>("CmdToolsBar0")->setFocus();
     QStringList visited{focusName()};

@@ -50,7 +50,7 @@ const QString DataDir = QStringLiteral(VELKARIN_BUILD_DIR "/data");
 const char *const lockedControls[]
     = {"CmdToolsBar0", "CmdToolsBar1", "CmdToolsBar2", "CmdToolsBar4", "CmdToolsBar5",
        "Command3",     "cmbOF",        "cmbR",         "cmbBR",        "cmbS",
-       "cmbVB",        "cmbF",         "cmbChannel",   "lblFeed"};
+       "cmbVB",        "cmbF",         "cmbChannel",   "cmdProfile",   "lblFeed"};
 
 QStringList enabledLocked(const QWidget &window)
 {
