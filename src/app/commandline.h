@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/conversionsettings.h"
+#include "settings/batchsetup.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,8 @@ struct CommandLineRequest {
 
     // Applies --format (with its preset) and then the single-box options.
     void applyTo(ConversionSettings &settings) const;
+    // The settings as above, then the batch choices over batch.ini's.
+    void applyTo(BatchSetup &setup) const;
 };
 
 // Parses the arguments after the program name.

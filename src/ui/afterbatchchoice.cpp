@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QWidget>
 
-AfterBatchChoice::AfterBatchChoice(const QString &batchOptionsPath, QWidget *window)
+AfterBatchChoice::AfterBatchChoice(SettingsStore &settings, QWidget *window)
     : QObject(window)
-    , m_path(batchOptionsPath)
+    , m_settings(settings)
     , cmbAfterBatch(new QComboBox(window))
 {
     auto *label = new QLabel(tr("全部完成后"), window);
@@ -23,7 +23,7 @@ AfterBatchChoice::AfterBatchChoice(const QString &batchOptionsPath, QWidget *win
     cmbAfterBatch->addItem(tr("关机"), int(AfterBatchAction::PowerOff));
     cmbAfterBatch->setToolTip(tr("转换完全部文件后做什么"));
     cmbAfterBatch->setCurrentIndex(
-        cmbAfterBatch->findData(int(LoadBatchOptions(m_path).afterBatch)));
+        cmbAfterBatch->findData(int(m_settings.batchOptions().afterBatch)));
     connect(cmbAfterBatch, &QComboBox::currentIndexChanged, this, &AfterBatchChoice::save);
 }
 
@@ -39,9 +39,8 @@ AfterBatchAction AfterBatchChoice::action() const
 
 void AfterBatchChoice::save()
 {
-    // The file's other settings stay as they are.
-    BatchOptions options = LoadBatchOptions(m_path);
+    BatchOptions options = m_settings.batchOptions();
     options.afterBatch = action();
-    if (const SaveResult saved = SaveBatchOptions(options, m_path); !saved)
-        emit saveFailed(m_path, saved.error);
+    if (const SaveResult saved = m_settings.setBatchOptions(options); !saved)
+        emit saveFailed(m_settings.batchOptionsPath(), saved.error);
 }

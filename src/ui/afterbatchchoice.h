@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/batchoptions.h"
+#include "settings/settingsstore.h"
 
 #include <QObject>
 #include <QString>
@@ -9,12 +10,13 @@ class QComboBox;
 class QWidget;
 
 // The window's choice of what follows a batch that converted every file (cmbAfterBatch):
-// nothing, quit, suspend or power off. Kept in batch.ini as soon as it changes.
+// nothing, quit, suspend or power off. Kept in batch.ini (through the settings' owner) as soon as
+// it changes.
 class AfterBatchChoice : public QObject {
     Q_OBJECT
 
 public:
-    AfterBatchChoice(const QString &batchOptionsPath, QWidget *window);
+    AfterBatchChoice(SettingsStore &settings, QWidget *window);
 
     AfterBatchAction action() const;
     QWidget *widget() const;
@@ -25,6 +27,6 @@ signals:
 private:
     void save();
 
-    QString m_path;
+    SettingsStore &m_settings;
     QComboBox *cmbAfterBatch;
 };

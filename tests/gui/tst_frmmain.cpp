@@ -1,4 +1,5 @@
 #include "app/singleinstance.h"
+#include "settings/batchendactions.h"
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "filelist/filesearch.h"
@@ -770,7 +771,7 @@ void tst_frmMain::missingEncoderIsReported()
 {
     frmMain window(m_folder->home);
     window.show();
-    window.engine().setPlaySoundHook([] {}); // quiet
+    window.endActions().setPlaySound([] {}); // quiet
     window.fileList().AddPath(m_folder->root.path() + "/clip.flv");
     QTest::mouseClick(child<QAbstractButton>(window, "Command3"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(window, "lblPB")->text(), QString("Done."), 10000);

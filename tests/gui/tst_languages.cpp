@@ -1,4 +1,5 @@
 #include "app/language.h"
+#include "settings/batchendactions.h"
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "ui/frmmain.h"
@@ -272,7 +273,7 @@ void tst_Languages::messageBoxes()
 {
     frmMain window(m_folder->home);
     window.show();
-    window.engine().setPlaySoundHook([] {});
+    window.endActions().setPlaySound([] {});
     window.ShowAbout();
     window.imgStart_Click(); // nothing queued
     // A batch without encoders: the runner's failure and the list of failed files.
