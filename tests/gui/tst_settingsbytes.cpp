@@ -3,8 +3,8 @@
 #include "windowfixture.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -55,23 +55,68 @@ void tst_SettingsBytes::sameBytes_data()
     QTest::newRow("no files")
         << QByteArray() << QByteArray() << QByteArray()
         << QStringList{"--format", "rmvb", "/a/b c.flv", "/a/b c.flv"} << 0
-        << QByteArray("HOME/data/conv \"/a/b c.flv\" -oac mp3lame -lameopts abr:br=128 -srate "
-                      "44100 -ovc lavc -lavcopts vcodec=mpeg4:vbitrate=1200:autoaspect -ofps 25 -o "
-                      "WORK/velkarin-XXXXXX/tmp.mp4\n"
-                      "HOME/data/coder -i WORK/velkarin-XXXXXX/tmp.mp4 -y -vcodec rv10 -b 1200k -f "
-                      "rm -ab 128k -ac 2 \"OUT/b c-T.rmvb\"\n")
-        << QByteArray() << QByteArray() << QByteArray();
+        << QByteArray(
+               "HOME/data/conv \"/a/b c.flv\" -oac mp3lame -lameopts preset=320 -ovc lavc "
+               "-lavcopts vcodec=mpeg4:vbitrate=1200 -of avi -o WORK/velkarin-XXXXXX/tmp.mp4\n"
+               "HOME/data/coder -i WORK/velkarin-XXXXXX/tmp.mp4 -y -vcodec rv10 -b 1200k -f rm -ab "
+               "128k -ac 2 \"/o/u t/b c-T.rmvb\"\n"
+               "HOME/data/conv \"/a/b c.flv\" -oac mp3lame -lameopts preset=320 -ovc lavc "
+               "-lavcopts vcodec=mpeg4:vbitrate=1200 -of avi -o WORK/velkarin-XXXXXX/tmp.mp4\n"
+               "HOME/data/coder -i WORK/velkarin-XXXXXX/tmp.mp4 -y -vcodec rv10 -b 1200k -f rm -ab "
+               "128k -ac 2 \"/o/u t/b c-T-2.rmvb\"\n")
+        << QByteArray("\"13\"\r\n"
+                      "\"1\"\r\n"
+                      "\"1\"\r\n"
+                      "\"HOME/output\"\r\n"
+                      "\"0\"\r\n")
+        << QByteArray("0\r\n"
+                      "0\r\n"
+                      "0\r\n"
+                      "0\r\n")
+        << QByteArray("jobs=1\r\n"
+                      "onepass=0\r\n"
+                      "afterbatch=0\r\n"
+                      "keepdate=1\r\n");
     QTest::newRow("restored, one pass")
         << QByteArray("\"9\"\r\n\"5\"\r\n\"0\"\r\n\"HOME/saved\"\r\n\"8\"\r\n")
         << QByteArray("1\r\n0\r\n0\r\n0\r\n")
         << QByteArray("jobs=3\r\nonepass=1\r\nafterbatch=0\r\nkeepdate=0\r\n")
-        << QStringList{"/a/b.flv"} << 1 << QByteArray() << QByteArray() << QByteArray()
-        << QByteArray();
+        << QStringList{"/a/b.flv"} << 1
+        << QByteArray("HOME/data/coder -i \"/a/b.flv\" -y -vn -ar 48000 -ab 320k -ac 2 \"/o/u "
+                      "t/b-T.mp3\"\n")
+        << QByteArray("\"13\"\r\n"
+                      "\"0\"\r\n"
+                      "\"1\"\r\n"
+                      "\"HOME/saved\"\r\n"
+                      "\"8\"\r\n")
+        << QByteArray("1\r\n"
+                      "0\r\n"
+                      "0\r\n"
+                      "0\r\n")
+        << QByteArray("jobs=3\r\n"
+                      "onepass=1\r\n"
+                      "afterbatch=1\r\n"
+                      "keepdate=0\r\n");
     QTest::newRow("odd values kept or mended")
         << QByteArray("\"x\"\r\n\"2\"\r\n\"1\"\r\n\"HOME/my \"\"best\"\" clips\"\r\n\"3\"\r\n")
         << QByteArray("0\r\n1\r\n5\r\n9\r\n") << QByteArray("jobs=99\nfoo=1\nkeepdate=0\n")
-        << QStringList{"--one-pass", "--abitrate", "96", "/a/b.flv"} << 3 << QByteArray()
-        << QByteArray() << QByteArray() << QByteArray();
+        << QStringList{"--one-pass", "--abitrate", "96", "/a/b.flv"} << 3
+        << QByteArray("HOME/data/conv \"/a/b.flv\" -oac lavc -lavcopts acodec=mp2:abitrate=96 -ovc "
+                      "lavc -lavcopts vcodec=mpeg1video:vbitrate=600:vpass=1 -ofps 24 -of lavf "
+                      "-lavfopts format=yuv4mpeg -o \"/o/u t/b-T.avi\"\n")
+        << QByteArray("\"5\"\r\n"
+                      "\"-1\"\r\n"
+                      "\"1\"\r\n"
+                      "\"HOME/my \"\"best\"\" clips\"\r\n"
+                      "\"3\"\r\n")
+        << QByteArray("0\r\n"
+                      "1\r\n"
+                      "5\r\n"
+                      "9\r\n")
+        << QByteArray("jobs=1\r\n"
+                      "onepass=0\r\n"
+                      "afterbatch=3\r\n"
+                      "keepdate=0\r\n");
 }
 
 void tst_SettingsBytes::sameBytes()
