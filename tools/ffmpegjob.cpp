@@ -212,14 +212,20 @@ void FfmpegJob::takeDescription(const SourceDescription &source)
     for (const QString &warning : described.warnings.mid(m_plan.warnings.size()))
         warn(warning);
     m_plan = described;
-    for (SideFile &side : m_plan.sideFiles) {
+    // A side file that cannot be written costs its subtitles, not the whole file.
+    for (qsizetype i = 0; i < m_plan.sideFiles.size();) {
+        SideFile &side = m_plan.sideFiles[i];
         QString why;
         PartialFile partial
             = PartialFile::create(side.path, QCoreApplication::applicationPid(), &why);
-        if (partial.isNull())
-            return fail(why, exitBadFile);
+        if (partial.isNull()) {
+            warn(QStringLiteral("subtitles left out: %1").arg(why));
+            m_plan.sideFiles.removeAt(i);
+            continue;
+        }
         side.writePath = partial.path();
         m_sidePartials.push_back(std::move(partial));
+        ++i;
     }
     if (m_heldEnd) {
         m_heldEnd.reset();
@@ -475,7 +481,7 @@ void FfmpegJob::finishSideFiles()
         if (QFile::rename(m_sidePartials[i].path(), path))
             m_sidePartials[i].commit();
         else
-            warn(QStringLiteral("%1 is taken; its subtitles were not written")
+            warn(QStringLiteral("subtitles left out: %1 is taken")
                      .arg(QDir::toNativeSeparators(path)));
     }
     m_sidePartials.clear();

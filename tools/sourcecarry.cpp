@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -81,7 +82,7 @@ QString besideName(const QString &outputPath, const QString &language, QSet<QStr
 {
     const QFileInfo output(outputPath);
     const QString stem = output.dir().filePath(output.completeBaseName()) + QLatin1Char('.')
-        + (language.isEmpty() ? QStringLiteral("und") : language);
+        + fileNameLanguage(language);
     QString path = stem + QStringLiteral(".srt");
     for (int n = 2; taken.contains(path); ++n)
         path = stem + QLatin1Char('.') + QString::number(n) + QStringLiteral(".srt");
@@ -103,6 +104,14 @@ QString quickTimeLanguage(const QString &language)
 }
 
 } // namespace
+
+QString fileNameLanguage(const QString &language)
+{
+    // The tag comes from the source file, so it may hold anything: separators, "..", line
+    // breaks, or more than a file name takes.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9-]{1,16}$"));
+    return plain.match(language).hasMatch() ? language : QStringLiteral("und");
+}
 
 QList<SourceStream> SourceDescription::ofType(const QString &type) const
 {
@@ -217,6 +226,10 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
             tracks << k;
     else if (!audio.isEmpty())
         tracks << chosenAudio(audio);
+    if (audio.size() > tracks.size())
+        plan.warnings << QStringLiteral("%1 of %2 audio tracks left out: the container holds one")
+                             .arg(audio.size() - tracks.size())
+                             .arg(audio.size());
     const bool quickTime = plan.muxer == QLatin1String("mov");
     // The language of the out-th stream of a kind, where QuickTime spells it otherwise.
     const auto language = [&](const QString &kind, qsizetype out, const SourceStream &s) {
@@ -283,8 +296,14 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
 
     if (keeps->cover) {
         for (const SourceStream &s : source.ofType(QStringLiteral("video"))) {
-            if (!s.attachedPic || !isCoverCodec(s.codec))
+            if (!s.attachedPic)
                 continue;
+            if (!isCoverCodec(s.codec)) {
+                plan.warnings << QStringLiteral("cover picture (%1) left out: MP3 players read "
+                                                "JPEG, PNG and BMP")
+                                     .arg(s.codec);
+                continue;
+            }
             plan.outputOptions.removeAll(QStringLiteral("-vn"));
             o << "-map" << src + QString::number(s.index) << "-c:v"
               << "copy"

@@ -29,6 +29,10 @@ struct SourceDescription {
     QList<SourceStream> ofType(const QString &type) const;
 };
 
+// A stream's language tag as the LANG of a NAME.LANG.srt file name: the tag when it is 1 to 16
+// ASCII letters, digits and hyphens (what language codes are made of), else "und".
+QString fileNameLanguage(const QString &language);
+
 // Parses `ffprobe -show_format -show_streams -show_chapters -of json`; nothing when the text is
 // no such description.
 std::optional<SourceDescription> describeSource(const QByteArray &json);

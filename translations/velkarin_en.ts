@@ -31,6 +31,14 @@
 <context>
     <name>AfterBatchCountdown</name>
     <message>
+        <source>%1 个文件未能转换，已在列表中标出。</source>
+        <translation>%1 file(s) could not be converted; they are marked in the list.</translation>
+    </message>
+    <message>
+        <source>%1 个文件未能转换，已在列表中标出；日志在 %2。</source>
+        <translation>%1 file(s) could not be converted; they are marked in the list, and their logs are in %2.</translation>
+    </message>
+    <message>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
@@ -160,6 +168,10 @@
 </context>
 <context>
     <name>CommandLine</name>
+    <message>
+        <source>名称不是有效的 UTF-8 文本，无法按名称打开：%1</source>
+        <translation>not valid UTF-8 text, so the name cannot be opened: %1</translation>
+    </message>
     <message>
         <source>不打开窗口直接转换，进度输出到 stderr</source>
         <translation>convert without a window, progress on stderr</translation>

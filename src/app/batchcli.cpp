@@ -2,6 +2,7 @@
 
 #include "app/batchsignals.h"
 #include "app/jsonprogressoutput.h"
+#include "app/terminaltext.h"
 #include "filelist/filesearch.h"
 #include "platform/workfolder.h"
 #include "settings/programlayout.h"
@@ -22,6 +23,35 @@
 namespace {
 
 constexpr int BarWidth = 30;
+
+// A report's lines as the terminal shows them; its lines stay lines.
+QString linesForTerminal(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = TerminalText(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QList<FailedFile> forTerminal(QList<FailedFile> files)
+{
+    for (FailedFile &file : files) {
+        file.path = TerminalText(file.path);
+        file.logPath = TerminalText(file.logPath);
+        file.reason = linesForTerminal(file.reason);
+        file.details = linesForTerminal(file.details);
+    }
+    return files;
+}
+
+QList<FileNote> forTerminal(QList<FileNote> notes)
+{
+    for (FileNote &note : notes) {
+        note.path = TerminalText(note.path);
+        note.text = linesForTerminal(note.text);
+    }
+    return notes;
+}
 
 } // namespace
 
@@ -59,7 +89,7 @@ BatchCommand::BatchCommand(const BatchSetup &setup, const QStringList &files, bo
     // at all says why here.
     connect(&m_engine, &BatchEngine::runnerFailed, this, [this](const QString &message) {
         if (!m_engine.isRunning()) {
-            m_err << "velkarin: " << message << '\n';
+            m_err << "velkarin: " << TerminalText(message) << '\n';
             m_err.flush();
         }
     });
@@ -103,7 +133,7 @@ void BatchCommand::showStage(const QueueRow &row, int stage, const EncoderComman
     // With several jobs a file's stage two follows other files' stage one: it keeps its number.
     if (stage == 1)
         m_fileNumbers[row.id] = ++m_fileNumber;
-    m_currentName = QFileInfo(row.path).fileName();
+    m_currentName = TerminalText(QFileInfo(row.path).fileName());
     m_lastStep = -1;
     if (m_live && m_jobLines.size() > 1)
         eraseJobLines();
@@ -147,7 +177,7 @@ void BatchCommand::showJobProgress(int job, const QueueRow &row, const ProgressD
     if (job < 0 || job >= m_jobLines.size())
         return;
     JobLine &line = m_jobLines[job];
-    const QString name = QFileInfo(row.path).fileName();
+    const QString name = TerminalText(QFileInfo(row.path).fileName());
     const int percent = qBound(0, qRound(display.fraction * 100), 100);
     if (name != line.name || percent < line.percent)
         line.lastStep = -1; // a new file or its next stage
@@ -188,12 +218,12 @@ void BatchCommand::showSummary(const QList<FailedFile> &failures)
     m_err << tr("已转换 %1 个文件（共 %2 个），输出到 %3")
                  .arg(m_converted)
                  .arg(m_total)
-                 .arg(m_engine.settings().outputFolder)
+                 .arg(TerminalText(m_engine.settings().outputFolder))
           << '\n';
     if (!m_engine.notes().isEmpty())
-        m_err << NotesReport(m_engine.notes()) << '\n';
+        m_err << NotesReport(forTerminal(m_engine.notes())) << '\n';
     if (!failures.isEmpty())
-        m_err << FailureReport(failures) << '\n';
+        m_err << FailureReport(forTerminal(failures)) << '\n';
     m_err.flush();
     if (m_stopStatus != 0)
         emit done(m_stopStatus);

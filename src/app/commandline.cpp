@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "app/terminaltext.h"
+
 #include "settings/batchoptions.h"
 #include "settings/valueranges.h"
 
@@ -292,6 +294,15 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
         return usageError(CommandLine::tr("没有输入文件"));
     }
     return request;
+}
+
+QString UndecodableArgumentError(const QList<QByteArray> &arguments)
+{
+    for (const QByteArray &argument : arguments)
+        if (!IsUtf8Text(argument))
+            return CommandLine::tr("名称不是有效的 UTF-8 文本，无法按名称打开：%1")
+                .arg(TerminalText(argument));
+    return {};
 }
 
 QString LanguageOption(const QStringList &arguments)

@@ -3,6 +3,8 @@
 #include "convert/conversionsettings.h"
 #include "settings/batchsetup.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +46,11 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments);
 QString LanguageOption(const QStringList &arguments);
 
 // The usage errors and the texts below speak the language of the installed translation.
+
+// An argument given as bytes that are not UTF-8 text (a name from a system of another
+// encoding) would name another file once decoded: the error names the first such argument, its
+// bytes escaped; empty when every argument is text.
+QString UndecodableArgumentError(const QList<QByteArray> &arguments);
 
 // The synopsis printed after a usage error.
 QString UsageText();

@@ -57,8 +57,13 @@ QByteArray JsonProgress::finished(quint64 row, bool converted, const QString &ou
     if (index < 0)
         return {};
     m_entries[index].state = State::Done;
-    if (converted)
-        return line(index, QStringLiteral("converted"), {{"output", outputPath}});
+    if (converted) {
+        // What a tool could not take along (a subtitle, a cover, a track), one note a line.
+        QJsonObject fields{{"output", outputPath}};
+        if (!reason.isEmpty())
+            fields.insert("note", reason);
+        return line(index, QStringLiteral("converted"), fields);
+    }
     return line(index, QStringLiteral("failed"), {{"reason", reason}});
 }
 

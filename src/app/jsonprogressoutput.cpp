@@ -36,9 +36,10 @@ JsonProgressOutput::JsonProgressOutput(BatchEngine &engine, const FileList &queu
                 write(m_progress.progress(row.id, display.fraction * 100, secondsLeft()));
             });
     connect(&engine, &BatchEngine::fileFinished, this,
-            [this](const QueueRow &row, bool converted, const FailedFile &failure) {
+            [this](const QueueRow &row, bool converted, const FailedFile &failure,
+                   const QString &notes) {
                 write(m_progress.finished(row.id, converted, m_outputs.take(row.id),
-                                          failure.reason));
+                                          converted ? notes : failure.reason));
             });
     connect(&engine, &BatchEngine::finished, this, [this](const QList<FailedFile> &, bool stopped) {
         if (stopped)

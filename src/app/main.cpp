@@ -112,6 +112,17 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     InstallTranslations(ChooseLanguage(LanguageOption(arguments)));
     const CommandLineRequest request = ParseCommandLine(arguments);
+#ifdef Q_OS_UNIX
+    // File names are bytes there; one that is not UTF-8 cannot be named again once decoded.
+    QList<QByteArray> bytes;
+    for (int i = 1; i < argc; ++i)
+        bytes << QByteArray(argv[i]);
+    if (const QString error = UndecodableArgumentError(bytes);
+        !error.isEmpty() && (request.mode == Mode::Batch || request.mode == Mode::DryRun)) {
+        QTextStream(stderr) << "velkarin: " << error << '\n';
+        return 2;
+    }
+#endif
     if (request.mode == Mode::UsageError) {
         QTextStream(stderr) << "velkarin: " << request.error << '\n' << UsageText();
         return 2;

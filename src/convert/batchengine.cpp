@@ -287,7 +287,7 @@ void BatchEngine::onJobFinished(Job &job, bool converted, const FailedFile &fail
     } else if (!notes.isEmpty()) {
         m_notes << FileNote{job.row.path, notes};
     }
-    emit fileFinished(job.row, converted, failure);
+    emit fileFinished(job.row, converted, failure, notes);
     // Queued, so a long run of files that fail at once never deepens the stack.
     QMetaObject::invokeMethod(
         this, [this, &job] { takeNext(job); }, Qt::QueuedConnection);

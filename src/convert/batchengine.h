@@ -104,8 +104,10 @@ signals:
     void progressChanged(const ProgressDisplay &display);
     // Each job's own progress, whatever the number of jobs.
     void jobProgressChanged(int job, const QueueRow &row, const ProgressDisplay &display);
-    // failure says why a file was not converted; the row then carries it and its log.
-    void fileFinished(const QueueRow &row, bool converted, const FailedFile &failure);
+    // failure says why a file was not converted (the row then carries it and its log); notes,
+    // what was left out of a converted one.
+    void fileFinished(const QueueRow &row, bool converted, const FailedFile &failure,
+                      const QString &notes);
     void runnerFailed(const QString &message);
     void leftoversChanged();
     void pausedChanged(bool paused);

@@ -22,8 +22,11 @@ AfterBatchChoice::AfterBatchChoice(SettingsStore &settings, QWidget *window)
     cmbAfterBatch->addItem(tr("睡眠"), int(AfterBatchAction::Suspend));
     cmbAfterBatch->addItem(tr("关机"), int(AfterBatchAction::PowerOff));
     cmbAfterBatch->setToolTip(tr("转换完全部文件后做什么"));
+    // Suspend and power off are chosen for the run at hand: one left from an earlier start would
+    // turn the machine off after a batch the user started without thinking of it.
+    const AfterBatchAction saved = m_settings.batchOptions().afterBatch;
     cmbAfterBatch->setCurrentIndex(
-        cmbAfterBatch->findData(int(m_settings.batchOptions().afterBatch)));
+        cmbAfterBatch->findData(int(holdsAcrossStarts(saved) ? saved : AfterBatchAction::Nothing)));
     connect(cmbAfterBatch, &QComboBox::currentIndexChanged, this, &AfterBatchChoice::save);
 }
 
@@ -37,8 +40,16 @@ AfterBatchAction AfterBatchChoice::action() const
     return AfterBatchAction(cmbAfterBatch->currentData().toInt());
 }
 
+bool AfterBatchChoice::holdsAcrossStarts(AfterBatchAction action)
+{
+    return action == AfterBatchAction::Nothing || action == AfterBatchAction::Quit;
+}
+
 void AfterBatchChoice::save()
 {
+    // The saved choice stays for the next start; a choice for this run only leaves it as it is.
+    if (!holdsAcrossStarts(action()))
+        return;
     BatchOptions options = m_settings.batchOptions();
     options.afterBatch = action();
     if (const SaveResult saved = m_settings.setBatchOptions(options); !saved)

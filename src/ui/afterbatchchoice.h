@@ -9,9 +9,10 @@
 class QComboBox;
 class QWidget;
 
-// The window's choice of what follows a batch that converted every file (cmbAfterBatch):
-// nothing, quit, suspend or power off. Kept in batch.ini (through the settings' owner) as soon as
-// it changes.
+// The window's choice of what follows a batch that ran to its end (cmbAfterBatch): nothing,
+// quit, suspend or power off. Nothing and quit are kept in batch.ini (through the settings'
+// owner) as soon as they are chosen; suspend and power off hold for this start only, and one
+// found in batch.ini offers nothing.
 class AfterBatchChoice : public QObject {
     Q_OBJECT
 
@@ -25,6 +26,7 @@ signals:
     void saveFailed(const QString &path, const QString &reason);
 
 private:
+    static bool holdsAcrossStarts(AfterBatchAction action);
     void save();
 
     SettingsStore &m_settings;

@@ -3,7 +3,9 @@
 #include "ui/desktopintegration.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -20,10 +22,25 @@ AfterBatchCountdown::AfterBatchCountdown(DesktopIntegration &desktop, QWidget *w
     connect(m_timer, &QTimer::timeout, this, &AfterBatchCountdown::tick);
 }
 
-void AfterBatchCountdown::start(AfterBatchAction action)
+bool AfterBatchCountdown::countsDown(AfterBatchAction action)
+{
+    return action == AfterBatchAction::Suspend || action == AfterBatchAction::PowerOff;
+}
+
+void AfterBatchCountdown::start(AfterBatchAction action, const QList<FailedFile> &failures,
+                                const QString &report)
 {
     cancel();
     m_action = action;
+    m_failureText.clear();
+    if (!failures.isEmpty()) {
+        const QString log = failures.first().logPath;
+        m_failureText = log.isEmpty()
+            ? tr("%1 个文件未能转换，已在列表中标出。").arg(failures.size())
+            : tr("%1 个文件未能转换，已在列表中标出；日志在 %2。")
+                  .arg(failures.size())
+                  .arg(QDir::toNativeSeparators(QFileInfo(log).absolutePath()));
+    }
     if (action == AfterBatchAction::Nothing)
         return;
     if (action == AfterBatchAction::Quit) {
@@ -38,6 +55,10 @@ void AfterBatchCountdown::start(AfterBatchAction action)
     m_box->setAttribute(Qt::WA_DeleteOnClose);
     // The window stays usable: the user may go on working and let the countdown run out.
     m_box->setWindowModality(Qt::NonModal);
+    if (!report.isEmpty())
+        m_box->setDetailedText(report);
+    if (!failures.isEmpty())
+        m_box->setIcon(QMessageBox::Warning);
     m_box->addButton(tr("取消"), QMessageBox::RejectRole)
         ->setObjectName(QStringLiteral("cmdCancel"));
     connect(m_box, &QDialog::finished, this, &AfterBatchCountdown::cancel);
@@ -71,10 +92,10 @@ void AfterBatchCountdown::showText()
     if (!m_box)
         return;
     const bool suspend = m_action == AfterBatchAction::Suspend;
-    if (m_left > 0)
-        m_box->setText(suspend ? tr("%1 秒后睡眠。").arg(m_left) : tr("%1 秒后关机。").arg(m_left));
-    else
-        m_box->setText(suspend ? tr("对话框关闭后睡眠。") : tr("对话框关闭后关机。"));
+    const QString when = m_left > 0
+        ? (suspend ? tr("%1 秒后睡眠。").arg(m_left) : tr("%1 秒后关机。").arg(m_left))
+        : (suspend ? tr("对话框关闭后睡眠。") : tr("对话框关闭后关机。"));
+    m_box->setText(m_failureText.isEmpty() ? when : m_failureText + QLatin1Char('\n') + when);
 }
 
 void AfterBatchCountdown::tick()

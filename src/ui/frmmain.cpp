@@ -341,9 +341,10 @@ void frmMain::setupRunners()
     m_afterBatch = new AfterBatchCountdown(m_presenter->desktop(), this);
     connect(m_afterBatch, &AfterBatchCountdown::quitRequested, this, &frmMain::imgExit_Click);
     connect(m_engine, &BatchEngine::finished, this,
-            [this](const QList<FailedFile> &, bool stopped) {
+            [this](const QList<FailedFile> &failures, bool stopped) {
                 if (!stopped)
-                    m_afterBatch->start(m_afterBatchChoice->action());
+                    m_afterBatch->start(m_afterBatchChoice->action(), failures,
+                                        batchReport(failures));
             });
     connect(Timer1, &QTimer::timeout, this, [this] {
         const BatchSetup setup{m_layout, currentSettings(), m_store.batchOptions(),
@@ -643,10 +644,22 @@ void frmMain::onBatchFinished(const QList<FailedFile> &failures, bool stopped)
         close();
         return;
     }
-    if (!failures.isEmpty() && !stopped)
-        showMessage(ProgramTitle, FailureReport(failures), QMessageBox::Critical);
-    else if (!m_engine->notes().isEmpty() && !stopped)
-        showMessage(ProgramTitle, NotesReport(m_engine->notes()), QMessageBox::Information);
+    // A countdown's box carries the report: a box of its own would lie hidden under it.
+    const QString report = batchReport(failures);
+    if (!stopped && !report.isEmpty()
+        && !AfterBatchCountdown::countsDown(m_afterBatchChoice->action()))
+        showMessage(ProgramTitle, report,
+                    failures.isEmpty() ? QMessageBox::Information : QMessageBox::Critical);
+}
+
+QString frmMain::batchReport(const QList<FailedFile> &failures) const
+{
+    QStringList parts;
+    if (!failures.isEmpty())
+        parts << FailureReport(failures);
+    if (!m_engine->notes().isEmpty())
+        parts << NotesReport(m_engine->notes());
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 void frmMain::showMessage(const QString &title, const QString &text, int icon)

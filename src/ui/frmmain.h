@@ -135,6 +135,8 @@ private:
     // Stop: the running encoders end, their files and the rest stay queued.
     void stopBatch();
     void onBatchFinished(const QList<FailedFile> &failures, bool stopped);
+    // The failure report and what was left out of converted files; empty when all went well.
+    QString batchReport(const QList<FailedFile> &failures) const;
     void showMessage(const QString &title, const QString &text, int icon);
     SaveResult saveSetup();
     // Says that a settings file could not be written, in a message box and on stderr.

@@ -8,13 +8,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // velkarin --batch over the real adapters and FFmpeg, on clips generated here.
@@ -31,6 +35,9 @@ private slots:
     void engineThatCannotStart();
     void jsonProgress();
     void fileQueuedTwiceIsReportedTwice();
+    void controlCharactersInNamesAreEscaped();
+    void nameThatIsNotTextIsRefused_data();
+    void nameThatIsNotTextIsRefused();
 
 private:
     struct Run {
@@ -371,6 +378,74 @@ void tst_BatchCli::fileQueuedTwiceIsReportedTwice()
     QCOMPARE(written.size(), 2);
     for (const QString &output : outputs)
         QVERIFY2(written.contains(QFileInfo(output).fileName()), qPrintable(output));
+}
+
+// A file name can hold any character but the separator: one that reached the terminal raw could
+// move the cursor, retitle the window or hide the lines before it. Every name --batch prints
+// (the step lines, the adapter's reason for a failure, the report) shows them escaped.
+void tst_BatchCli::controlCharactersInNamesAreEscaped()
+{
+    const QString folder = m_dir.filePath("controls");
+    QDir().mkpath(folder);
+    const QString good = folder + "/bell\a\x1b]0;pwned\a.flv";
+    QVERIFY(QFile::copy(m_clip, good));
+    const QString broken = folder + "/line\nbreak\x1b[2J.flv";
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+
+    const Run r = velkarin({"--format", "mp3", "--output", folder + "/out", good, broken});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(!r.err.contains(QChar(0x1b)) && !r.err.contains(QChar(0x07)), qPrintable(r.err));
+    QVERIFY2(r.err.contains("bell\\x07\\x1B]0;pwned\\x07.flv"), qPrintable(r.err));
+    QVERIFY2(r.err.contains("line\\x0Abreak\\x1B[2J.flv"), qPrintable(r.err));
+    QCOMPARE(QDir(folder + "/out").entryList(QDir::Files).size(), 1);
+}
+
+void tst_BatchCli::nameThatIsNotTextIsRefused_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("batch") << "--batch";
+    QTest::newRow("dry run") << "--dry-run";
+}
+
+// On Linux a file name is bytes; one that is not UTF-8 cannot be named again once it has been
+// read as text, so it is refused before anything runs, with that cause.
+void tst_BatchCli::nameThatIsNotTextIsRefused()
+{
+    QFETCH(QString, mode);
+    const QByteArray name = QFile::encodeName(m_dir.filePath("latin1-caf")) + "\xe9.flv";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    // QTemporaryDir cannot name it to remove it.
+    const auto removeIt = qScopeGuard([&name] { ::unlink(name.constData()); });
+
+    // QProcess takes text; the bytes go to the program as they are only through a spawn.
+    const QByteArray errPath = QFile::encodeName(m_dir.filePath("refused.err"));
+    const QByteArray program = VELKARIN_BUILD_DIR "/velkarin";
+    QList<QByteArray> arguments{program, "--home", VELKARIN_BUILD_DIR, mode.toUtf8(), name};
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    QCOMPARE(posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 2);
+    QFile err(QString::fromUtf8(errPath));
+    QVERIFY(err.open(QIODevice::ReadOnly));
+    const QByteArray text = err.readAll();
+    QVERIFY2(text.contains("UTF-8") && text.contains("latin1-caf\\xE9.flv"), text.constData());
+    QVERIFY2(!text.contains("not found"), text.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_BatchCli)

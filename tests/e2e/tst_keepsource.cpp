@@ -130,6 +130,9 @@ private slots:
     void dateCanBeLeftToNow();
     void folderTreeKeepsItsShape();
     void silentVideoToMp3SaysWhy();
+    void hostileLanguageTagGivesUnd_data();
+    void hostileLanguageTagGivesUnd();
+    void leftOutTrackInTheReports();
 
 private:
     Run velkarin(const QStringList &arguments);
@@ -473,6 +476,91 @@ void tst_KeepSource::silentVideoToMp3SaysWhy()
                  && r.err.contains(".log)\ncoder: the source has no sound\n"),
              r.err.constData());
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A subtitle's language tag comes from the source: one that is no language code names its
+// NAME.LANG.srt "und", inside the output folder, whatever it holds.
+void tst_KeepSource::hostileLanguageTagGivesUnd_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("language");
+    // clang-format off
+    QTest::newRow("a path out of the folder") << "avi" << "x/../../PWNED";
+    QTest::newRow("a separator") << "mpg" << "a/b";
+    QTest::newRow("a line break") << "avi" << "en\ngb";
+    QTest::newRow("300 characters") << "mpg" << QString(300, 'q');
+    QTest::newRow("17 characters") << "avi" << QString(17, 'e');
+    // clang-format on
+}
+
+void tst_KeepSource::hostileLanguageTagGivesUnd()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, language);
+    const QString row = QString::number(qHash(QString(QTest::currentDataTag())), 16);
+    const QString folder = m_dir.filePath("tags-" + row);
+    QVERIFY(QDir().mkpath(folder));
+    const QString source = folder + "/talk.mkv";
+    QVERIFY(ffmpeg({"-f",
+                    "lavfi",
+                    "-i",
+                    "testsrc2=size=160x120:rate=25:duration=2",
+                    "-f",
+                    "lavfi",
+                    "-i",
+                    "sine=duration=2",
+                    "-i",
+                    m_dir.filePath("subs.srt"),
+                    "-map",
+                    "0",
+                    "-map",
+                    "1",
+                    "-map",
+                    "2",
+                    "-c:v",
+                    "libx264",
+                    "-preset",
+                    "ultrafast",
+                    "-c:a",
+                    "aac",
+                    "-c:s",
+                    "srt",
+                    "-metadata:s:s:0",
+                    "language=" + language,
+                    source}));
+    const QString out = folder + "/out";
+    const Run r = velkarin({"--format", format, "--output", out, source});
+    QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
+    QVERIFY2(!r.err.contains("left out"), r.err.constData());
+
+    const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files.size(), 2);
+    const QStringList media = files.filter(QRegularExpression(R"(^talk-\d+\.\w+$)"));
+    QCOMPARE(media.size(), 1);
+    const QString beside = QFileInfo(media.first()).completeBaseName() + ".und.srt";
+    QVERIFY2(files.contains(beside), qPrintable(files.join(", ")));
+    QVERIFY(sameTimes(srtTimes(QDir(out).filePath(beside)), m_cues));
+    // Nothing written beside the output folder, nor anywhere else in the tree.
+    QCOMPARE(filesBelow(folder).size(), 3);
+}
+
+// A part of the source that the container cannot hold (RealMedia keeps one audio track of the
+// two) is named in the file's own line of the report and of the JSON progress, not only in its
+// log.
+void tst_KeepSource::leftOutTrackInTheReports()
+{
+    const QString out = m_dir.filePath("out-left-out");
+    const Run r = velkarin({"--progress", "json", "--format", "rm", "--output", out, m_source});
+    QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
+    const QString note = "1 of 2 audio tracks left out";
+    QVERIFY2(r.err.contains(QString("\n" + m_source + "\n" + note).toUtf8()), r.err.constData());
+    QJsonObject converted;
+    for (const QByteArray &line : r.out.split('\n'))
+        if (const QJsonObject o = QJsonDocument::fromJson(line).object();
+            o["state"].toString() == "converted")
+            converted = o;
+    QVERIFY2(converted["note"].toString().startsWith(note), r.out.constData());
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), 2); // the RealMedia file and its subtitles
 }
 
 QTEST_GUILESS_MAIN(tst_KeepSource)

@@ -124,6 +124,7 @@ private slots:
     void helpOpensOnlyAnExistingPage();
     void parsePath_data();
     void parsePath();
+    void afterBatchChoiceKept_data();
     void afterBatchChoiceKept();
 
 private:
@@ -841,23 +842,57 @@ void tst_frmMain::parsePath()
     QCOMPARE(frmMain::ParsePath(path, '\\'), folder);
 }
 
-// The choice is kept in batch.ini at once, beside what the options dialog keeps there, and a
-// new window has it back.
+void tst_frmMain::afterBatchChoiceKept_data()
+{
+    QTest::addColumn<QByteArray>("saved"); // batch.ini's afterbatch line at the start
+    QTest::addColumn<QString>("offered"); // what the window offers then
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QByteArray>("written"); // batch.ini after the choice
+    QTest::addColumn<QString>("offeredNext"); // what the next start offers
+    const QByteArray head = "jobs=3\r\nonepass=1\r\n";
+    QTest::newRow("quit is kept") << QByteArray() << "无操作"
+                                  << "退出程序" << head + "afterbatch=1\r\nkeepdate=1\r\n"
+                                  << "退出程序";
+    QTest::newRow("suspend holds for this start") << QByteArray() << "无操作"
+                                                  << "睡眠" << head << "无操作";
+    QTest::newRow("power off leaves quit as saved") << QByteArray("afterbatch=1\r\n") << "退出程序"
+                                                    << "关机" << head + "afterbatch=1\r\n"
+                                                    << "退出程序";
+    QTest::newRow("power off saved by an earlier version")
+        << QByteArray("afterbatch=3\r\n") << "无操作"
+        << "无操作" << head + "afterbatch=3\r\n"
+        << "无操作";
+    QTest::newRow("suspend saved by an earlier version")
+        << QByteArray("afterbatch=2\r\n") << "无操作"
+        << "退出程序" << head + "afterbatch=1\r\nkeepdate=1\r\n"
+        << "退出程序";
+}
+
+// Nothing and quit are kept in batch.ini at once, beside what the options dialog keeps there,
+// and a new window has them back; suspend and power off hold for the start they were chosen
+// in, and one found in batch.ini offers nothing, so that no later batch powers the machine off
+// unasked.
 void tst_frmMain::afterBatchChoiceKept()
 {
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, offered);
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, offeredNext);
     const QString batch = m_folder->home + "/batch.ini";
-    m_folder->write(batch, "jobs=3\r\nonepass=1\r\n");
+    m_folder->write(batch, "jobs=3\r\nonepass=1\r\n" + saved);
     {
         frmMain window(m_folder->home);
         QComboBox *choice = box(window, "cmbAfterBatch");
         QCOMPARE(choice->count(), 4);
-        QCOMPARE(choice->currentText(), QStringLiteral("无操作"));
-        choice->setCurrentIndex(choice->findText(QStringLiteral("睡眠")));
-        QCOMPARE(m_folder->read(batch), "jobs=3\r\nonepass=1\r\nafterbatch=2\r\nkeepdate=1\r\n");
+        QCOMPARE(choice->currentText(), offered);
+        choice->setCurrentIndex(choice->findText(chosen));
+        QCOMPARE(choice->currentText(), chosen);
+        QCOMPARE(m_folder->read(batch), written);
         QVERIFY(!QFile::exists(m_folder->home + "/options.ini"));
     }
     frmMain again(m_folder->home);
-    QCOMPARE(box(again, "cmbAfterBatch")->currentText(), QStringLiteral("睡眠"));
+    QCOMPARE(box(again, "cmbAfterBatch")->currentText(), offeredNext);
 }
 
 QTEST_MAIN(tst_frmMain)

@@ -103,6 +103,7 @@ private slots:
     void fileQueuedTwiceIsTwoRows();
     void quitAfterBatch_data();
     void quitAfterBatch();
+    void countdownAfterFailuresIsTheReport();
     void browserCancelledMidBatch();
 
 private:
@@ -493,6 +494,47 @@ void tst_frmMainBatch::quitAfterBatch()
     }
     QTRY_VERIFY(!window.isVisible());
     QVERIFY(QFile::exists(m_folder->setupPath()));
+}
+
+// After a batch with failures, the power-off countdown's box is the report: it says how many
+// failed and where their logs are, holds the whole report as its details, and no other box lies
+// under it. Cancel keeps the machine running.
+void tst_frmMainBatch::countdownAfterFailuresIsTheReport()
+{
+    const QString out = m_folder->root.path() + "/out";
+    const QString broken = m_clips.path() + "/broken-too.flv";
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    UrlRecorder urls;
+    frmMain window(m_folder->home);
+    prepare(window, 2, out);
+    auto *choice = window.findChild<QComboBox *>("cmbAfterBatch");
+    choice->setCurrentIndex(choice->findText(QStringLiteral("关机")));
+    window.fileList().AddPaths({broken});
+    QSignalSpy finished(&window.engine(), &BatchEngine::finished);
+
+    QTest::mouseClick(window.findChild<QWidget *>("Command3"), Qt::LeftButton);
+    QVERIFY(finished.wait(120000));
+    QTest::qWait(100); // anything queued after the batch's end
+    QList<QMessageBox *> shown;
+    for (QMessageBox *box : window.findChildren<QMessageBox *>())
+        if (box->isVisible())
+            shown << box;
+    QCOMPARE(shown.size(), 1);
+    QMessageBox *box = shown.first();
+    QCOMPARE(box->objectName(), QStringLiteral("msgAfterBatch"));
+    const QString logs = QDir::toNativeSeparators(m_folder->home + "/logs");
+    QVERIFY2(box->text().contains(QStringLiteral("1 个文件未能转换")), qPrintable(box->text()));
+    QVERIFY2(box->text().contains(logs), qPrintable(box->text()));
+    QVERIFY2(box->text().contains(QStringLiteral("秒后关机")), qPrintable(box->text()));
+    QVERIFY(box->detailedText().contains(broken));
+    QVERIFY(box->detailedText().contains("Invalid data"));
+
+    box->findChild<QPushButton *>("cmdCancel")->click();
+    QTRY_VERIFY(window.findChildren<QMessageBox *>().isEmpty());
+    QVERIFY(window.isVisible());
 }
 
 // The folder browser cancelled while the first file converts puts the default folder in the box,

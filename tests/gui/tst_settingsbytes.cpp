@@ -100,7 +100,7 @@ void tst_SettingsBytes::sameBytes_data()
     QTest::newRow("odd values kept or mended")
         << QByteArray("\"x\"\r\n\"2\"\r\n\"1\"\r\n\"HOME/my \"\"best\"\" clips\"\r\n\"3\"\r\n")
         << QByteArray("0\r\n1\r\n5\r\n9\r\n") << QByteArray("jobs=99\nfoo=1\nkeepdate=0\n")
-        << QStringList{"--one-pass", "--abitrate", "96", "/a/b.flv"} << 3
+        << QStringList{"--one-pass", "--abitrate", "96", "/a/b.flv"} << 1
         << QByteArray("HOME/data/conv \"/a/b.flv\" -oac lavc -lavcopts acodec=mp2:abitrate=96 -ovc "
                       "lavc -lavcopts vcodec=mpeg1video:vbitrate=600:vpass=1 -ofps 24 -of lavf "
                       "-lavfopts format=yuv4mpeg -o \"/o/u t/b-T.avi\"\n")
@@ -115,7 +115,7 @@ void tst_SettingsBytes::sameBytes_data()
                       "9\r\n")
         << QByteArray("jobs=1\r\n"
                       "onepass=0\r\n"
-                      "afterbatch=3\r\n"
+                      "afterbatch=1\r\n"
                       "keepdate=0\r\n");
 }
 

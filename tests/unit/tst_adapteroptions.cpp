@@ -250,12 +250,12 @@ void tst_AdapterOptions::carriedAlong_data()
     QTest::newRow("rm takes the default track, not the first")
         << "coder" << rm << "" << twoTracks
         << QStringList{"-map", "0:0", "-map", "0:2", "-map_metadata", "0", "-metadata", "author=A"}
-        << QStringList{"0:1"} << QStringList() << "" << "";
+        << QStringList{"0:1"} << QStringList() << "1 of 2 audio tracks left out" << "";
     QTest::newRow("rm stage two: the default track of the intermediate, tags of the source")
         << "coder" << rm << "source" << twoTracks
         << QStringList{"-map", "0:v:0?", "-map", "0:a:1?", "-map_metadata:s:a:0", "1:s:a:1",
                        "-disposition:a:0", "default", "-map_metadata", "1"}
-        << QStringList{"0:a:0?"} << QStringList() << "" << "";
+        << QStringList{"0:a:0?"} << QStringList() << "1 of 2 audio tracks left out" << "";
     QTest::newRow("mov keeps every track and text subtitles, not pictures")
         << "coder" << mov << "" << QStringList{"video h264", "audio aac eng default", "audio aac fre",
                                                "subtitle ass eng", "subtitle hdmv_pgs_subtitle eng"}
@@ -272,6 +272,17 @@ void tst_AdapterOptions::carriedAlong_data()
         << QStringList{"-map", "0:2", "-c:s", "srt", "-map", "0:4"}
         << QStringList{"mov_text"}
         << QStringList{"/o/a-1.eng.srt", "/o/a-1.und.srt", "/o/a-1.eng.2.srt"} << "" << "";
+    QTest::newRow("avi: a language that is no code names its file und")
+        << "conv" << avi << "" << QStringList{"video h264", "audio aac", "subtitle subrip x/../../PWNED",
+                                              "subtitle subrip a\\nb", "subtitle subrip " + QString(17, 'e'),
+                                              "subtitle subrip pt-BR", "subtitle subrip " + QString(16, 'e')}
+        << QStringList{"-map", "0:2", "-map", "0:3", "-map", "0:4"} << QStringList()
+        << QStringList{"/o/a-1.und.srt", "/o/a-1.und.2.srt", "/o/a-1.und.3.srt", "/o/a-1.pt-BR.srt",
+                       "/o/a-1." + QString(16, 'e') + ".srt"} << "" << "";
+    QTest::newRow("mp3 leaves out a cover players do not read")
+        << "coder" << mp3 << "" << QStringList{"audio flac", "video webp pic"}
+        << QStringList{"-map", "0:0"} << QStringList{"0:1", "copy"} << QStringList()
+        << "cover picture (webp) left out" << "";
     QTest::newRow("mp3 takes the cover picture")
         << "coder" << mp3 << "" << QStringList{"audio flac", "video png pic"}
         << QStringList{"-map", "0:0", "-map", "0:1", "-c:v", "copy", "-metadata:s:v", "comment=Cover (front)"}

@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "app/handoff.h"
 #include "app/language.h"
+#include "app/terminaltext.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@ class tst_CommandLine : public QObject {
     Q_OBJECT
 
 private slots:
+    void terminalText_data();
+    void terminalText();
     void initTestCase() { QVERIFY(InstallTranslations(Language::English)); }
     void parse_data();
     void parse();
@@ -248,6 +251,41 @@ void tst_CommandLine::handOffMessage()
         QVERIFY2(int(halves.state) == state && halves.files == files,
                  qPrintable(QString::number(cut)));
     }
+}
+
+void tst_CommandLine::terminalText_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // a name as the file system holds it
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("text"); // valid UTF-8
+    // clang-format off
+    QTest::newRow("plain") << QByteArray("/v/my clip.flv") << "/v/my clip.flv" << true;
+    QTest::newRow("Chinese") << QByteArray("/v/\xe8\xa7\x86\xe9\xa2\x91.flv") << QString::fromUtf8("/v/视频.flv") << true;
+    QTest::newRow("escape and bell") << QByteArray("a\x1b]0;x\x07.flv") << "a\\x1B]0;x\\x07.flv" << true;
+    QTest::newRow("line break, tab, return") << QByteArray("a\nb\tc\rd") << "a\\x0Ab\\x09c\\x0Dd" << true;
+    QTest::newRow("DEL and C1 CSI") << QByteArray("a\x7f\xc2\x9b" "2J") << "a\\x7F\\x9B2J" << true;
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9.flv") << "caf\\xE9.flv" << false;
+    QTest::newRow("cut-off sequence at the end") << QByteArray("a\xe8\xa7") << "a\\xE8\\xA7" << false;
+    QTest::newRow("overlong slash") << QByteArray("a\xc0\xaf" "b") << "a\\xC0\\xAFb" << false;
+    QTest::newRow("surrogate half") << QByteArray("a\xed\xa0\x80") << "a\\xED\\xA0\\x80" << false;
+    // clang-format on
+}
+
+// What --batch prints of a name: control characters escaped, bytes that are no UTF-8 too; and
+// a name that is not UTF-8 is refused with its bytes shown.
+void tst_CommandLine::terminalText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(bool, text);
+    QCOMPARE(TerminalText(bytes), shown);
+    QCOMPARE(IsUtf8Text(bytes), text);
+    if (text)
+        QCOMPARE(TerminalText(QString::fromUtf8(bytes)), shown);
+    const QString error = UndecodableArgumentError({"--batch", bytes, "ok.flv"});
+    QCOMPARE(error.isEmpty(), text);
+    if (!text)
+        QVERIFY2(error.contains(shown), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)
