@@ -242,8 +242,8 @@ int RunBatchCommand(const CommandLineRequest &request, const QString &executable
         QTextStream(stderr) << "velkarin: " << work.errorString() << '\n';
         return 1;
     }
-    BatchSetup setup = BatchSetup::Of(
-        SettingsStore(ProgramLayout(request.home, executableFolder, work.path())));
+    BatchSetup setup
+        = BatchSetup::Of(SettingsStore(ProgramLayout(request.home, executableFolder, work.path())));
     request.applyTo(setup);
     BatchCommand command(setup, request.files, request.jsonProgress, isatty(fileno(stderr)) != 0);
     batchSignals.watch(command.engine());

@@ -169,9 +169,10 @@ void BatchEngine::prepareJobs()
                     else
                         showOverallProgress();
                 });
-        connect(&conversion, &ConversionJob::finished, this,
-                [this, raw](const QString &, bool converted, const FailedFile &failure,
-                            const QString &notes) { onJobFinished(*raw, converted, failure, notes); });
+        connect(
+            &conversion, &ConversionJob::finished, this,
+            [this, raw](const QString &, bool converted, const FailedFile &failure,
+                        const QString &notes) { onJobFinished(*raw, converted, failure, notes); });
         connect(&conversion, &ConversionJob::stopped, this, &BatchEngine::onJobStopped);
         connect(&conversion, &ConversionJob::leftoversChanged, this,
                 &BatchEngine::leftoversChanged);

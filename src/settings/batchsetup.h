@@ -17,7 +17,8 @@ struct BatchSetup {
     BatchOptions options;
     QString workFolderError; // why the layout has no work folder, when it has none
 
-    // As the program started: the defaults, then setup.ini and batch.ini, as their owner holds them.
+    // As the program started: the defaults, then setup.ini and batch.ini, as their owner holds
+    // them.
     static BatchSetup Of(const SettingsStore &store);
 
     // The settings as the batch uses them: the output folder ends with the separator.

@@ -1,9 +1,9 @@
 #include "frmmain.h"
 
-#include "settings/batchendactions.h"
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "filelist/queuekeeper.h"
+#include "settings/batchendactions.h"
 #include "settings/batchoptions.h"
 #include "settings/batchsetup.h"
 #include "settings/programlayout.h"

@@ -4,8 +4,8 @@
 #include "platform/layout.h"
 #include "platform/workfolder.h"
 #include "settings/appoptions.h"
-#include "settings/settingsstore.h"
 #include "settings/recordfields.h"
+#include "settings/settingsstore.h"
 #include "ui/queueinput.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 #include "../footage.h"
 #include "../processtree.h"
-#include "settings/batchendactions.h"
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "filelist/savedqueue.h"
+#include "settings/batchendactions.h"
 #include "ui/frmmain.h"
 
 #include "windowfixture.h"

@@ -1,5 +1,5 @@
-#include "ui/framechrome.h"
 #include "settings/settingsstore.h"
+#include "ui/framechrome.h"
 #include "ui/frmoptions.h"
 #include "ui/frmsuggest.h"
 #include "ui/skin.h"

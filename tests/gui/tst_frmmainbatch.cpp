@@ -1,7 +1,7 @@
-#include "settings/batchendactions.h"
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "process/dosoutputs.h"
+#include "settings/batchendactions.h"
 #include "ui/frmmain.h"
 
 #include "dialoganswer.h"

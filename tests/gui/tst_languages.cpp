@@ -1,7 +1,7 @@
 #include "app/language.h"
-#include "settings/batchendactions.h"
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
+#include "settings/batchendactions.h"
 #include "ui/frmmain.h"
 #include "ui/frmoptions.h"
 #include "ui/frmsuggest.h"

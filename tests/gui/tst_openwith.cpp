@@ -1,9 +1,9 @@
 #include "app/handoff.h"
 #include "app/singleinstance.h"
-#include "settings/batchendactions.h"
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "filelist/filesearch.h"
+#include "settings/batchendactions.h"
 #include "ui/frmmain.h"
 
 #include "windowfixture.h"

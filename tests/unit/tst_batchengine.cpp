@@ -1,7 +1,7 @@
-#include "settings/batchendactions.h"
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "process/dosoutputs.h"
+#include "settings/batchendactions.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,9 +68,9 @@ public:
     QStringList openedFolders;
     int soundsPlayed = 0;
     AppOptions options;
-    BatchEndActions endActions{
-        engine, options, [this](const QString &folder) { openedFolders << folder; },
-        [this] { ++soundsPlayed; }};
+    BatchEndActions endActions{engine, options,
+                               [this](const QString &folder) { openedFolders << folder; },
+                               [this] { ++soundsPlayed; }};
 };
 
 // The state letter of /proc/<pid>/stat: R running, S sleeping, T stopped, ...

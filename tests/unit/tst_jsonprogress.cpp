@@ -37,8 +37,7 @@ void tst_JsonProgress::lines_data()
                R"({"file":"/a","index":1,"percent":50,"secondsLeft":12,"stage":2,"state":"converting","total":1})",
                R"({"file":"/a","index":1,"output":"/out/a-1.mp4","state":"converted","total":1})"};
     QTest::newRow("failed with its reason")
-        << QStringList{"/a", "/b"}
-        << QStringList{"stage 2 1 40", "failed 2 conv: /b: Invalid data"}
+        << QStringList{"/a", "/b"} << QStringList{"stage 2 1 40", "failed 2 conv: /b: Invalid data"}
         << QStringList{
                R"({"file":"/b","index":2,"percent":0,"secondsLeft":40,"stage":1,"state":"converting","total":2})",
                R"({"file":"/b","index":2,"reason":"conv: /b: Invalid data","state":"failed","total":2})"};
