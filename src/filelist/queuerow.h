@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTypeInfo>
 #include <QtGlobal>
 
 // One queued file. Its id tells it from every other row of the queue, the same file queued twice
@@ -13,3 +14,6 @@ struct QueueRow {
     QString failure; // why the last batch could not convert it; empty when it did not fail
     QString logPath; // the log of that failure, when one was written
 };
+
+// Its strings move by their pointers, so a long queue grows without copying them.
+Q_DECLARE_TYPEINFO(QueueRow, Q_RELOCATABLE_TYPE);
