@@ -6,6 +6,7 @@
 #include "convert/outputnaming.h"
 #include "dialoganswer.h"
 #include "filelist/filelist.h"
+#include "settings/batchendactions.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -337,7 +338,8 @@ void tst_ProfileChooser::profileBatchConverts()
 
     frmMain window(folder.home);
     window.show();
-    window.engine().setPlaySoundHook([] {});
+    window.endActions().setPlaySound([] {});
+    window.endActions().setOpenFolder([](const QString &) {});
     choose(window, "mp4");
     chooseQuality(window, "small");
     window.findChild<QLineEdit *>("txtPath")->setText(out);
