@@ -55,18 +55,29 @@ for size in 1920x1080 1280x720; do
             "$(ratio "$seconds" "$w")" "$(ratio "$seconds" "$c")" \
             "$(ratio "$(stat -c %s "$out")" "$(stat -c %s "$src")")" "$(ssim "$out" "$src")"
     done
-    for copy in copy-mkv copy-mp4; do
-        if [[ -n ${wall[mp4-$size]:-} && -n ${wall[$copy-$size]:-} ]]; then
-            printf 'stream copy (%s) is %.1f times as fast as mp4 (wall; goal >= 20)\n' "$copy" \
-                "$(ratio "${wall[mp4-$size]}" "${wall[$copy-$size]}")"
-        fi
-    done
     if [[ -n ${wall[mp4-$size]:-} && -n ${wall[webm-$size]:-} ]]; then
         printf 'webm runs at %.2f of mp4'"'"'s speed (wall), %.2f (processor; goal >= 0.33)\n' \
             "$(ratio "${wall[mp4-$size]}" "${wall[webm-$size]}")" \
             "$(ratio "${cpu[mp4-$size]}" "${cpu[webm-$size]}")"
     fi
 done
+
+# Stream copy against mp4 on a file of a minute (the 720p clip over and over, joined without
+# re-encoding): a copy costs little more than starting the programs, which a clip of seconds
+# would make look large.
+if [[ " $profiles " == *" mp4 "* ]]; then
+    long="$dir/footage-long.mp4"
+    ffmpeg -nostdin -loglevel error -y -stream_loop $((60 / seconds - 1)) \
+        -i "$dir/footage-1280x720.mp4" -c copy "$long"
+    echo "a minute of 1280x720 footage: load $(cut -d' ' -f1-3 /proc/loadavg)"
+    read -r mp4wall mp4cpu < <(measure convert mp4 "$long" "$dir/out")
+    printf '%-10s %8.2f s wall %8.2f s processor\n' mp4 "$mp4wall" "$mp4cpu"
+    for copy in copy-mkv copy-mp4; do
+        read -r w c < <(measure convert "$copy" "$long" "$dir/out")
+        printf '%-10s %8.2f s wall %8.2f s processor: %.1f times as fast as mp4 (goal >= 20)\n' \
+            "$copy" "$w" "$c" "$(ratio "$mp4wall" "$w")"
+    done
+fi
 
 # Four files of mp4, the jobs and threads as the program chooses them.
 src="$dir/footage-1920x1080.mp4"
