@@ -332,7 +332,7 @@ void frmMain::setupRunners()
     connect(Timer1, &QTimer::timeout, this, [this] {
         const BatchSetup setup{m_layout, currentSettings(), m_store.batchOptions(),
                                m_workFolder->errorString()};
-        setup.applyTo(*m_engine);
+        setup.applyTo(*m_engine, m_fileList->Count());
         m_presenter->batchStarting();
         if (m_engine->Start()) {
             txtPath->setText(m_engine->settings().outputFolder); // as the batch uses it
