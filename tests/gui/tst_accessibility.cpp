@@ -63,26 +63,6 @@ QString focusName()
     return focused->objectName();
 }
 
-class UrlRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    explicit UrlRecorder(const QString &scheme)
-        : m_scheme(scheme)
-    {
-        QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(m_scheme); }
-
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-
-private:
-    QString m_scheme;
-};
-
 } // namespace
 
 // What assistive technology and the keyboard get of the main window, in the desktop's language
