@@ -1,5 +1,6 @@
 #include "batchcli.h"
 
+#include "app/hardwarechoice.h"
 #include "app/jsonprogressoutput.h"
 #include "app/terminaltext.h"
 #include "convert/jobplan.h"
@@ -60,6 +61,8 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
     , m_engine(m_queue, m_objDOS, m_objffmpeg)
 {
     request.applyTo(m_settings);
+    HardwareProbe probe(HardwareProbe::ProgramFfmpeg(layout));
+    m_hardwareError = ChooseHardware(request.hardware, probe, m_settings);
     // A folder is searched as the window's media folder command searches it; its files keep their
     // places below it in the output folder.
     for (const QString &path : request.files) {
@@ -94,6 +97,7 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
         connect(&m_engine, &BatchEngine::jobProgressChanged, this, &BatchCommand::showJobProgress);
     connect(&m_engine, &BatchEngine::fileFinished, this,
             [this](const QString &, bool converted) { m_converted += converted ? 1 : 0; });
+    connect(&m_engine, &BatchEngine::outputDescribed, this, &BatchCommand::showOutputFacts);
     connect(&m_engine, &BatchEngine::finished, this,
             [this](const QList<FailedFile> &failures) { showSummary(failures); });
     // A tool that cannot start fails its file, which the summary names; a batch that cannot start
@@ -113,6 +117,13 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
 
 void BatchCommand::start()
 {
+    // A card named outright that does not work: nothing is converted, as the user asked.
+    if (m_stopStatus == 0 && !m_hardwareError.isEmpty()) {
+        m_err << "velkarin: " << TerminalText(m_hardwareError) << '\n';
+        m_err.flush();
+        emit done(1);
+        return;
+    }
     // Folders that hold nothing to convert leave nothing to do: as a command line naming no file.
     if (m_stopStatus == 0 && m_total == 0) {
         m_err.flush();
@@ -162,6 +173,17 @@ void BatchCommand::showStage(const QString &input, int stage, const EncoderComma
                  .arg(stage)
                  .arg(QFileInfo(command.program).fileName())
           << '\n';
+    flush();
+}
+
+// The encoder that made the file's video and its measured quality, on a line of its own.
+void BatchCommand::showOutputFacts(const QString &input, const OutputFacts &facts)
+{
+    if (m_live && m_jobLines.size() > 1)
+        eraseJobLines();
+    else if (m_live)
+        m_err << '\n';
+    m_err << "  " << TerminalText(QFileInfo(input).fileName()) << ": " << facts.text() << '\n';
     flush();
 }
 

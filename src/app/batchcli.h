@@ -36,6 +36,7 @@ private:
     void flush();
     void showStage(const QString &input, int stage, const EncoderCommand &command);
     void showProgress(const ProgressDisplay &display);
+    void showOutputFacts(const QString &input, const OutputFacts &facts);
     void showJobProgress(int job, const QString &input, const ProgressDisplay &display);
     void eraseJobLines();
     QString barLine(int percent, const QString &name) const;
@@ -57,6 +58,7 @@ private:
     int m_drawnLines = 0; // job lines on the terminal below the cursor's line
     int m_stopStatus = 0; // non-zero once the batch is being stopped
     QString m_currentName;
+    QString m_hardwareError; // why the card named by --hw cannot be used
     ConversionSettings m_settings;
     FileList m_queue;
     DOSOutputs m_objDOS;

@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "app/terminaltext.h"
+#include "platform/hardwareencoding.h"
 
 #include "settings/batchoptions.h"
 #include "settings/valueranges.h"
@@ -95,6 +96,14 @@ const OptionRow optionRows[] = {
     {{"one-pass", nullptr},
      nullptr,
      QT_TRANSLATE_NOOP("CommandLine", "两步转换的格式改为从源文件一次转换完成")},
+    {{"hw", nullptr},
+     "off|auto|vaapi|qsv|nvenc",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "用显卡编码 H.264、H.265 配置（VA-API 也编码 VP9）：off 不用（默认），"
+                       "auto 用试编码成功的第一块")},
+    {{"measure", nullptr},
+     nullptr,
+     QT_TRANSLATE_NOOP("CommandLine", "每个视频输出完成后，测量它与源文件相比的 SSIM 和 PSNR")},
     {{"progress", nullptr},
      "json",
      QT_TRANSLATE_NOOP("CommandLine",
@@ -110,9 +119,9 @@ const OptionRow optionRows[] = {
 
 constexpr qsizetype HelpColumn = 30;
 
-const QStringList valuedOptions{"home", "format",   "output",   "size",     "vbitrate",
-                                "fps",  "rate",     "abitrate", "channels", "jobs",
-                                "lang", "progress", "profile",  "quality",  "export-profile"};
+const QStringList valuedOptions{
+    "home",     "format", "output", "size",     "vbitrate", "fps",     "rate",           "abitrate",
+    "channels", "jobs",   "lang",   "progress", "profile",  "quality", "export-profile", "hw"};
 
 QCommandLineOption optionOf(const OptionRow &row)
 {
@@ -185,6 +194,7 @@ void CommandLineRequest::applyTo(ConversionSettings &settings) const
         settings.audioBitrate = *audioBitrate;
     if (channelIndex)
         settings.channelIndex = *channelIndex;
+    settings.measure = measure;
 }
 
 CommandLineRequest ParseCommandLine(const QStringList &arguments)
@@ -218,11 +228,12 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
                          : Mode::Window;
     request.onePass = parser.isSet(QStringLiteral("one-pass"));
     request.noKeepDate = parser.isSet(QStringLiteral("no-keep-date"));
+    request.measure = parser.isSet(QStringLiteral("measure"));
 
     // Values in the order given, so the first bad one is the one reported and a repeated
     // option's last value wins.
     QHash<QString, qsizetype> seen;
-    bool conversionOptions = request.onePass || request.noKeepDate;
+    bool conversionOptions = request.onePass || request.noKeepDate || request.measure;
     for (const QString &name : parser.optionNames()) {
         if (!valuedOptions.contains(name))
             continue;
@@ -260,6 +271,11 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
             if (!QualityStepNames().contains(value))
                 return badValue();
             request.quality = value;
+        } else if (arg == QLatin1String("--hw")) {
+            if (value != QLatin1String("off") && value != QLatin1String("auto")
+                && !HardwareKinds().contains(value))
+                return badValue();
+            request.hardware = value;
         } else if (arg == QLatin1String("--export-profile")) {
             request.exportId = value;
         } else if (arg == QLatin1String("--output")) {

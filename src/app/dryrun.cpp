@@ -1,5 +1,6 @@
 #include "dryrun.h"
 
+#include "app/hardwarechoice.h"
 #include "convert/commandbuilder.h"
 #include "convert/outputnaming.h"
 #include "settings/appoptions.h"
@@ -13,6 +14,11 @@ int RunDryRun(const CommandLineRequest &request, const Layout &layout, QTextStre
 {
     ConversionSettings settings = StartupSettings(layout);
     request.applyTo(settings);
+    HardwareProbe probe(HardwareProbe::ProgramFfmpeg(layout));
+    if (const QString error = ChooseHardware(request.hardware, probe, settings); !error.isEmpty()) {
+        QTextStream(stderr) << "velkarin: " << error << '\n';
+        return 1;
+    }
     settings.outputFolder = WithTrailingSeparator(settings.outputFolder, layout.separator);
 
     // Names the batch would give: existing files and earlier outputs are taken.

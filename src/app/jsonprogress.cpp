@@ -53,7 +53,7 @@ QByteArray JsonProgress::progress(const QString &file, double percent,
 }
 
 QByteArray JsonProgress::finished(const QString &file, bool converted, const QString &outputPath,
-                                  const QString &reason)
+                                  const QString &reason, const OutputFacts &facts)
 {
     const qsizetype index = find(file, State::Converting);
     if (index < 0)
@@ -64,9 +64,23 @@ QByteArray JsonProgress::finished(const QString &file, bool converted, const QSt
         QJsonObject fields{{"output", outputPath}};
         if (!reason.isEmpty())
             fields.insert("note", reason);
+        addFacts(fields, facts);
         return line(index, QStringLiteral("converted"), fields);
     }
     return line(index, QStringLiteral("failed"), {{"reason", reason}});
+}
+
+// The encoder that made the video (and the card's that failed first) and the measured quality.
+void JsonProgress::addFacts(QJsonObject &fields, const OutputFacts &facts)
+{
+    if (!facts.encoder.isEmpty())
+        fields.insert("encoder", facts.encoder);
+    if (!facts.failedEncoder.isEmpty())
+        fields.insert("failedEncoder", facts.failedEncoder);
+    if (facts.quality) {
+        fields.insert("ssim", facts.quality->ssim);
+        fields.insert("psnr", facts.quality->psnr);
+    }
 }
 
 QList<QByteArray> JsonProgress::stopped()

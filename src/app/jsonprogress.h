@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/outputfacts.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -27,11 +29,12 @@ public:
     // outputPath for a converted file, reason for a failed one; a converted file's reason is
     // what was left out of it ("note"), empty when nothing was.
     QByteArray finished(const QString &file, bool converted, const QString &outputPath,
-                        const QString &reason);
+                        const QString &reason, const OutputFacts &facts = {});
     // Every file neither converted nor failed when the batch was stopped.
     QList<QByteArray> stopped();
 
 private:
+    static void addFacts(QJsonObject &fields, const OutputFacts &facts);
     enum class State { Queued, Converting, Done };
     struct Entry {
         QString path;

@@ -24,9 +24,12 @@ JsonProgressOutput::JsonProgressOutput(BatchEngine &engine, const QStringList &f
             });
     connect(&engine, &BatchEngine::fileFinished, this,
             [this](const QString &input, bool converted, const FailedFile &failure) {
-                write(
-                    m_progress.finished(input, converted, m_outputs.value(input), failure.reason));
+                write(m_progress.finished(input, converted, m_outputs.value(input), failure.reason,
+                                          m_facts.take(input)));
             });
+    connect(
+        &engine, &BatchEngine::outputDescribed, this,
+        [this](const QString &input, const OutputFacts &facts) { m_facts.insert(input, facts); });
     connect(&engine, &BatchEngine::finished, this, [this](const QList<FailedFile> &, bool stopped) {
         if (stopped)
             for (const QByteArray &line : m_progress.stopped())

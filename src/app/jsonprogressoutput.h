@@ -33,5 +33,6 @@ private:
     JsonProgress m_progress;
     BatchStatus m_status;
     QHash<QString, QString> m_outputs; // the file each input's latest stage writes
+    QHash<QString, OutputFacts> m_facts; // told just before the file's end
     bool m_failed = false;
 };

@@ -147,6 +147,7 @@ void BatchEngine::prepareJobs()
         conversion.setOnePass(m_onePass);
         conversion.setKeepDate(m_keepDate);
         conversion.setBatchClaims(&m_claimedOutputs);
+        conversion.setHardwareSessions(&m_hardwareSessions);
         conversion.setSettingsSource([this] { return currentSettings(); });
         Job *raw = job.get();
         connect(&conversion, &ConversionJob::stageStarted, this, &BatchEngine::stageStarted);
@@ -164,6 +165,7 @@ void BatchEngine::prepareJobs()
                     onJobFinished(*raw, input, converted, failure);
                 });
         connect(&conversion, &ConversionJob::stopped, this, &BatchEngine::onJobStopped);
+        connect(&conversion, &ConversionJob::outputDescribed, this, &BatchEngine::outputDescribed);
         connect(&conversion, &ConversionJob::leftoversChanged, this,
                 &BatchEngine::leftoversChanged);
     }

@@ -105,6 +105,8 @@ signals:
     void runnerFailed(const QString &message);
     void leftoversChanged();
     void pausedChanged(bool paused);
+    // A converted file's encoder and measured quality, just before its fileFinished.
+    void outputDescribed(const QString &inputPath, const OutputFacts &facts);
     // After the finish hooks; the failed files are back in the queue.
     void finished(const QList<FailedFile> &failures, bool stopped);
 
@@ -143,6 +145,7 @@ private:
     ConversionSettings m_settings; // as last read
     QString m_spinner = QStringLiteral("-");
     QSet<QString> m_claimedOutputs;
+    HardwareSessions m_hardwareSessions;
     QList<FailedFile> m_failures;
     QList<FailedFile> m_notes;
 };
