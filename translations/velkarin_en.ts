@@ -378,6 +378,7 @@ See velkarin(1) for the settings files and the environment.
       --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
       --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR
       --lang zh|en  --progress json  -h, --help  -v, --version
+      --hw off|auto|vaapi|qsv|nvenc  --measure
 </source>
         <translation>options: --format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3|ID  --output DIR
          --profile FILE  --quality small|good|high|best  --formats
@@ -385,6 +386,7 @@ See velkarin(1) for the settings files and the environment.
          --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
          --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR
          --lang zh|en  --progress json  -h, --help  -v, --version
+         --hw off|auto|vaapi|qsv|nvenc  --measure
 </translation>
     </message>
 </context>

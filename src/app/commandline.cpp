@@ -197,6 +197,17 @@ void CommandLineRequest::applyTo(ConversionSettings &settings) const
     settings.measure = measure;
 }
 
+void CommandLineRequest::applyTo(BatchSetup &setup) const
+{
+    applyTo(setup.settings);
+    if (jobs) {
+        setup.options.jobs = *jobs;
+        setup.jobsChosen = true;
+    }
+    setup.options.onePass = setup.options.onePass || onePass;
+    setup.options.keepDate = setup.options.keepDate && !noKeepDate;
+}
+
 CommandLineRequest ParseCommandLine(const QStringList &arguments)
 {
     using Mode = CommandLineRequest::Mode;
@@ -407,7 +418,8 @@ QString UsageText()
                "      --export-profile ID FILE\n"
                "      --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N\n"
                "      --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR\n"
-               "      --lang zh|en  --progress json  -h, --help  -v, --version\n");
+               "      --lang zh|en  --progress json  -h, --help  -v, --version\n"
+               "      --hw off|auto|vaapi|qsv|nvenc  --measure\n");
 }
 
 QString HelpText()

@@ -310,7 +310,7 @@ void ConversionJob::onStageOver(int exitCode, bool crashed)
     if (const OutputFacts facts = OutputFacts::fromLines(outputLines(m_current->Outputs()));
         !facts.isEmpty())
         emit outputDescribed(m_input, facts);
-    end(true, FailedFile{m_input, m_notes.join(QLatin1Char('\n')), {}, {}, m_subfolder});
+    end(true, {}, m_notes.join(QLatin1Char('\n')));
 }
 
 void ConversionJob::onStageFailed(const QString &message)
@@ -341,14 +341,15 @@ void ConversionJob::cleanUp(bool converted)
     emit leftoversChanged();
 }
 
-void ConversionJob::end(bool converted, FailedFile failure)
+void ConversionJob::end(bool converted, FailedFile failure, const QString &notes)
 {
     if (!m_busy)
         return;
     cleanUp(converted);
     if (std::exchange(m_holdsSession, false))
         m_sessions->give();
-    failure.logPath = m_log.path();
+    if (!converted)
+        failure.logPath = m_log.path();
     m_loggedSincePrune += m_log.size();
     m_log.close();
     if (m_loggedSincePrune >= FileLog::PruneEveryBytes) {
@@ -362,5 +363,5 @@ void ConversionJob::end(bool converted, FailedFile failure)
     if (m_stopping)
         emit stopped(m_input);
     else
-        emit finished(m_input, converted, failure);
+        emit finished(m_input, converted, failure, notes);
 }

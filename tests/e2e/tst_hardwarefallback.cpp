@@ -2,7 +2,6 @@
 #include "../footage.h"
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
-#include "process/dosoutputs.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,31 +135,29 @@ void tst_HardwareFallback::batchReportsTheEncoderAndCapsTheSessions()
         QVERIFY(QFile::link(m_clip, inputs.last()));
     }
     queue.AddPaths(inputs);
-    DOSOutputs objDOS;
-    DOSOutputs objffmpeg;
-    BatchEngine engine(queue, objDOS, objffmpeg);
+    BatchEngine engine(queue);
     Layout layout = Layout::posix(VELKARIN_BUILD_DIR, home.filePath("work"));
     QDir().mkpath(layout.workFolder);
     engine.setLayout(layout);
-    engine.setSettingsSource([&settings] { return settings; });
+    engine.setSettings(settings);
     engine.setJobCount(4);
 
     int onCard = 0;
     int mostOnCard = 0;
     QHash<QString, bool> onCardByInput;
     connect(&engine, &BatchEngine::stageStarted, this,
-            [&](const QString &input, int, const EncoderCommand &command) {
-                onCardByInput.insert(input, command.arguments.contains("-hw"));
-                if (onCardByInput.value(input))
+            [&](const QueueRow &row, int, const EncoderCommand &command) {
+                onCardByInput.insert(row.path, command.arguments.contains("-hw"));
+                if (onCardByInput.value(row.path))
                     mostOnCard = qMax(mostOnCard, ++onCard);
             });
-    connect(&engine, &BatchEngine::fileFinished, this, [&](const QString &input) {
-        if (onCardByInput.value(input))
+    connect(&engine, &BatchEngine::fileFinished, this, [&](const QueueRow &row) {
+        if (onCardByInput.value(row.path))
             --onCard;
     });
     QHash<QString, OutputFacts> facts;
     connect(&engine, &BatchEngine::outputDescribed, this,
-            [&](const QString &input, const OutputFacts &f) { facts.insert(input, f); });
+            [&](const QueueRow &row, const OutputFacts &f) { facts.insert(row.path, f); });
     QSignalSpy finished(&engine, &BatchEngine::finished);
     QVERIFY(engine.Start());
     QVERIFY(finished.wait(240000));
