@@ -25,13 +25,18 @@ QStringList ffmpegArguments(const AdapterPlan &plan, const QString &writePath)
         threads = QStringList{"-threads", QString::number(plan.threads)};
         args << "-filter_threads" << QString::number(plan.threads);
     }
+    if (plan.hardware)
+        args << plan.hardware->deviceOptions;
     args << threads << "-i" << QStringLiteral("file:") + plan.inputPath;
     const bool mapped = !plan.streamOptions.isEmpty();
     if (mapped && !plan.sourcePath.isEmpty())
         args << threads << "-i" << QStringLiteral("file:") + plan.sourcePath;
-    args << plan.outputOptions << threads;
-    if (!plan.videoFilters.isEmpty())
-        args << "-vf" << plan.videoFilters.join(QLatin1Char(','));
+    args << (plan.hardware ? plan.hardware->outputOptions : plan.outputOptions) << threads;
+    QStringList filters = plan.videoFilters;
+    if (plan.hardware)
+        filters << plan.hardware->uploadFilter;
+    if (!filters.isEmpty())
+        args << "-vf" << filters.join(QLatin1Char(','));
     // Without a description of the source no subtitle or data stream is taken: an encoder for
     // them is no sure thing (a bitmap subtitle into MOV fails).
     if (mapped)
@@ -76,4 +81,14 @@ int threadsFromSetting(const QString &text)
     bool ok = false;
     const int threads = text.trimmed().toInt(&ok);
     return ok && threads >= 1 && threads <= 64 ? threads : 0;
+}
+
+QString videoEncoderOf(const AdapterPlan &plan)
+{
+    if (plan.hardware)
+        return plan.hardware->encoder;
+    if (plan.audioOnly || plan.copiesVideo)
+        return {};
+    const qsizetype at = plan.outputOptions.indexOf(QStringLiteral("-c:v"));
+    return at >= 0 ? plan.outputOptions.value(at + 1) : QString();
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // A change to a plan for a run that FFmpeg refused: when a line of its output holds the trigger,
 // the run is made once more with these filters and options added.
 struct Repair {
@@ -18,6 +20,15 @@ struct SideFile {
     QString path;
     QStringList options; // its map and codec
     QString writePath = {}; // the partial file FFmpeg writes it to
+};
+
+// The video encoded on the graphics card: options before the input (the device), the filter that
+// ends the chain (the upload) and the output options that take the software ones' place.
+struct HardwareRun {
+    QString encoder; // "h264_vaapi"
+    QStringList deviceOptions;
+    QString uploadFilter;
+    QStringList outputOptions;
 };
 
 // One FFmpeg run worked out from an adapter's command line: what to read, what to write, and the
@@ -40,6 +51,9 @@ struct AdapterPlan {
     bool intermediate = false; // the output is an intermediate: every audio track, nothing else
     QStringList streamOptions; // maps and tags; empty leaves the choice of streams to FFmpeg
     QList<SideFile> sideFiles;
+    // A run on the card that fails is made again without it, in software.
+    std::optional<HardwareRun> hardware;
+    bool measure = false; // the output's quality is measured against the source once it is made
     int threads = 0; // for decoding, filtering and encoding; 0 leaves FFmpeg its own choice
     QString error; // set when the command line cannot be run at all
 
@@ -62,6 +76,9 @@ QString commandText(const QString &program, const QStringList &arguments);
 // The line an adapter prints before each FFmpeg run, so that a file's log holds what ran.
 QString ffmpegRunLine(const QString &toolName, const QString &program,
                       const QStringList &arguments);
+
+// The encoder of the run's video ("libx264", "h264_vaapi"); empty when none is encoded.
+QString videoEncoderOf(const AdapterPlan &plan);
 
 // The thread count the program gives its tools when several run at once (VELKARIN_FFMPEG_THREADS):
 // a whole number from 1 to 64; 0 (FFmpeg's own choice) when unset or anything else.

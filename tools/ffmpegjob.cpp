@@ -77,6 +77,7 @@ FfmpegJob::FfmpegJob(QString toolName, AdapterPlan plan, ProgressStyle style, QO
     connect(&m_killTimer, &QTimer::timeout, &m_process, &QProcess::kill);
     connect(&m_outputCheck, &OutputCheck::finished, this, &FfmpegJob::onOutputChecked);
     connect(&m_describer, &SourceDescriber::finished, this, &FfmpegJob::onSourceDescribed);
+    connect(&m_measure, &QualityMeasure::finished, this, &FfmpegJob::onMeasured);
 #ifdef Q_OS_LINUX
     const pid_t adapter = ::getpid();
     m_process.setChildProcessModifier([adapter] {
@@ -264,6 +265,11 @@ void FfmpegJob::runFfmpeg()
     m_lastFps = 0;
     const QStringList arguments = ffmpegArguments(m_plan, m_partial.path());
     writeOut(ffmpegRunLine(m_toolName, m_ffmpeg, arguments).toLocal8Bit());
+    if (const QString encoder = videoEncoderOf(m_plan); !encoder.isEmpty()) {
+        std::fprintf(stderr, "%s\n",
+                     AdapterEncoderLine(m_toolName, encoder).toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
     if (m_state != State::Running)
         return; // nobody reads any more: stopped
     m_process.start(m_ffmpeg, arguments);
@@ -275,6 +281,9 @@ void FfmpegJob::stop(int signalNumber)
     case State::Stopping:
     case State::Done:
         return;
+    case State::Measuring:
+        m_measure.stop();
+        [[fallthrough]];
     case State::Idle:
     case State::Checking:
         return fail(QStringLiteral("stopped by %1").arg(signalName(signalNumber)),
@@ -382,6 +391,8 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
 
 void FfmpegJob::conclude(int exitCode, QProcess::ExitStatus status)
 {
+    if (fallBackToSoftware(exitCode, status))
+        return;
     if (status != QProcess::NormalExit)
         return fail(QStringLiteral("ffmpeg crashed"));
     // A write error met only as the file was closed (a full disk) leaves FFmpeg's exit code at 0.
@@ -411,6 +422,25 @@ void FfmpegJob::conclude(int exitCode, QProcess::ExitStatus status)
             return failShort(expected);
     }
     checkOutput();
+}
+
+// A card that fails on a file (a size or profile it cannot encode, a driver fault, no free
+// session) costs that file its speed, not its output.
+bool FfmpegJob::fallBackToSoftware(int exitCode, QProcess::ExitStatus status)
+{
+    if (!m_plan.hardware || (status == QProcess::NormalExit && exitCode == 0 && !m_writeFailed))
+        return false;
+    QString cause = failureCause(m_lastLines, m_partial.path(), m_plan.outputPath);
+    if (cause.isEmpty())
+        cause = status != QProcess::NormalExit
+            ? QStringLiteral("ffmpeg crashed")
+            : QStringLiteral("ffmpeg failed with exit code %1").arg(exitCode);
+    const QString card = m_plan.hardware->encoder;
+    m_plan.hardware.reset();
+    warn(QStringLiteral("%1 failed (%2); converting again with %3")
+             .arg(card, cause, videoEncoderOf(m_plan)));
+    runFfmpeg();
+    return true;
 }
 
 void FfmpegJob::failShort(double expected)
@@ -455,10 +485,31 @@ void FfmpegJob::finishSuccessfully()
     }
     m_partial.commit();
     finishSideFiles();
+    if (m_plan.measure && !videoEncoderOf(m_plan).isEmpty()) {
+        m_state = State::Measuring;
+        return m_measure.start(m_ffmpeg, m_plan.outputPath,
+                               m_plan.sourcePath.isEmpty() ? m_plan.inputPath : m_plan.sourcePath);
+    }
     m_state = State::Done; // the file is in place whatever happens to the last line
     if (m_style == ProgressStyle::MEncoder) {
         const double seconds = std::max(m_lastSeconds, m_input.container);
         writeLine(mencoderProgressLine(seconds, m_lastFrame, 100, m_lastFps));
+    }
+    emit finished(0);
+}
+
+// The output is made either way: a measure that fails is a warning, not the file's failure.
+void FfmpegJob::onMeasured(const std::optional<MeasuredQuality> &quality, const QString &why)
+{
+    if (m_state != State::Measuring)
+        return;
+    m_state = State::Done;
+    if (quality) {
+        std::fprintf(stderr, "%s\n",
+                     AdapterQualityLine(m_toolName, *quality).toLocal8Bit().constData());
+        std::fflush(stderr);
+    } else {
+        warn(why);
     }
     emit finished(0);
 }

@@ -6,6 +6,7 @@
 #include "outputcheck.h"
 #include "outputtarget.h"
 #include "platform/partialfile.h"
+#include "qualitymeasure.h"
 #include "sourcecarry.h"
 #include "sourcedescriber.h"
 
@@ -26,9 +27,10 @@
 // error, wrote as much as the input said it holds, the file holds what FFmpeg said it wrote, and
 // nothing took the name meanwhile. A run that FFmpeg refuses in a way the plan knows a repair for
 // is made again with it. Failure, a stop request or a reader that went away removes the partial
-// file. Ends with finished(exit code): 0 done, 1 FFmpeg failed, ended short or left an incomplete
-// file, 2 bad input or output, 3 no FFmpeg, 4 the output name is taken, 128 + signal when
-// stopped.
+// file. A run on the graphics card that fails is made again in software; a measured output has
+// its quality printed once it is in place. Ends with finished(exit code): 0 done, 1 FFmpeg failed,
+// ended short or left an incomplete file, 2 bad input or output, 3 no FFmpeg, 4 the output name is
+// taken, 128 + signal when stopped.
 class FfmpegJob : public QObject {
     Q_OBJECT
 public:
@@ -56,6 +58,7 @@ private:
         Idle, // not started
         Running, // FFmpeg converts (again, after a repair)
         Checking, // ffprobe checks the finished file
+        Measuring, // the file is in place; its quality is measured against the source
         Stopping, // FFmpeg was asked to quit and is killed after a bound
         Done // finished() is on its way; nothing changes any more
     };
@@ -77,6 +80,8 @@ private:
     void checkOutput();
     void onOutputChecked(const QString &failure);
     void finishSuccessfully();
+    bool fallBackToSoftware(int exitCode, QProcess::ExitStatus status);
+    void onMeasured(const std::optional<MeasuredQuality> &quality, const QString &why);
     void fail(const QString &message, int exitCode = 1);
     bool writeLine(const QByteArray &line);
     void writeOut(const QByteArray &line);
@@ -90,6 +95,7 @@ private:
     QString m_ffmpeg;
     QProcess m_process;
     OutputCheck m_outputCheck;
+    QualityMeasure m_measure;
     // Describes the source beside FFmpeg's first run, which goes on when FFmpeg's own choice
     // keeps all there is and is run again with the described plan otherwise.
     SourceDescriber m_describer;

@@ -1,6 +1,7 @@
 #include "ffmpegoptions.h"
 
 #include "codeclimits.h"
+#include "hardwareplan.h"
 #include "optionvalues.h"
 #include "requestfit.h"
 
@@ -20,6 +21,7 @@ AdapterPlan planCoder(const QStringList &args)
     Request r;
     QString value;
     QStringList outputs;
+    HardwareEncoder hardware;
     for (qsizetype i = 0; i < args.size() && plan.isValid(); ++i) {
         const QString &arg = args[i];
         const auto take = [&] { return takeValue(args, i, value, plan); };
@@ -100,6 +102,11 @@ AdapterPlan planCoder(const QStringList &args)
         } else if (passedVideoOptions.contains(arg)) {
             if (take())
                 r.extraVideoOptions << arg << value;
+        } else if (arg == QLatin1String("-hw")) {
+            if (take() && (hardware = HardwareEncoder::fromText(value)).isNull())
+                plan.error = QStringLiteral("unknown hardware encoder %1").arg(value);
+        } else if (arg == QLatin1String("-measure")) {
+            plan.measure = true;
         } else if (arg == QLatin1String("-movflags")) {
             if (take())
                 r.muxerOptions << arg << value;
@@ -129,5 +136,7 @@ AdapterPlan planCoder(const QStringList &args)
     plan.outputPath = r.output;
     plan.muxer = r.muxer;
     fitRequest(r, plan);
+    if (!hardware.isNull())
+        planHardware(plan, hardware);
     return plan;
 }

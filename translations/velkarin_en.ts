@@ -217,6 +217,14 @@
         <translation>files converted at once, 1 to 16 (default 1)</translation>
     </message>
     <message>
+        <source>用显卡编码 H.264、H.265 配置（VA-API 也编码 VP9）：off 不用（默认），auto 用试编码成功的第一块</source>
+        <translation>encode H.264 and H.265 profiles on the graphics card (VA-API also VP9): off not at all (default), auto the first card whose test encode works</translation>
+    </message>
+    <message>
+        <source>每个视频输出完成后，测量它与源文件相比的 SSIM 和 PSNR</source>
+        <translation>measure each video output&apos;s SSIM and PSNR against its source once it is made</translation>
+    </message>
+    <message>
         <source>两步转换的格式改为从源文件一次转换完成</source>
         <translation>run a two-stage format as one command from the source</translation>
     </message>
@@ -370,6 +378,7 @@ See velkarin(1) for the settings files and the environment.
       --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
       --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR
       --lang zh|en  --progress json  -h, --help  -v, --version
+      --hw off|auto|vaapi|qsv|nvenc  --measure
 </source>
         <translation>options: --format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3|ID  --output DIR
          --profile FILE  --quality small|good|high|best  --formats
@@ -377,6 +386,7 @@ See velkarin(1) for the settings files and the environment.
          --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
          --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR
          --lang zh|en  --progress json  -h, --help  -v, --version
+         --hw off|auto|vaapi|qsv|nvenc  --measure
 </translation>
     </message>
 </context>
@@ -433,6 +443,29 @@ See velkarin(1) for the settings files and the environment.
     <message>
         <source>Send us your suggestion or question</source>
         <translation>Send us your suggestion or question</translation>
+    </message>
+</context>
+<context>
+    <name>HardwareChoice</name>
+    <message>
+        <source>没有当前用户可以打开的显卡设备（%1）</source>
+        <translation>no graphics device that this user may open (%1)</translation>
+    </message>
+    <message>
+        <source>没有 %1 视频的编码器</source>
+        <translation>it has no encoder for %1 video</translation>
+    </message>
+    <message>
+        <source>试编码失败：%1</source>
+        <translation>the test encode failed: %1</translation>
+    </message>
+    <message>
+        <source>找不到 ffmpeg %1</source>
+        <translation>ffmpeg not found %1</translation>
+    </message>
+    <message>
+        <source>--hw %1 不可用：%2</source>
+        <translation>--hw %1 cannot be used: %2</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "batchcli.h"
 
 #include "app/batchsignals.h"
+#include "app/hardwarechoice.h"
 #include "app/jsonprogressoutput.h"
 #include "app/terminaltext.h"
 #include "filelist/filesearch.h"
@@ -86,6 +87,7 @@ BatchCommand::BatchCommand(const BatchSetup &setup, const QStringList &files, bo
         connect(&m_engine, &BatchEngine::jobProgressChanged, this, &BatchCommand::showJobProgress);
     connect(&m_engine, &BatchEngine::fileFinished, this,
             [this](const QueueRow &, bool converted) { m_converted += converted ? 1 : 0; });
+    connect(&m_engine, &BatchEngine::outputDescribed, this, &BatchCommand::showOutputFacts);
     connect(&m_engine, &BatchEngine::finished, this,
             [this](const QList<FailedFile> &failures) { showSummary(failures); });
     // A tool that cannot start fails its file, which the summary names; a batch that cannot start
@@ -154,6 +156,17 @@ void BatchCommand::showStage(const QueueRow &row, int stage, const EncoderComman
                  .arg(stage)
                  .arg(QFileInfo(command.program).fileName())
           << '\n';
+    flush();
+}
+
+// The encoder that made the file's video and its measured quality, on a line of its own.
+void BatchCommand::showOutputFacts(const QueueRow &row, const OutputFacts &facts)
+{
+    if (m_live && m_jobLines.size() > 1)
+        eraseJobLines();
+    else if (m_live)
+        m_err << '\n';
+    m_err << "  " << TerminalText(QFileInfo(row.path).fileName()) << ": " << facts.text() << '\n';
     flush();
 }
 
@@ -256,6 +269,13 @@ int RunBatchCommand(const CommandLineRequest &request, const QString &executable
         QTextStream(stderr) << "velkarin: no logs are written: " << problem << '\n';
     BatchSetup setup = BatchSetup::Of(SettingsStore(layout));
     request.applyTo(setup);
+    // A card named outright that does not work: nothing is converted, as the user asked.
+    HardwareProbe probe(HardwareProbe::ProgramFfmpeg(setup.layout));
+    if (const QString error = ChooseHardware(request.hardware, probe, setup.settings);
+        !error.isEmpty()) {
+        QTextStream(stderr) << "velkarin: " << TerminalText(error) << '\n';
+        return 1;
+    }
     BatchCommand command(setup, request.files, request.jsonProgress, isatty(fileno(stderr)) != 0);
     batchSignals.watch(command.engine());
     QObject::connect(&batchSignals, &BatchSignals::stopRequested, &command,

@@ -35,6 +35,7 @@ private:
     void flush();
     void showStage(const QueueRow &row, int stage, const EncoderCommand &command);
     void showProgress(const ProgressDisplay &display);
+    void showOutputFacts(const QueueRow &row, const OutputFacts &facts);
     void showJobProgress(int job, const QueueRow &row, const ProgressDisplay &display);
     void eraseJobLines();
     QString barLine(int percent, const QString &name) const;

@@ -1,9 +1,8 @@
 #include "commandline.h"
 
 #include "app/terminaltext.h"
-
 #include "convert/parameterboxes.h"
-
+#include "platform/hardwareencoding.h"
 #include "settings/batchoptions.h"
 #include "settings/valueranges.h"
 
@@ -97,6 +96,14 @@ const OptionRow optionRows[] = {
     {{"one-pass", nullptr},
      nullptr,
      QT_TRANSLATE_NOOP("CommandLine", "两步转换的格式改为从源文件一次转换完成")},
+    {{"hw", nullptr},
+     "off|auto|vaapi|qsv|nvenc",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "用显卡编码 H.264、H.265 配置（VA-API 也编码 VP9）：off 不用（默认），"
+                       "auto 用试编码成功的第一块")},
+    {{"measure", nullptr},
+     nullptr,
+     QT_TRANSLATE_NOOP("CommandLine", "每个视频输出完成后，测量它与源文件相比的 SSIM 和 PSNR")},
     {{"progress", nullptr},
      "json",
      QT_TRANSLATE_NOOP("CommandLine",
@@ -112,9 +119,9 @@ const OptionRow optionRows[] = {
 
 constexpr qsizetype HelpColumn = 30;
 
-const QStringList valuedOptions{"home", "format",   "output",   "size",     "vbitrate",
-                                "fps",  "rate",     "abitrate", "channels", "jobs",
-                                "lang", "progress", "profile",  "quality",  "export-profile"};
+const QStringList valuedOptions{
+    "home",     "format", "output", "size",     "vbitrate", "fps",     "rate",           "abitrate",
+    "channels", "jobs",   "lang",   "progress", "profile",  "quality", "export-profile", "hw"};
 
 QCommandLineOption optionOf(const OptionRow &row)
 {
@@ -196,6 +203,7 @@ void CommandLineRequest::applyTo(ConversionSettings &settings) const
         values.channelIndex = channelIndex.value_or(-1);
         settings.profile = WithBoxValues(*settings.profile, values);
     }
+    settings.measure = measure;
 }
 
 void CommandLineRequest::applyTo(BatchSetup &setup) const
@@ -240,11 +248,12 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
                          : Mode::Window;
     request.onePass = parser.isSet(QStringLiteral("one-pass"));
     request.noKeepDate = parser.isSet(QStringLiteral("no-keep-date"));
+    request.measure = parser.isSet(QStringLiteral("measure"));
 
     // Values in the order given, so the first bad one is the one reported and a repeated
     // option's last value wins.
     QHash<QString, qsizetype> seen;
-    bool conversionOptions = request.onePass || request.noKeepDate;
+    bool conversionOptions = request.onePass || request.noKeepDate || request.measure;
     for (const QString &name : parser.optionNames()) {
         if (!valuedOptions.contains(name))
             continue;
@@ -282,6 +291,11 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
             if (!QualityStepNames().contains(value))
                 return badValue();
             request.quality = value;
+        } else if (arg == QLatin1String("--hw")) {
+            if (value != QLatin1String("off") && value != QLatin1String("auto")
+                && !HardwareKinds().contains(value))
+                return badValue();
+            request.hardware = value;
         } else if (arg == QLatin1String("--export-profile")) {
             request.exportId = value;
         } else if (arg == QLatin1String("--output")) {
@@ -413,7 +427,8 @@ QString UsageText()
                "      --export-profile ID FILE\n"
                "      --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N\n"
                "      --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR\n"
-               "      --lang zh|en  --progress json  -h, --help  -v, --version\n");
+               "      --lang zh|en  --progress json  -h, --help  -v, --version\n"
+               "      --hw off|auto|vaapi|qsv|nvenc  --measure\n");
 }
 
 QString HelpText()

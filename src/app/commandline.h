@@ -37,6 +37,8 @@ struct CommandLineRequest {
     bool onePass = false; // --one-pass
     bool jsonProgress = false; // --progress json: each file's progress as JSON lines on stdout
     bool noKeepDate = false; // --no-keep-date
+    QString hardware = QStringLiteral("off"); // --hw: "off", "auto" or one of HardwareKinds()
+    bool measure = false; // --measure
 
     // Applies --format (with its preset) or the profile, and then the single-box options.
     void applyTo(ConversionSettings &settings) const;

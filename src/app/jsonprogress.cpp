@@ -51,7 +51,7 @@ QByteArray JsonProgress::progress(quint64 row, double percent, std::optional<qin
 }
 
 QByteArray JsonProgress::finished(quint64 row, bool converted, const QString &outputPath,
-                                  const QString &reason)
+                                  const QString &reason, const OutputFacts &facts)
 {
     const qsizetype index = find(row, State::Converting);
     if (index < 0)
@@ -62,9 +62,23 @@ QByteArray JsonProgress::finished(quint64 row, bool converted, const QString &ou
         QJsonObject fields{{"output", outputPath}};
         if (!reason.isEmpty())
             fields.insert("note", reason);
+        addFacts(fields, facts);
         return line(index, QStringLiteral("converted"), fields);
     }
     return line(index, QStringLiteral("failed"), {{"reason", reason}});
+}
+
+// The encoder that made the video (and the card's that failed first) and the measured quality.
+void JsonProgress::addFacts(QJsonObject &fields, const OutputFacts &facts)
+{
+    if (!facts.encoder.isEmpty())
+        fields.insert("encoder", facts.encoder);
+    if (!facts.failedEncoder.isEmpty())
+        fields.insert("failedEncoder", facts.failedEncoder);
+    if (facts.quality) {
+        fields.insert("ssim", facts.quality->ssim);
+        fields.insert("psnr", facts.quality->psnr);
+    }
 }
 
 QList<QByteArray> JsonProgress::stopped()

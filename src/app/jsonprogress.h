@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/outputfacts.h"
 #include "filelist/queuerow.h"
 
 #include <QByteArray>
@@ -30,11 +31,12 @@ public:
     // outputPath for a converted file, reason for a failed one; a converted file's reason is
     // what was left out of it ("note"), empty when nothing was.
     QByteArray finished(quint64 row, bool converted, const QString &outputPath,
-                        const QString &reason);
+                        const QString &reason, const OutputFacts &facts = {});
     // Every file neither converted nor failed when the batch was stopped.
     QList<QByteArray> stopped();
 
 private:
+    static void addFacts(QJsonObject &fields, const OutputFacts &facts);
     enum class State { Queued, Converting, Done };
     struct Entry {
         quint64 id = 0;

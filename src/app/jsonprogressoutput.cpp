@@ -39,8 +39,12 @@ JsonProgressOutput::JsonProgressOutput(BatchEngine &engine, const FileList &queu
             [this](const QueueRow &row, bool converted, const FailedFile &failure,
                    const QString &notes) {
                 write(m_progress.finished(row.id, converted, m_outputs.take(row.id),
-                                          converted ? notes : failure.reason));
+                                          converted ? notes : failure.reason,
+                                          m_facts.take(row.id)));
             });
+    connect(
+        &engine, &BatchEngine::outputDescribed, this,
+        [this](const QueueRow &row, const OutputFacts &facts) { m_facts.insert(row.id, facts); });
     connect(&engine, &BatchEngine::finished, this, [this](const QList<FailedFile> &, bool stopped) {
         if (stopped)
             for (const QByteArray &line : m_progress.stopped())

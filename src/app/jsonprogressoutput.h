@@ -34,5 +34,6 @@ private:
     JsonProgress m_progress;
     BatchStatus m_status;
     QHash<quint64, QString> m_outputs; // the file each row's latest stage writes
+    QHash<quint64, OutputFacts> m_facts; // told just before the row's end
     bool m_failed = false;
 };

@@ -4,6 +4,7 @@
 #include "app/dryrun.h"
 #include "app/formatlist.h"
 #include "app/handoff.h"
+#include "app/hardwarechoice.h"
 #include "app/language.h"
 #include "app/singleinstance.h"
 #include "convert/batchengine.h"
@@ -159,5 +160,11 @@ int main(int argc, char **argv)
         return RunBatchCommand(request, executableFolder);
     BatchSetup setup = BatchSetup::Of(SettingsStore(layout));
     request.applyTo(setup);
+    HardwareProbe probe(HardwareProbe::ProgramFfmpeg(setup.layout));
+    if (const QString error = ChooseHardware(request.hardware, probe, setup.settings);
+        !error.isEmpty()) {
+        QTextStream(stderr) << "velkarin: " << error << '\n';
+        return 1;
+    }
     return RunDryRun(setup, request.files, out);
 }

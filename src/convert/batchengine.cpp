@@ -165,6 +165,7 @@ void BatchEngine::prepareJobs()
         conversion.setOnePass(m_onePass);
         conversion.setKeepDate(m_keepDate);
         conversion.setBatchClaims(&m_claimedOutputs);
+        conversion.setHardwareSessions(&m_hardwareSessions);
         conversion.setSettingsSource([this] { return fileSettings(); });
         Job *raw = job.get();
         connect(&conversion, &ConversionJob::stageStarted, this,
@@ -185,6 +186,10 @@ void BatchEngine::prepareJobs()
             [this, raw](const QString &, bool converted, const FailedFile &failure,
                         const QString &notes) { onJobFinished(*raw, converted, failure, notes); });
         connect(&conversion, &ConversionJob::stopped, this, &BatchEngine::onJobStopped);
+        connect(&conversion, &ConversionJob::outputDescribed, this,
+                [this, raw](const QString &, const OutputFacts &facts) {
+                    emit outputDescribed(raw->row, facts);
+                });
         connect(&conversion, &ConversionJob::leftoversChanged, this,
                 &BatchEngine::leftoversChanged);
     }

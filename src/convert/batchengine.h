@@ -113,6 +113,8 @@ signals:
     void runnerFailed(const QString &message);
     void leftoversChanged();
     void pausedChanged(bool paused);
+    // A converted file's encoder and measured quality, just before its fileFinished.
+    void outputDescribed(const QueueRow &row, const OutputFacts &facts);
     // The failed files are back in the queue.
     void finished(const QList<FailedFile> &failures, bool stopped);
 
@@ -147,6 +149,7 @@ private:
     int m_finished = 0; // files done (either way) in this batch
     QString m_spinner = QStringLiteral("-");
     QSet<QString> m_claimedOutputs;
+    HardwareSessions m_hardwareSessions;
     QList<FailedFile> m_failures;
     QList<QueueRow> m_failedRows; // back into the queue when the batch ends
     QList<FileNote> m_notes;

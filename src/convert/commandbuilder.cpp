@@ -1,5 +1,7 @@
 #include "commandbuilder.h"
 
+#include "platform/hardwareencoding.h"
+
 namespace {
 
 const QString ProfileTool = QStringLiteral("coder");
@@ -22,14 +24,30 @@ EncoderCommand withOutput(EncoderCommand command, const QString &outputPath)
     return command;
 }
 
+// What the adapter adds to a profile's encoded video: the graphics card's encoder (where it has one
+// for the codec) and the measure of the output's quality.
+QStringList videoExtras(const ConversionSettings &settings)
+{
+    const std::optional<VideoRecipe> &video = settings.profile->video;
+    if (!video || video->copies())
+        return {};
+    QStringList o;
+    const HardwareEncoder card = HardwareEncoder::fromText(settings.hardware);
+    if (!card.isNull() && !HardwareEncoderName(card.kind, video->codec).isEmpty())
+        o << "-hw" << card.text();
+    if (settings.measure)
+        o << "-measure";
+    return o;
+}
+
 // A profile's one run: the FFmpeg-syntax adapter from the source to the final file.
 EncoderCommand profileCommand(const ConversionSettings &settings, const QString &inputPath,
                               QTime clock, const Layout &layout, const PathTaken &isTaken)
 {
     EncoderCommand command;
     command.program = layout.toolPath(ProfileTool);
-    command.arguments
-        = QStringList{"-i", inputPath, "-y"} + ProfileOptions(*settings.profile, settings.quality);
+    command.arguments = QStringList{"-i", inputPath, "-y"}
+        + ProfileOptions(*settings.profile, settings.quality) + videoExtras(settings);
     command.pathArguments = {1};
     return withOutput(command, finalOutputPath(settings, inputPath, clock, layout, isTaken));
 }

@@ -150,6 +150,11 @@ void ConversionJob::start(const QString &inputPath, const QString &subfolder)
     m_claim.clear();
     m_notes.clear();
     m_settings = readSettings();
+    if (!m_settings.hardware.isEmpty() && m_sessions) {
+        m_holdsSession = m_sessions->take(m_settings.hardware);
+        if (!m_holdsSession)
+            m_settings.hardware.clear();
+    }
     m_startedAt = QDateTime::currentDateTime();
     // Without a log the file is converted all the same; none where others may change the folder.
     if (m_layout.stateProblem().isEmpty())
@@ -302,6 +307,9 @@ void ConversionJob::onStageOver(int exitCode, bool crashed)
         runStage(2);
         return;
     }
+    if (const OutputFacts facts = OutputFacts::fromLines(outputLines(m_current->Outputs()));
+        !facts.isEmpty())
+        emit outputDescribed(m_input, facts);
     end(true, {}, m_notes.join(QLatin1Char('\n')));
 }
 
@@ -338,6 +346,8 @@ void ConversionJob::end(bool converted, FailedFile failure, const QString &notes
     if (!m_busy)
         return;
     cleanUp(converted);
+    if (std::exchange(m_holdsSession, false))
+        m_sessions->give();
     if (!converted)
         failure.logPath = m_log.path();
     m_loggedSincePrune += m_log.size();

@@ -3,6 +3,8 @@
 #include "convert/conversionsettings.h"
 #include "convert/encodercommand.h"
 #include "convert/filelog.h"
+#include "convert/hardwaresessions.h"
+#include "convert/outputfacts.h"
 #include "convert/progress.h"
 #include "filelist/savedqueue.h"
 #include "platform/layout.h"
@@ -53,6 +55,8 @@ public:
     void setOnePass(bool onePass) { m_onePass = onePass; }
     // The finished file takes the source's modification time.
     void setKeepDate(bool keepDate) { m_keepDate = keepDate; }
+    // The card's sessions the batch shares out: a file that finds none free runs in software.
+    void setHardwareSessions(HardwareSessions *sessions) { m_sessions = sessions; }
     // Set in the environment of both its tools (the FFmpeg thread count of several jobs).
     void setToolEnvironment(const QMap<QString, QString> &overrides);
 
@@ -82,6 +86,8 @@ signals:
     void finished(const QString &inputPath, bool converted, const FailedFile &failure,
                   const QString &notes);
     void stopped(const QString &inputPath);
+    // Before finished() of a converted file whose tool named its encoder or measured it.
+    void outputDescribed(const QString &inputPath, const OutputFacts &facts);
     void leftoversChanged();
 
 private:
@@ -103,6 +109,8 @@ private:
     QSet<QString> *m_batchClaims = nullptr;
     bool m_onePass = false;
     bool m_keepDate = false;
+    HardwareSessions *m_sessions = nullptr;
+    bool m_holdsSession = false; // the current file runs on one of the card's sessions
     QDateTime m_startedAt; // of the current file
     QMap<QString, QString> m_toolEnvironment;
 

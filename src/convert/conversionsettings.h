@@ -23,6 +23,10 @@ struct ConversionSettings {
     // what setup.ini records.
     std::optional<Profile> profile = {};
     QString quality = {}; // the profile's quality step; empty for its default
+    // The graphics card's encoder that a profile's video goes to, as the probe found it working
+    // (HardwareEncoder::text()); empty for software.
+    QString hardware = {};
+    bool measure = false; // each video output's SSIM and PSNR against its source
 
     // ChannelIndex + 1 as text: "1" mono, "2" stereo, "0" with nothing selected.
     QString channelCount() const { return QString::number(channelIndex + 1); }

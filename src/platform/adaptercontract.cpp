@@ -30,3 +30,42 @@ std::optional<QString> LeftOutNoteIn(const QString &line)
         return std::nullopt;
     return match.captured(1);
 }
+
+namespace {
+
+constexpr QLatin1String EncoderMark(": encoder: ");
+constexpr QLatin1String QualityMark(": quality: ");
+
+} // namespace
+
+QString AdapterEncoderLine(const QString &tool, const QString &encoder)
+{
+    return tool + EncoderMark + encoder;
+}
+
+std::optional<QString> EncoderNoteIn(const QString &line)
+{
+    static const QRegularExpression note(
+        QStringLiteral(R"(^\w+%1([\w-]+)$)").arg(QRegularExpression::escape(EncoderMark)));
+    const QRegularExpressionMatch match = note.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+QString AdapterQualityLine(const QString &tool, const MeasuredQuality &quality)
+{
+    return tool + QualityMark
+        + QStringLiteral("ssim=%1 psnr=%2")
+              .arg(QString::number(quality.ssim, 'f', 4), QString::number(quality.psnr, 'f', 2));
+}
+
+std::optional<MeasuredQuality> QualityNoteIn(const QString &line)
+{
+    static const QRegularExpression note(QStringLiteral(R"(^\w+%1ssim=([0-9.]+) psnr=([0-9.]+)$)")
+                                             .arg(QRegularExpression::escape(QualityMark)));
+    const QRegularExpressionMatch match = note.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return MeasuredQuality{match.captured(1).toDouble(), match.captured(2).toDouble()};
+}

@@ -50,3 +50,19 @@ QString LeftOutNote(const QString &what, const QString &why);
 
 // The left-out note that an adapter's output line carries, if it carries one.
 std::optional<QString> LeftOutNoteIn(const QString &line);
+
+// What an adapter says about the output it made, one line each on stderr, the last of its kind
+// counting: "<tool>: encoder: h264_vaapi" names the encoder of the run that made the video (the
+// software one after a card failed), "<tool>: quality: ssim=0.9812 psnr=38.41" the output's
+// quality measured against the source.
+QString AdapterEncoderLine(const QString &tool, const QString &encoder);
+std::optional<QString> EncoderNoteIn(const QString &line);
+
+struct MeasuredQuality {
+    double ssim = 0; // 0 to 1, 1 the same picture
+    double psnr = 0; // dB; identical pictures give FFmpeg's "inf", kept as 100
+
+    friend bool operator==(const MeasuredQuality &, const MeasuredQuality &) = default;
+};
+QString AdapterQualityLine(const QString &tool, const MeasuredQuality &quality);
+std::optional<MeasuredQuality> QualityNoteIn(const QString &line);

@@ -56,6 +56,7 @@ expect "channels" "mono;stereo" velkarin --batch --channels ""
 expect "size" "original" velkarin --dry-run --size o
 expect "language" "zh;en" velkarin --lang ""
 expect "progress" "json" velkarin --batch --progress ""
+expect "graphics cards" "off;auto;vaapi;qsv;nvenc" velkarin --batch --hw ""
 expect "a number offers nothing" "" velkarin --batch --vbitrate ""
 expect "files and folders" "my clip.flv;my folder" velkarin --batch my
 [[ "$asked" == *"-o filenames"* ]] || fail "files are not completed as file names"

@@ -16,6 +16,8 @@ private slots:
     void invalidProfileFileNamedOthersServe();
     void usageErrors_data();
     void usageErrors();
+    void cardAndMeasureOnThisMachine_data();
+    void cardAndMeasureOnThisMachine();
 
 private:
     ::Run velkarin(const QStringList &arguments);
@@ -96,6 +98,7 @@ void tst_ProfileCli::usageErrors_data()
         << QStringList{"--format", "mp4", "--profile", "/x.json", "/a.mov"} << "--profile";
     QTest::newRow("missing profile file")
         << QStringList{"--profile", "/no/such.json", "/a.mov"} << "/no/such.json";
+    QTest::newRow("unknown card") << QStringList{"--hw", "cuda", "/a.mov"} << "--hw";
 }
 
 void tst_ProfileCli::usageErrors()
@@ -107,6 +110,55 @@ void tst_ProfileCli::usageErrors()
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
     QVERIFY(r.out.isEmpty());
+}
+
+// This machine has no graphics card: auto converts in software, a card named outright refuses
+// the batch with the probe's reason; --measure reaches the adapter of encoded video only.
+void tst_ProfileCli::cardAndMeasureOnThisMachine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // a piece of the command printed; empty: nothing printed
+    QTest::addColumn<QString>("absent"); // not in the command
+    QTest::addColumn<QString>("err"); // a piece of the refusal
+    QTest::newRow("auto: software")
+        << QStringList{"--hw", "auto", "--format", "mp4"} << 0 << "-c:v libx264"
+        << "-hw"
+        << "";
+    QTest::newRow("vaapi: refused with the reason")
+        << QStringList{"--hw", "vaapi", "--format", "mp4-hevc"} << 1 << ""
+        << ""
+        << "--hw vaapi";
+    QTest::newRow("a card for a copy is no card at all")
+        << QStringList{"--hw", "nvenc", "--format", "copy-mp4"} << 0 << "-c:v copy"
+        << "-hw"
+        << "";
+    QTest::newRow("measure") << QStringList{"--measure", "--format", "webm"} << 0 << " -measure "
+                             << ""
+                             << "";
+    QTest::newRow("nothing to measure in sound")
+        << QStringList{"--measure", "--format", "opus"} << 0 << "-vn"
+        << "-measure"
+        << "";
+}
+
+void tst_ProfileCli::cardAndMeasureOnThisMachine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, absent);
+    QFETCH(QString, err);
+    const ::Run r = velkarin(
+        QStringList{"--home", VELKARIN_BUILD_DIR, "--lang", "en", "--dry-run", "--output", "/out"}
+        + arguments + QStringList{"/in/a.mov"});
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.out.contains(out.toUtf8()), r.out.constData());
+    if (!absent.isEmpty())
+        QVERIFY2(!r.out.contains(' ' + absent.toUtf8() + ' '), r.out.constData());
+    QVERIFY2(r.err.contains(err.toUtf8()), r.err.constData());
+    if (exitCode != 0)
+        QVERIFY2(r.err.contains("/dev/dri") || r.err.contains("test encode"), r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_ProfileCli)

@@ -208,6 +208,19 @@ void tst_AdapterOptions::plans_data()
     QTest::newRow("profile: a copy runs no filter and fits nothing")
         << "coder" << QStringList{"-i", "/in/a.mov", "-y", "-c:v", "copy", "-c:a", "copy", "-movflags", "+faststart", "/o/a.mp4"}
         << "mp4" << QStringList{"-c:v", "copy", "-c:a", "copy"} << QStringList{"-vf", "-crf", "-pix_fmt", "-ar"} << 0 << "";
+    QTest::newRow("profile on VA-API: the card's encoder at the step's quantiser, frames uploaded last")
+        << "coder" << QStringList{"-i", "/in/a.mov", "-y", "-c:v", "libx264", "-preset", "veryfast", "-crf", "21", "-profile:v", "high", "-pix_fmt", "yuv420p", "-c:a", "aac", "-hw", "vaapi:/dev/dri/renderD128", "/o/a.mp4"}
+        << "mp4" << QStringList{"-vaapi_device", "/dev/dri/renderD128", "-c:v", "h264_vaapi", "-rc_mode", "CQP", "-qp", "21", "-profile:v", "high", "-c:a", "aac",
+                                "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2:(ow-iw)/2:(oh-ih)/2,format=nv12,hwupload"}
+        << QStringList{"-crf", "-preset", "-pix_fmt", "libx264"} << 0 << "";
+    QTest::newRow("profile on NVENC: constant quality, the H.265 tag kept")
+        << "coder" << QStringList{"-i", "/in/a.mov", "-c:v", "libx265", "-preset", "veryfast", "-crf", "23", "-tag:v", "hvc1", "-c:a", "aac", "-hw", "nvenc", "/o/a.mp4"}
+        << "mp4" << QStringList{"-c:v", "hevc_nvenc", "-rc", "vbr", "-cq", "23", "-b:v", "0", "-tag:v", "hvc1"}
+        << QStringList{"-crf", "-vaapi_device", "libx265"} << 0 << "";
+    QTest::newRow("profile on Quick Sync: no VP9 encoder there, software with a warning")
+        << "coder" << QStringList{"-i", "/in/a.mov", "-c:v", "libvpx-vp9", "-crf", "31", "-c:a", "libopus", "-hw", "qsv:/dev/dri/renderD128", "/o/a.webm"}
+        << "webm" << QStringList{"-c:v", "libvpx-vp9", "-crf", "31", "-b:v", "0"} << QStringList{"-qsv_device"} << 1 << "";
+    QTest::newRow("unknown card") << "coder" << QStringList{"-i", "/in/a.mov", "-c:v", "libx264", "-hw", "cuda", "/o/a.mp4"} << "" << none << none << 0 << "unknown hardware encoder cuda";
     QTest::newRow("-c copies both") << "coder" << QStringList{"-i", "/in/a.mkv", "-c", "copy", "/o/a.mkv"} << "matroska" << QStringList{"-c:v", "copy", "-c:a", "copy"} << QStringList{"-vf"} << 0 << "";
     QTest::newRow("-c takes copy only") << "coder" << QStringList{"-i", "/in/a.mkv", "-c", "libx264", "/o/a.mkv"} << "" << none << none << 0 << "-c takes only copy";
     QTest::newRow("coder unknown option") << "coder" << QStringList{"-i", "/in/a.flv", "-map", "0", "/o/a.mp3"} << "" << none << none << 0 << "unknown option -map";
