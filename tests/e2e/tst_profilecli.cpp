@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,8 +59,13 @@ void tst_ProfileCli::exportedProfileRunsTheSameOnACleanProgramFolder()
     const ::Run there
         = velkarin(QStringList{"--home", clean, "--dry-run", "--profile", file} + rest);
     QCOMPARE(there.exitCode, 0);
-    QCOMPARE(QString::fromUtf8(there.out).replace(clean, VELKARIN_BUILD_DIR),
-             QString::fromUtf8(here.out));
+    // The output names carry the clock, which may have ticked between the two runs.
+    const auto timeless = [](QString out) {
+        return out.replace(QRegularExpression(QStringLiteral("/out/a-\\d+\\.")),
+                           QStringLiteral("/out/a-TIME."));
+    };
+    QCOMPARE(timeless(QString::fromUtf8(there.out).replace(clean, VELKARIN_BUILD_DIR)),
+             timeless(QString::fromUtf8(here.out)));
     QVERIFY(here.out.contains("-level:v 4.1") && here.out.contains("-crf 18"));
     QCOMPARE(here.out.count('\n'), 1); // one run per file
 }
