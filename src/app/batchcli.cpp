@@ -144,7 +144,7 @@ void BatchCommand::flush()
             this, [this] { stop(1); }, Qt::QueuedConnection);
 }
 
-void BatchCommand::showStage(const QString &input, int stage, const EncoderCommand &command)
+void BatchCommand::showStage(const QString &input, int stage, const EncoderCommand &)
 {
     // With several jobs a file's stage two follows other files' stage one: it keeps its number.
     if (stage == 1)
@@ -155,12 +155,11 @@ void BatchCommand::showStage(const QString &input, int stage, const EncoderComma
         eraseJobLines();
     else if (m_live)
         m_err << '\n';
-    m_err << tr("[%1/%2] %3：第 %4 步，%5")
+    m_err << tr("[%1/%2] %3：第 %4 步")
                  .arg(m_fileNumbers.value(input, m_fileNumber))
                  .arg(m_total)
                  .arg(m_currentName)
                  .arg(stage)
-                 .arg(QFileInfo(command.program).fileName())
           << '\n';
     flush();
 }
@@ -173,7 +172,7 @@ void BatchCommand::showProgress(const ProgressDisplay &display)
     } else if (percent / 10 > m_lastStep) {
         // Plain lines for logs: one per tenth.
         m_lastStep = percent / 10;
-        m_err << "  " << display.label << '\n';
+        m_err << "  " << percent << "%\n";
     } else {
         return;
     }
@@ -209,7 +208,7 @@ void BatchCommand::showJobProgress(int job, const QString &input, const Progress
         m_drawnLines = int(m_jobLines.size());
     } else if (line.percent / 10 > line.lastStep) {
         line.lastStep = line.percent / 10;
-        m_err << tr("  任务 %1：%2 %3").arg(job + 1).arg(display.label, line.name) << '\n';
+        m_err << tr("  任务 %1：%2% %3").arg(job + 1).arg(line.percent).arg(line.name) << '\n';
     } else {
         return;
     }
@@ -231,9 +230,8 @@ void BatchCommand::showSummary(const QList<FailedFile> &failures)
         m_err << '\n';
     if (m_stopStatus != 0)
         m_err << tr("已停止。");
-    m_err << tr("已转换 %1 个文件（共 %2 个），输出到 %3")
+    m_err << tr("已转换 %1 个文件（共 %n 个），输出到 %2", nullptr, m_total)
                  .arg(m_converted)
-                 .arg(m_total)
                  .arg(TerminalText(m_settings.outputFolder))
           << '\n';
     if (!m_engine.notes().isEmpty())
@@ -261,7 +259,8 @@ int RunBatchCommand(const CommandLineRequest &request, const QString &executable
     }
     layout.workFolder = work.path();
     if (const QString problem = layout.stateProblem(); !problem.isEmpty())
-        QTextStream(stderr) << "velkarin: no logs are written: " << problem << '\n';
+        QTextStream(stderr) << "velkarin: " << BatchCommand::tr("不写日志：%1").arg(problem)
+                            << '\n';
     BatchCommand command(request, layout, isatty(fileno(stderr)) != 0);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &command,
                      [&command](int signalNumber) { command.stop(128 + signalNumber); });

@@ -84,6 +84,8 @@ public:
     // The batch so far: files done either way, all files (done, under way and queued), and how
     // far the whole batch has come, 0 to 1.
     int filesFinished() const { return m_finished; }
+    // Of those, the files that failed.
+    int filesFailed() const { return int(m_failures.size()); }
     int filesTotal() const;
     // The converted files of the last batch of which a tool left something out, and what.
     const QList<FailedFile> &notes() const { return m_notes; }
@@ -105,6 +107,8 @@ signals:
     void runnerFailed(const QString &message);
     void leftoversChanged();
     void pausedChanged(bool paused);
+    // finishThenStop took effect: the files under way are the batch's last.
+    void finishing();
     // After the finish hooks; the failed files are back in the queue.
     void finished(const QList<FailedFile> &failures, bool stopped);
 

@@ -50,3 +50,7 @@ QString LeftOutNote(const QString &what, const QString &why);
 
 // The left-out note that an adapter's output line carries, if it carries one.
 std::optional<QString> LeftOutNoteIn(const QString &line);
+
+// A line of the summary an encoder or FFmpeg prints at its end ("[aac @ 0x..] Qavg: 118.1",
+// "cpb: bitrate max/min/avg: 0/0/0", "video:12kB audio:3kB ..."): figures, never why a run failed.
+bool IsEncoderStatistics(QStringView line);

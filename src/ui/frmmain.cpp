@@ -11,6 +11,7 @@
 #include "ui/batchcontrols.h"
 #include "ui/batchpresenter.h"
 #include "ui/ccommondialogs.h"
+#include "ui/desktopopener.h"
 #include "ui/failedrowmenu.h"
 #include "ui/folderbrowser.h"
 #include "ui/framechrome.h"
@@ -267,7 +268,7 @@ void frmMain::setupProgressArea()
     lblStatus = makeLabel(this, QStringLiteral("lblStatus"), QString(), QRect(4, 398, 455, 16));
     lblStatus->setTextFormat(Qt::RichText);
     connect(lblStatus, &QLabel::linkActivated, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(txtPath->text())); });
+            [this] { DesktopOpener::openPath(txtPath->text(), this); });
 
     pb = new QProgressBar(this);
     pb->setObjectName(QStringLiteral("pb"));
@@ -571,7 +572,7 @@ QString frmMain::helpPath() const
 void frmMain::OpenHelp()
 {
     if (QFileInfo::exists(helpPath()))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(helpPath()));
+        DesktopOpener::openPath(helpPath(), this);
     m_chrome->blankAfterAction(imgHelp);
 }
 
@@ -767,7 +768,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         else if (watched == lblFeed && lblFeed->isEnabled())
             openFeedbackForm();
         else if (watched == lblWeb)
-            QDesktopServices::openUrl(QUrl(webAddress()));
+            DesktopOpener::open(QUrl(webAddress()), this);
     }
     return keyed;
 }

@@ -215,6 +215,8 @@ void tst_BatchEngine::failingStageOneSkipsStageTwo()
     stale.close();
     qputenv("VELKARIN_FAKE_ARGS",
             "--print\nPos: 1.0s 25f ( 5%)\\r\n--print\n"
+            "[aac @ 0x55d0c3a1e2c0] Qavg: 118.1\\n    Side data:\\n"
+            "      cpb: bitrate max/min/avg: 0/0/0 buffer size: 0 vbv_delay: N/A\\n--print\n"
             "error: the input is broken\\n\n--exit\n1");
     f.queue.AddPaths({"/in/broken.flv", "/in/also.flv"});
 
@@ -223,12 +225,12 @@ void tst_BatchEngine::failingStageOneSkipsStageTwo()
     const auto failures = finished.at(0).value<QList<FailedFile>>();
     QCOMPARE(failures.size(), 2);
     QCOMPARE(failures[0].path, "/in/broken.flv");
-    // The tool's last line names the cause; the lines before it follow.
+    // The tool's last line names the cause; the lines before it follow, without the encoder's
+    // closing figures. The report speaks the user's language around them.
     QCOMPARE(failures[0].reason, "error: the input is broken");
     QCOMPARE(failures[0].details, "Pos: 1.0s 25f ( 5%)");
-    QVERIFY(
-        FailureReport(failures).contains("/in/broken.flv (log: " + failures[0].logPath
-                                         + ")\nerror: the input is broken\nPos: 1.0s 25f ( 5%)"));
+    QVERIFY(FailureReport(failures).contains("/in/broken.flv（日志：" + failures[0].logPath
+                                             + "）\nerror: the input is broken\nPos: 1.0s 25f ( 5%)"));
     for (const StageRun &run : f.runs)
         QCOMPARE(run.stage, 1);
     QVERIFY(!QFile::exists(f.layout.intermediatePath()));
