@@ -221,7 +221,7 @@ void tst_BatchEngine::failingStageOneSkipsStageTwo()
     qputenv("VELKARIN_FAKE_ARGS",
             "--print\nPos: 1.0s 25f ( 5%)\\r\n--print\n"
             "[aac @ 0x55d0c3a1e2c0] Qavg: 118.1\\n    Side data:\\n"
-            "      cpb: bitrate max/min/avg: 0/0/0 buffer size: 0 vbv_delay: N/A\\n--print\n"
+            "      cpb: bitrate max/min/avg: 0/0/0 buffer size: 0 vbv_delay: N/A\\n\n--print\n"
             "error: the input is broken\\n\n--exit\n1");
     f.queue.AddPaths({"/in/broken.flv", "/in/also.flv"});
 
