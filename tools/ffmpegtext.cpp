@@ -1,5 +1,7 @@
 #include "ffmpegtext.h"
 
+#include "platform/adaptercontract.h"
+
 #include <QDir>
 #include <QList>
 #include <QRegularExpression>
@@ -227,6 +229,8 @@ bool isGeneric(const QByteArray &line)
     if (line.trimmed().isEmpty() || line.startsWith(' ') || line.startsWith("Input #")
         || line.startsWith("Output #") || line.startsWith("video:") || line.startsWith("frame=")
         || line.startsWith("size="))
+        return true;
+    if (IsEncoderStatistics(QString::fromLocal8Bit(line)))
         return true;
     return std::any_of(generic.cbegin(), generic.cend(),
                        [&line](const QByteArray &text) { return line.contains(text); });

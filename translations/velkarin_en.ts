@@ -31,24 +31,8 @@
 <context>
     <name>AfterBatchCountdown</name>
     <message>
-        <source>%1 个文件未能转换，已在列表中标出。</source>
-        <translation>%1 file(s) could not be converted; they are marked in the list.</translation>
-    </message>
-    <message>
-        <source>%1 个文件未能转换，已在列表中标出；日志在 %2。</source>
-        <translation>%1 file(s) could not be converted; they are marked in the list, and their logs are in %2.</translation>
-    </message>
-    <message>
         <source>取消</source>
         <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>%1 秒后睡眠。</source>
-        <translation>Suspending in %1 s.</translation>
-    </message>
-    <message>
-        <source>%1 秒后关机。</source>
-        <translation>Powering off in %1 s.</translation>
     </message>
     <message>
         <source>对话框关闭后睡眠。</source>
@@ -58,6 +42,34 @@
         <source>对话框关闭后关机。</source>
         <translation>Powering off once the dialog is closed.</translation>
     </message>
+    <message numerus="yes">
+        <source>%n 个文件未能转换，已在列表中标出。</source>
+        <translation>
+            <numerusform>%n file could not be converted; it is marked in the list.</numerusform>
+            <numerusform>%n files could not be converted; they are marked in the list.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件未能转换，已在列表中标出；日志在 %1。</source>
+        <translation>
+            <numerusform>%n file could not be converted; it is marked in the list, and its log is in %1.</numerusform>
+            <numerusform>%n files could not be converted; they are marked in the list, and their logs are in %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 秒后睡眠。</source>
+        <translation>
+            <numerusform>Suspending in %n second.</numerusform>
+            <numerusform>Suspending in %n seconds.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 秒后关机。</source>
+        <translation>
+            <numerusform>Powering off in %n second.</numerusform>
+            <numerusform>Powering off in %n seconds.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>BatchCommand</name>
@@ -66,24 +78,31 @@
         <translation>The folder %1 holds no audio or video files to convert</translation>
     </message>
     <message>
-        <source>[%1/%2] %3：第 %4 步，%5</source>
-        <translation>[%1/%2] %3: stage %4, %5</translation>
-    </message>
-    <message>
         <source>任务 %1 </source>
         <translation>job %1 </translation>
-    </message>
-    <message>
-        <source>  任务 %1：%2 %3</source>
-        <translation>  job %1: %2 %3</translation>
     </message>
     <message>
         <source>已停止。</source>
         <translation>Stopped. </translation>
     </message>
     <message>
-        <source>已转换 %1 个文件（共 %2 个），输出到 %3</source>
-        <translation>Converted %1 of %2 files into %3</translation>
+        <source>[%1/%2] %3：第 %4 步</source>
+        <translation>[%1/%2] %3: step %4</translation>
+    </message>
+    <message>
+        <source>  任务 %1：%2% %3</source>
+        <translation>  job %1: %2% %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>已转换 %1 个文件（共 %n 个），输出到 %2</source>
+        <translation>
+            <numerusform>Converted %1 of %n file into %2</numerusform>
+            <numerusform>Converted %1 of %n files into %2</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>不写日志：%1</source>
+        <translation>No logs are written: %1</translation>
     </message>
 </context>
 <context>
@@ -123,24 +142,20 @@
         <source>没有存放中间文件的工作目录：%1</source>
         <translation>There is no work folder for the intermediate files: %1</translation>
     </message>
+    <message>
+        <source>（日志：%1）</source>
+        <translation> (log: %1)</translation>
+    </message>
+    <message>
+        <source>以下文件已转换，但有内容未能保留：</source>
+        <translation>Converted, with something left out:</translation>
+    </message>
 </context>
 <context>
     <name>BatchStatus</name>
     <message>
-        <source>已完成 %1/%2 个文件</source>
-        <translation>%1/%2 files done</translation>
-    </message>
-    <message>
         <source>%1，剩余约 %2</source>
         <translation>%1, about %2 left</translation>
-    </message>
-    <message>
-        <source>已转换 %1 个，失败 %2 个</source>
-        <translation>%1 converted, %2 failed</translation>
-    </message>
-    <message>
-        <source>已转换 %1 个</source>
-        <translation>%1 converted</translation>
     </message>
     <message>
         <source>已停止。%1</source>
@@ -161,6 +176,31 @@
     <message>
         <source>已暂停。%1</source>
         <translation>Paused. %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>已完成 %1/%n 个文件</source>
+        <translation>
+            <numerusform>%1/%n file done</numerusform>
+            <numerusform>%1/%n files done</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>，失败 %n 个</source>
+        <translation>
+            <numerusform>, %n failed</numerusform>
+            <numerusform>, %n failed</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>当前文件完成后停止。%1</source>
+        <translation>Stopping once the files under way are done. %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>已转换 %n 个</source>
+        <translation>
+            <numerusform>%n converted</numerusform>
+            <numerusform>%n converted</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -391,6 +431,21 @@ See velkarin(1) for the settings files and the environment.
     </message>
 </context>
 <context>
+    <name>ConversionJob</name>
+    <message>
+        <source>编码程序被信号 %1 结束</source>
+        <translation>the tool was ended by signal %1</translation>
+    </message>
+    <message>
+        <source>编码程序崩溃</source>
+        <translation>the tool crashed</translation>
+    </message>
+    <message>
+        <source>编码程序以退出码 %1 结束</source>
+        <translation>the tool ended with exit code %1</translation>
+    </message>
+</context>
+<context>
     <name>DesktopIntegration</name>
     <message>
         <source>正在转换文件</source>
@@ -399,6 +454,23 @@ See velkarin(1) for the settings files and the environment.
     <message>
         <source>转换结束</source>
         <translation>Conversion finished</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopOpener</name>
+    <message>
+        <source>无法打开</source>
+        <translation>Cannot open</translation>
+    </message>
+    <message>
+        <source>没有可以打开它的程序。请手动打开：
+%1</source>
+        <translation>No program is set up to open it. Open it yourself:
+%1</translation>
+    </message>
+    <message>
+        <source>复制路径</source>
+        <translation>Copy the path</translation>
     </message>
 </context>
 <context>
@@ -731,13 +803,19 @@ See velkarin(1) for the settings files and the environment.
 </context>
 <context>
     <name>QueueKeeper</name>
-    <message>
-        <source>已恢复 %1 个文件，%2 个已不存在</source>
-        <translation>%1 files restored, %2 no longer exist</translation>
+    <message numerus="yes">
+        <source>已恢复 %n 个文件</source>
+        <translation>
+            <numerusform>%n file restored</numerusform>
+            <numerusform>%n files restored</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>已恢复 %1 个文件</source>
-        <translation>%1 files restored</translation>
+    <message numerus="yes">
+        <source>，%n 个已不存在</source>
+        <translation>
+            <numerusform>, %n no longer exists</numerusform>
+            <numerusform>, %n no longer exist</numerusform>
+        </translation>
     </message>
     <message>
         <source>不保存文件列表，也不写日志：%1</source>
@@ -1099,6 +1177,14 @@ Copyright (C) Velkarin Team. All rights reserved.<byte value="xd"/>
     <message>
         <source>退出</source>
         <translation>Exit</translation>
+    </message>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>（完成后停止）</source>
+        <translation> (then stop)</translation>
     </message>
 </context>
 <context>

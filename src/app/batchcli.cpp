@@ -138,7 +138,7 @@ void BatchCommand::flush()
             this, [this] { stop(1); }, Qt::QueuedConnection);
 }
 
-void BatchCommand::showStage(const QueueRow &row, int stage, const EncoderCommand &command)
+void BatchCommand::showStage(const QueueRow &row, int stage, const EncoderCommand &)
 {
     // With several jobs a file's stage two follows other files' stage one: it keeps its number.
     if (stage == 1)
@@ -149,12 +149,11 @@ void BatchCommand::showStage(const QueueRow &row, int stage, const EncoderComman
         eraseJobLines();
     else if (m_live)
         m_err << '\n';
-    m_err << tr("[%1/%2] %3：第 %4 步，%5")
+    m_err << tr("[%1/%2] %3：第 %4 步")
                  .arg(m_fileNumbers.value(row.id, m_fileNumber))
                  .arg(m_total)
                  .arg(m_currentName)
                  .arg(stage)
-                 .arg(QFileInfo(command.program).fileName())
           << '\n';
     flush();
 }
@@ -178,7 +177,7 @@ void BatchCommand::showProgress(const ProgressDisplay &display)
     } else if (percent / 10 > m_lastStep) {
         // Plain lines for logs: one per tenth.
         m_lastStep = percent / 10;
-        m_err << "  " << display.label << '\n';
+        m_err << "  " << percent << "%\n";
     } else {
         return;
     }
@@ -214,7 +213,7 @@ void BatchCommand::showJobProgress(int job, const QueueRow &row, const ProgressD
         m_drawnLines = int(m_jobLines.size());
     } else if (line.percent / 10 > line.lastStep) {
         line.lastStep = line.percent / 10;
-        m_err << tr("  任务 %1：%2 %3").arg(job + 1).arg(display.label, line.name) << '\n';
+        m_err << tr("  任务 %1：%2% %3").arg(job + 1).arg(line.percent).arg(line.name) << '\n';
     } else {
         return;
     }
@@ -236,9 +235,8 @@ void BatchCommand::showSummary(const QList<FailedFile> &failures)
         m_err << '\n';
     if (m_stopStatus != 0)
         m_err << tr("已停止。");
-    m_err << tr("已转换 %1 个文件（共 %2 个），输出到 %3")
+    m_err << tr("已转换 %1 个文件（共 %n 个），输出到 %2", nullptr, m_total)
                  .arg(m_converted)
-                 .arg(m_total)
                  .arg(TerminalText(m_engine.settings().outputFolder))
           << '\n';
     if (!m_engine.notes().isEmpty())
@@ -266,7 +264,8 @@ int RunBatchCommand(const CommandLineRequest &request, const QString &executable
     }
     layout.workFolder = work.path();
     if (const QString problem = layout.stateProblem(); !problem.isEmpty())
-        QTextStream(stderr) << "velkarin: no logs are written: " << problem << '\n';
+        QTextStream(stderr) << "velkarin: " << BatchCommand::tr("不写日志：%1").arg(problem)
+                            << '\n';
     BatchSetup setup = BatchSetup::Of(SettingsStore(layout));
     request.applyTo(setup);
     // A card named outright that does not work: nothing is converted, as the user asked.

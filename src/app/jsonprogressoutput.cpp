@@ -54,7 +54,8 @@ JsonProgressOutput::JsonProgressOutput(BatchEngine &engine, const FileList &queu
 
 std::optional<qint64> JsonProgressOutput::secondsLeft()
 {
-    m_status.update(m_engine.filesFinished(), m_engine.filesTotal(), m_engine.overallFraction());
+    m_status.update(m_engine.filesFinished() - m_engine.filesFailed(), m_engine.filesFailed(),
+                    m_engine.filesTotal(), m_engine.overallFraction());
     return m_status.secondsLeft();
 }
 

@@ -31,7 +31,8 @@ QString FailureReport(const QList<FailedFile> &failures)
     for (const FailedFile &failure : failures) {
         report += QStringLiteral("\n\n") + failure.path;
         if (!failure.logPath.isEmpty())
-            report += QStringLiteral(" (log: %1)").arg(QDir::toNativeSeparators(failure.logPath));
+            report
+                += BatchEngine::tr("（日志：%1）").arg(QDir::toNativeSeparators(failure.logPath));
         if (!failure.reason.isEmpty())
             report += QStringLiteral("\n") + failure.reason;
         if (!failure.details.isEmpty())
@@ -42,7 +43,7 @@ QString FailureReport(const QList<FailedFile> &failures)
 
 QString NotesReport(const QList<FileNote> &notes)
 {
-    QString report = QStringLiteral("Converted, with something left out:");
+    QString report = BatchEngine::tr("以下文件已转换，但有内容未能保留：");
     for (const FileNote &note : notes)
         report += QStringLiteral("\n\n") + note.path + QStringLiteral("\n") + note.text;
     return report;
@@ -216,6 +217,7 @@ void BatchEngine::finishThenStop()
     if (!m_running || m_stopping || m_finishing)
         return;
     m_finishing = true;
+    emit finishing();
     if (!anyJobBusy())
         QMetaObject::invokeMethod(this, &BatchEngine::onJobStopped, Qt::QueuedConnection);
 }

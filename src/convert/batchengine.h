@@ -91,6 +91,8 @@ public:
     // The batch so far: files done either way, all files (done, under way and queued), and how
     // far the whole batch has come, 0 to 1.
     int filesFinished() const { return m_finished; }
+    // Of those, the files that failed.
+    int filesFailed() const { return int(m_failures.size()); }
     int filesTotal() const;
     // The converted files of the last batch of which a tool left something out, and what.
     const QList<FileNote> &notes() const { return m_notes; }
@@ -115,6 +117,8 @@ signals:
     void pausedChanged(bool paused);
     // A converted file's encoder and measured quality, just before its fileFinished.
     void outputDescribed(const QueueRow &row, const OutputFacts &facts);
+    // finishThenStop took effect: the files under way are the batch's last.
+    void finishing();
     // The failed files are back in the queue.
     void finished(const QList<FailedFile> &failures, bool stopped);
 

@@ -19,14 +19,17 @@ void BatchStatus::start()
     m_startMs = m_clock();
     m_pausedMs = 0;
     m_pausedAtMs = -1;
-    m_filesDone = 0;
+    m_finishing = false;
+    m_converted = 0;
+    m_failed = 0;
     m_filesTotal = 0;
     m_fraction = 0;
 }
 
-void BatchStatus::update(int filesDone, int filesTotal, double fraction)
+void BatchStatus::update(int converted, int failed, int filesTotal, double fraction)
 {
-    m_filesDone = filesDone;
+    m_converted = converted;
+    m_failed = failed;
     m_filesTotal = filesTotal;
     m_fraction = std::isfinite(fraction) ? qBound(0.0, fraction, 1.0) : 0;
 }
@@ -60,7 +63,11 @@ std::optional<qint64> BatchStatus::secondsLeft() const
 
 QString BatchStatus::statusText() const
 {
-    const QString files = tr("已完成 %1/%2 个文件").arg(m_filesDone).arg(m_filesTotal);
+    QString files = tr("已完成 %1/%n 个文件", nullptr, m_filesTotal).arg(m_converted);
+    if (m_failed > 0)
+        files += tr("，失败 %n 个", nullptr, m_failed);
+    if (m_finishing)
+        files = tr("当前文件完成后停止。%1").arg(files);
     if (isPaused())
         return tr("已暂停。%1").arg(files);
     const std::optional<qint64> left = secondsLeft();
@@ -69,8 +76,9 @@ QString BatchStatus::statusText() const
 
 QString BatchStatus::summaryText(int converted, int failed, bool stopped)
 {
-    const QString counts = failed > 0 ? tr("已转换 %1 个，失败 %2 个").arg(converted).arg(failed)
-                                      : tr("已转换 %1 个").arg(converted);
+    QString counts = tr("已转换 %n 个", nullptr, converted);
+    if (failed > 0)
+        counts += tr("，失败 %n 个", nullptr, failed);
     return stopped ? tr("已停止。%1").arg(counts) : counts;
 }
 

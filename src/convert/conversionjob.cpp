@@ -37,31 +37,41 @@ bool isProgressLine(const QString &line)
     return progress.match(line).hasMatch();
 }
 
-QString exitText(int exitCode, bool crashed)
+// How a tool ended, in the log's words (forUser false) or in the user's language.
+QString exitText(int exitCode, bool crashed, bool forUser)
 {
+    const auto text = [forUser](const char *shown, const char *logged) {
+        return forUser ? ConversionJob::tr(shown) : QString::fromLatin1(logged);
+    };
 #ifdef Q_OS_UNIX
     // A tool ended by a signal (killed outright, or crashed) never printed its cause; QProcess
     // gives the signal's number as its exit code.
     if (crashed && exitCode > 0)
-        return QStringLiteral("the tool was ended by signal %1").arg(exitCode);
+        return text(QT_TRANSLATE_NOOP("ConversionJob", "编码程序被信号 %1 结束"),
+                    "the tool was ended by signal %1")
+            .arg(exitCode);
 #endif
-    return crashed ? QStringLiteral("the tool crashed")
-                   : QStringLiteral("the tool ended with exit code %1").arg(exitCode);
+    return crashed ? text(QT_TRANSLATE_NOOP("ConversionJob", "编码程序崩溃"), "the tool crashed")
+                   : text(QT_TRANSLATE_NOOP("ConversionJob", "编码程序以退出码 %1 结束"),
+                          "the tool ended with exit code %1")
+                         .arg(exitCode);
 }
 
 // The adapters end their output with the line that names the cause; the lines before it follow
 // as details. A progress line never is the cause, and a tool that was killed printed none: then
-// the exit names it and the last lines are the details.
+// the exit names it and the last lines are the details. An encoder's closing figures tell
+// nothing about a failure and are left out of both.
 FailedFile failureOf(const QString &path, const QString &output, int exitCode, bool crashed)
 {
-    const QStringList lines = outputLines(output);
+    QStringList lines = outputLines(output);
+    lines.removeIf([](const QString &line) { return IsEncoderStatistics(line); });
     qsizetype reasonAt = crashed ? -1 : lines.size() - 1;
     while (reasonAt >= 0 && isProgressLine(lines.at(reasonAt)))
         --reasonAt;
     if (reasonAt < 0)
         reasonAt = lines.size();
     const QString reason
-        = reasonAt < lines.size() ? lines.at(reasonAt) : exitText(exitCode, crashed);
+        = reasonAt < lines.size() ? lines.at(reasonAt) : exitText(exitCode, crashed, true);
     const qsizetype from = qMax<qsizetype>(0, reasonAt - DetailLines);
     return {path, reason, lines.mid(from, reasonAt - from).join(QLatin1Char('\n')), {}, {}};
 }
@@ -292,7 +302,7 @@ void ConversionJob::onStageOver(int exitCode, bool crashed)
     // Whatever became of the run, the partial file has served: a finished tool moved it to its
     // name, a failed one removed it, a killed one could not.
     m_partial.remove();
-    m_log.endStage(m_stopping ? QStringLiteral("stopped") : exitText(exitCode, crashed));
+    m_log.endStage(m_stopping ? QStringLiteral("stopped") : exitText(exitCode, crashed, false));
     if (m_stopping)
         return end(false);
     if (exitCode != 0 || crashed) {

@@ -62,11 +62,10 @@ QueueKeeper::Restored QueueKeeper::restore()
 
 QString QueueKeeper::restoredText(const Restored &restored)
 {
-    if (restored.missing > 0)
-        return tr("已恢复 %1 个文件，%2 个已不存在").arg(restored.restored).arg(restored.missing);
-    if (restored.restored > 0)
-        return tr("已恢复 %1 个文件").arg(restored.restored);
-    return {};
+    if (restored.restored == 0 && restored.missing == 0)
+        return {};
+    const QString text = tr("已恢复 %n 个文件", nullptr, restored.restored);
+    return restored.missing > 0 ? text + tr("，%n 个已不存在", nullptr, restored.missing) : text;
 }
 
 QString QueueKeeper::startupNote(const Restored &restored) const

@@ -69,3 +69,14 @@ std::optional<MeasuredQuality> QualityNoteIn(const QString &line)
         return std::nullopt;
     return MeasuredQuality{match.captured(1).toDouble(), match.captured(2).toDouble()};
 }
+
+bool IsEncoderStatistics(QStringView line)
+{
+    // FFmpeg's "[name @ 0x55..] " prefix names the part that speaks; the figures follow it.
+    static const QRegularExpression statistics(QStringLiteral(
+        R"(^\s*(\[[^\]]* @ 0x[0-9a-fA-F]+\]\s*)?)"
+        R"((cpb: |Side data:|Qavg|kb/s|frame [IPB]:|mb [IPB] |Avg QP|ref [PB] |coded y,|i16 v|i8 v|)"
+        R"(i4 v|8x8 transform|Weighted P-Frames|consecutive B-frames|direct mvs|SSIM |PSNR |)"
+        R"((video|audio):\s*\d+k?B\b)|bitrate max/min/avg)"));
+    return statistics.match(line).hasMatch();
+}

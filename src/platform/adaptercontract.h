@@ -66,3 +66,6 @@ struct MeasuredQuality {
 };
 QString AdapterQualityLine(const QString &tool, const MeasuredQuality &quality);
 std::optional<MeasuredQuality> QualityNoteIn(const QString &line);
+// A line of the summary an encoder or FFmpeg prints at its end ("[aac @ 0x..] Qavg: 118.1",
+// "cpb: bitrate max/min/avg: 0/0/0", "video:12kB audio:3kB ..."): figures, never why a run failed.
+bool IsEncoderStatistics(QStringView line);

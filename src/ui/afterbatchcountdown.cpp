@@ -36,9 +36,8 @@ void AfterBatchCountdown::start(AfterBatchAction action, const QList<FailedFile>
     if (!failures.isEmpty()) {
         const QString log = failures.first().logPath;
         m_failureText = log.isEmpty()
-            ? tr("%1 个文件未能转换，已在列表中标出。").arg(failures.size())
-            : tr("%1 个文件未能转换，已在列表中标出；日志在 %2。")
-                  .arg(failures.size())
+            ? tr("%n 个文件未能转换，已在列表中标出。", nullptr, int(failures.size()))
+            : tr("%n 个文件未能转换，已在列表中标出；日志在 %1。", nullptr, int(failures.size()))
                   .arg(QDir::toNativeSeparators(QFileInfo(log).absolutePath()));
     }
     if (action == AfterBatchAction::Nothing)
@@ -93,7 +92,7 @@ void AfterBatchCountdown::showText()
         return;
     const bool suspend = m_action == AfterBatchAction::Suspend;
     const QString when = m_left > 0
-        ? (suspend ? tr("%1 秒后睡眠。").arg(m_left) : tr("%1 秒后关机。").arg(m_left))
+        ? (suspend ? tr("%n 秒后睡眠。", nullptr, m_left) : tr("%n 秒后关机。", nullptr, m_left))
         : (suspend ? tr("对话框关闭后睡眠。") : tr("对话框关闭后关机。"));
     m_box->setText(m_failureText.isEmpty() ? when : m_failureText + QLatin1Char('\n') + when);
 }

@@ -36,6 +36,7 @@ BatchPresenter::BatchPresenter(BatchEngine &engine, const ProgressWidgets &widge
     connect(m_statusTimer, &QTimer::timeout, this, &BatchPresenter::showStatus);
     connect(&m_engine, &BatchEngine::progressChanged, this, &BatchPresenter::showProgress);
     connect(&m_engine, &BatchEngine::pausedChanged, this, &BatchPresenter::showPaused);
+    connect(&m_engine, &BatchEngine::finishing, this, &BatchPresenter::showFinishing);
 }
 
 void BatchPresenter::showPaused(bool paused)
@@ -47,12 +48,21 @@ void BatchPresenter::showPaused(bool paused)
         m_status.resume();
         m_desktop->batchResumed();
     }
+    showLabel();
+    showStatus();
+}
+
+void BatchPresenter::showFinishing()
+{
+    m_status.setFinishing(true);
+    showLabel();
     showStatus();
 }
 
 void BatchPresenter::batchStarting()
 {
     m_status.start();
+    m_progressLabel.clear();
     m_widgets.lblStatus->clear();
 }
 
@@ -73,15 +83,29 @@ void BatchPresenter::showProgress(const ProgressDisplay &display)
     QLabel *bar = m_widgets.imgPB;
     bar->resize(qRound(progressTrack().width() * fraction), bar->height());
     m_widgets.pb->setValue(qRound(fraction * 100));
-    m_widgets.lblPB->setText(display.label);
+    m_progressLabel = display.label;
+    showLabel();
     showStatus();
+}
+
+void BatchPresenter::showLabel()
+{
+    if (!m_engine.isRunning())
+        return;
+    QString label = m_engine.isPaused() ? windowText(QT_TRANSLATE_NOOP("frmMain", "已暂停"))
+            + QStringLiteral(" %1%").arg(m_widgets.pb->value())
+                                        : m_progressLabel;
+    if (m_engine.isFinishing())
+        label += windowText(QT_TRANSLATE_NOOP("frmMain", "（完成后停止）"));
+    m_widgets.lblPB->setText(label);
 }
 
 void BatchPresenter::showStatus()
 {
     if (!m_engine.isRunning())
         return;
-    m_status.update(m_engine.filesFinished(), m_engine.filesTotal(), m_engine.overallFraction());
+    m_status.update(m_engine.filesFinished() - m_engine.filesFailed(), m_engine.filesFailed(),
+                    m_engine.filesTotal(), m_engine.overallFraction());
     m_widgets.lblStatus->setText(m_status.statusText().toHtmlEscaped());
     m_desktop->setProgress(m_engine.overallFraction());
 }

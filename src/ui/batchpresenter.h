@@ -50,6 +50,10 @@ public:
 
 private:
     void showProgress(const ProgressDisplay &display);
+    // The tool's progress text, unless the batch is paused; and whether it stops after the files
+    // under way.
+    void showLabel();
+    void showFinishing();
     void showStatus();
     // A pause stops the time left and lets the machine sleep until the batch goes on.
     void showPaused(bool paused);
@@ -58,6 +62,7 @@ private:
     ProgressWidgets m_widgets;
     Layout m_layout;
     BatchStatus m_status;
+    QString m_progressLabel; // as the tool's output last showed it
     QTimer *m_statusTimer;
     DesktopIntegration *m_desktop;
     QSoundEffect *m_sound = nullptr;

@@ -1,6 +1,7 @@
 #include "failedrowmenu.h"
 
 #include "filelist/filelist.h"
+#include "ui/desktopopener.h"
 
 #include <QAbstractItemView>
 #include <QDesktopServices>
@@ -27,7 +28,7 @@ void FailedRowMenu::showMenu(const QPoint &position)
     menu->setObjectName(QStringLiteral("mnuFailedRow"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *open = menu->addAction(tr("查看日志"), menu,
-                                    [log] { QDesktopServices::openUrl(QUrl::fromLocalFile(log)); });
+                                    [this, log] { DesktopOpener::openPath(log, m_list.window()); });
     open->setObjectName(QStringLiteral("actOpenLog"));
     // A file restored from an earlier start, or whose log was pruned, has none to show.
     open->setEnabled(!log.isEmpty() && QFileInfo::exists(log));

@@ -14,6 +14,7 @@
 #include "ui/batchcontrols.h"
 #include "ui/batchpresenter.h"
 #include "ui/ccommondialogs.h"
+#include "ui/desktopopener.h"
 #include "ui/failedrowmenu.h"
 #include "ui/folderbrowser.h"
 #include "ui/framechrome.h"
@@ -33,7 +34,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -240,7 +240,7 @@ void frmMain::setupProgressArea()
     lblStatus = makeLabel(this, QStringLiteral("lblStatus"), QString(), QRect(4, 398, 455, 16));
     lblStatus->setTextFormat(Qt::RichText);
     connect(lblStatus, &QLabel::linkActivated, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(txtPath->text())); });
+            [this] { DesktopOpener::openPath(txtPath->text(), this); });
 
     pb = new QProgressBar(this);
     pb->setObjectName(QStringLiteral("pb"));
@@ -289,7 +289,7 @@ void frmMain::setupFrame()
     });
     OnLabelPressed(imgExit, [this] { imgExit_Click(); });
     OnLabelPressed(lblFeed, [this] { openFeedbackForm(); });
-    OnLabelPressed(lblWeb, [] { QDesktopServices::openUrl(QUrl(webAddress())); });
+    OnLabelPressed(lblWeb, [this] { DesktopOpener::open(QUrl(webAddress()), this); });
 }
 
 void frmMain::setupCommandChannel()
@@ -307,7 +307,7 @@ void frmMain::setupRunners()
     m_presenter = new BatchPresenter(*m_engine, {imgPB, pb, lblPB, lblStatus}, m_layout, this);
     m_endActions = new BatchEndActions(
         *m_engine, m_store.options(),
-        [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
+        [this](const QString &folder) { DesktopOpener::openPath(folder, this); },
         [this] { m_presenter->playSound(); }, this);
     m_batchControls = new BatchControls(*m_engine, this);
     connect(m_engine, &BatchEngine::leftoversChanged, this,
@@ -500,7 +500,7 @@ QString frmMain::helpPath() const
 void frmMain::OpenHelp()
 {
     if (QFileInfo::exists(helpPath()))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(helpPath()));
+        DesktopOpener::openPath(helpPath(), this);
     m_chrome->blankAfterAction(imgHelp);
 }
 

@@ -1151,7 +1151,7 @@ void tst_Adapters::killedAdapter()
 
     ::kill(pid_t(runner.lastProcessId()), SIGKILL);
     QTRY_VERIFY_WITH_TIMEOUT(failure.has_value(), 10000);
-    QCOMPARE(failure->reason, QStringLiteral("the tool was ended by signal %1").arg(SIGKILL));
+    QCOMPARE(failure->reason, QStringLiteral("编码程序被信号 %1 结束").arg(SIGKILL));
     QCOMPARE(entriesOf(m_out), QStringList{QFileInfo(stale).fileName()});
     QVERIFY(staleFile.open(QIODevice::ReadOnly));
     QCOMPARE(staleFile.readAll(), QByteArray("someone else's\n"));

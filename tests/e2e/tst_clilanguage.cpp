@@ -53,16 +53,22 @@ void tst_CliLanguage::messages_data()
                                              "out:\nexit status:"};
     QTest::newRow("version, zh") << zh << QStringList{"--version"} << 0
                                  << QStringList{"out:Velkarin 9.8.0\n"};
-    // No encoder in the program folder: the file fails, the summary says so.
+    // No encoder in the program folder: the file fails, the summary says so, in plain words and
+    // one language, with the count's plural form.
     QTest::newRow("batch lines, zh")
         << zh << batch << 1
-        << QStringList{QStringLiteral("err:[1/1] a.flv：第 1 步，conv\n"),
+        << QStringList{QStringLiteral("err:[1/1] a.flv：第 1 步\n"),
                        QStringLiteral("err:已转换 0 个文件（共 1 个），输出到 "),
-                       QStringLiteral("err:\n以下文件未能转换：\n\n")};
+                       QStringLiteral("err:\n以下文件未能转换：\n\n"),
+                       QStringLiteral("err:a.flv（日志："), "!err:(log:", "!err:conv\n"};
     QTest::newRow("batch lines, en")
         << en << batch << 1
-        << QStringList{"err:[1/1] a.flv: stage 1, conv\n", "err:Converted 0 of 1 files into ",
-                       "err:\nThese files could not be converted:\n\n"};
+        << QStringList{"err:[1/1] a.flv: step 1\n", "err:Converted 0 of 1 file into ",
+                       "err:\nThese files could not be converted:\n\n", "err:a.flv (log: ",
+                       "!err:stage", "!err:conv\n"};
+    QTest::newRow("batch of two, en")
+        << en << QStringList{"--home", "@/home", "--batch", "@/a.flv", "@/a.flv"} << 1
+        << QStringList{"err:[2/2] a.flv: step 1\n", "err:Converted 0 of 2 files into "};
     // A file stands where the work folder's parent should be.
     QTest::newRow("no work folder, zh")
         << zh << QStringList{"--batch", "--lang", "zh", "@/a.flv"} << 1
@@ -105,8 +111,10 @@ void tst_CliLanguage::messages()
     const QString shown = "stdout:\n" + out + "\nstderr:\n" + err;
     QCOMPARE(process.exitCode(), exitCode);
     for (const QString &line : lines) {
-        const QString &stream = line.startsWith("out:") ? out : err;
-        QVERIFY2(stream.contains(line.mid(4)), qPrintable(line + "\n" + shown));
+        const bool absent = line.startsWith('!');
+        const QString expected = absent ? line.mid(1) : line;
+        const QString &stream = expected.startsWith("out:") ? out : err;
+        QVERIFY2(stream.contains(expected.mid(4)) != absent, qPrintable(line + "\n" + shown));
     }
 }
 

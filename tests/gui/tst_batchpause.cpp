@@ -113,6 +113,9 @@ void tst_BatchPause::pauseHoldsEveryEncoder()
     QCOMPARE(pause->text(), "继续");
     QVERIFY2(window.findChild<QLabel *>("lblStatus")->text().startsWith("已暂停"),
              qPrintable(window.findChild<QLabel *>("lblStatus")->text()));
+    // The bar's label says so too, not "converting".
+    QVERIFY2(window.findChild<QLabel *>("lblPB")->text().startsWith("已暂停 "),
+             qPrintable(window.findChild<QLabel *>("lblPB")->text()));
 
     QTest::keyClick(&window, Qt::Key_F8); // the key does what the button does
     QCOMPARE(pause->text(), "暂停");
@@ -154,6 +157,10 @@ void tst_BatchPause::finishThenStop()
     auto *finishStop = window.findChild<QPushButton *>("cmdFinishStop");
     QTest::mouseClick(finishStop, Qt::LeftButton);
     QVERIFY(!finishStop->isEnabled());
+    QVERIFY2(window.findChild<QLabel *>("lblPB")->text().endsWith("（完成后停止）"),
+             qPrintable(window.findChild<QLabel *>("lblPB")->text()));
+    QVERIFY2(window.findChild<QLabel *>("lblStatus")->text().startsWith("当前文件完成后停止。"),
+             qPrintable(window.findChild<QLabel *>("lblStatus")->text()));
 
     QVERIFY(finished.wait(180000));
     QCOMPARE(finished.first().at(1).toBool(), true);

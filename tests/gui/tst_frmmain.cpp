@@ -12,6 +12,7 @@
 #include "dialoganswer.h"
 #include "windowfixture.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -107,6 +108,8 @@ private slots:
     void missingEncoderIsReported();
     void missingWorkFolderIsNamed();
     void helpOpensOnlyAnExistingPage();
+    void noLauncherShowsThePath_data();
+    void noLauncherShowsThePath();
     void parsePath_data();
     void parsePath();
     void afterBatchChoiceKept_data();
@@ -867,6 +870,49 @@ void tst_frmMain::helpOpensOnlyAnExistingPage()
     m_folder->write(window.helpPath(), "<html></html>");
     QTest::mouseClick(child<QLabel>(window, "imgHelp"), Qt::LeftButton);
     QCOMPARE(files.opened, QList<QUrl>{QUrl::fromLocalFile(window.helpPath())});
+}
+
+void tst_frmMain::noLauncherShowsThePath_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("help page") << "help";
+    QTest::newRow("output folder") << "output";
+}
+
+// A desktop with no launcher (nothing on PATH opens a file): the place is shown, to be copied.
+void tst_frmMain::noLauncherShowsThePath()
+{
+    QFETCH(QString, target);
+    QTemporaryDir emptyBin;
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        qputenv("XDG_CURRENT_DESKTOP", desktop);
+    });
+    qputenv("PATH", emptyBin.path().toLocal8Bit());
+    qunsetenv("XDG_CURRENT_DESKTOP");
+
+    frmMain window(m_folder->home);
+    window.show();
+    QString place;
+    if (target == "help") {
+        m_folder->write(window.helpPath(), "<html></html>");
+        window.ToolCommand(3);
+        place = QDir::toNativeSeparators(window.helpPath());
+    } else {
+        place = m_folder->root.path() + "/out";
+        child<QLineEdit>(window, "txtPath")->setText(place);
+        emit child<QLabel>(window, "lblStatus")->linkActivated("output");
+    }
+    auto *box = window.findChild<QMessageBox *>("msgUnopened");
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::WindowModal); // open(), not a nested loop
+    QVERIFY2(box->text().contains(place), qPrintable(box->text()));
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(child<QPushButton>(*box, "cmdCopyPath"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), place);
 }
 
 void tst_frmMain::parsePath_data()

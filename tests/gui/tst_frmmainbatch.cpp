@@ -370,8 +370,8 @@ void tst_frmMainBatch::failedFileIsMarkedUntilConverted()
     QString logPath;
     for (QMessageBox *box : window.findChildren<QMessageBox *>()) {
         QVERIFY(box->text().contains(reason));
-        const qsizetype logAt = box->text().indexOf(" (log: ") + 7;
-        logPath = box->text().mid(logAt, box->text().indexOf(')', logAt) - logAt);
+        const qsizetype logAt = box->text().indexOf("（日志：") + 4;
+        logPath = box->text().mid(logAt, box->text().indexOf("）", logAt) - logAt);
         box->close();
     }
     QCOMPARE(QFileInfo(logPath).absolutePath(), m_folder->home + "/logs");

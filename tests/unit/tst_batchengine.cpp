@@ -225,6 +225,8 @@ void tst_BatchEngine::failingStageOneSkipsStageTwo()
     stale.close();
     qputenv("VELKARIN_FAKE_ARGS",
             "--print\nPos: 1.0s 25f ( 5%)\\r\n--print\n"
+            "[aac @ 0x55d0c3a1e2c0] Qavg: 118.1\\n    Side data:\\n"
+            "      cpb: bitrate max/min/avg: 0/0/0 buffer size: 0 vbv_delay: N/A\\n\n--print\n"
             "error: the input is broken\\n\n--exit\n1");
     f.queue.AddPaths({"/in/broken.flv", "/in/also.flv"});
 
@@ -233,12 +235,12 @@ void tst_BatchEngine::failingStageOneSkipsStageTwo()
     const auto failures = finished.at(0).value<QList<FailedFile>>();
     QCOMPARE(failures.size(), 2);
     QCOMPARE(failures[0].path, "/in/broken.flv");
-    // The tool's last line names the cause; the lines before it follow.
+    // The tool's last line names the cause; the lines before it follow, without the encoder's
+    // closing figures. The report speaks the user's language around them.
     QCOMPARE(failures[0].reason, "error: the input is broken");
     QCOMPARE(failures[0].details, "Pos: 1.0s 25f ( 5%)");
-    QVERIFY(
-        FailureReport(failures).contains("/in/broken.flv (log: " + failures[0].logPath
-                                         + ")\nerror: the input is broken\nPos: 1.0s 25f ( 5%)"));
+    QVERIFY(FailureReport(failures).contains("/in/broken.flv（日志：" + failures[0].logPath
+                                             + "）\nerror: the input is broken\nPos: 1.0s 25f ( 5%)"));
     for (const StageRun &run : f.runs)
         QCOMPARE(run.stage, 1);
     QVERIFY(!QFile::exists(f.layout.intermediatePath()));
@@ -583,7 +585,7 @@ void tst_BatchEngine::logOfAFailedStageTwo()
              qPrintable(log));
     QVERIFY2(log.contains("error: cannot read"), qPrintable(log));
     QVERIFY2(log.endsWith("== the tool ended with exit code 1 ==\n"), qPrintable(log));
-    QVERIFY(FailureReport(failures).contains("/in/clip one.flv (log: " + logPath + ")\n"));
+    QVERIFY(FailureReport(failures).contains("/in/clip one.flv（日志：" + logPath + "）\n"));
 
     // A second run of the same file in the same second gets a log of its own.
     f.queue.RemoveSelected(0);
@@ -638,7 +640,7 @@ void tst_BatchEngine::noLogFolderConvertsAllTheSame()
     const auto failures = finished.at(0).value<QList<FailedFile>>();
     QCOMPARE(failures.size(), 1);
     QCOMPARE(failures[0].logPath, QString());
-    QVERIFY(!FailureReport(failures).contains("(log: "));
+    QVERIFY(!FailureReport(failures).contains("日志"));
     QCOMPARE(QDir(f.settings.outputFolder).entryList(QDir::Files).size(), 1);
     QVERIFY(QFileInfo(f.home.filePath("logs")).isFile());
 }

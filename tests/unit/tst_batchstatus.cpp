@@ -17,32 +17,37 @@ void tst_BatchStatus::timeLeft_data()
 {
     QTest::addColumn<qint64>("elapsedMs");
     QTest::addColumn<double>("fraction");
-    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("converted");
+    QTest::addColumn<int>("failed");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("too early to tell") << qint64(4000) << 0.5 << 1 << "已完成 1/4 个文件";
-    QTest::newRow("no progress yet") << qint64(60000) << 0.0 << 0 << "已完成 0/4 个文件";
+    QTest::newRow("too early to tell") << qint64(4000) << 0.5 << 1 << 0 << "已完成 1/4 个文件";
+    QTest::newRow("no progress yet") << qint64(60000) << 0.0 << 0 << 0 << "已完成 0/4 个文件";
     QTest::newRow("a quarter in 10 s")
-        << qint64(10000) << 0.25 << 1 << "已完成 1/4 个文件，剩余约 30 秒";
-    QTest::newRow("minutes") << qint64(60000) << 0.2 << 0 << "已完成 0/4 个文件，剩余约 4 分 0 秒";
-    QTest::newRow("hours") << qint64(600000) << 0.1 << 0
+        << qint64(10000) << 0.25 << 1 << 0 << "已完成 1/4 个文件，剩余约 30 秒";
+    QTest::newRow("minutes") << qint64(60000) << 0.2 << 0 << 0
+                             << "已完成 0/4 个文件，剩余约 4 分 0 秒";
+    QTest::newRow("hours") << qint64(600000) << 0.1 << 0 << 0
                            << "已完成 0/4 个文件，剩余约 1 小时 30 分";
-    QTest::newRow("done") << qint64(90000) << 1.0 << 4 << "已完成 4/4 个文件，剩余约 0 秒";
-    QTest::newRow("nonsense fraction") << qint64(90000) << qQNaN() << 0 << "已完成 0/4 个文件";
+    QTest::newRow("done") << qint64(90000) << 1.0 << 4 << 0 << "已完成 4/4 个文件，剩余约 0 秒";
+    QTest::newRow("nonsense fraction") << qint64(90000) << qQNaN() << 0 << 0 << "已完成 0/4 个文件";
+    QTest::newRow("a failed file is not done")
+        << qint64(4000) << 0.75 << 2 << 1 << "已完成 2/4 个文件，失败 1 个";
 }
 
 void tst_BatchStatus::timeLeft()
 {
     QFETCH(qint64, elapsedMs);
     QFETCH(double, fraction);
-    QFETCH(int, done);
+    QFETCH(int, converted);
+    QFETCH(int, failed);
     QFETCH(QString, text);
 
     qint64 now = 1000;
     BatchStatus status([&now] { return now; });
     status.start();
     now += elapsedMs;
-    status.update(done, 4, fraction);
+    status.update(converted, failed, 4, fraction);
     QCOMPARE(status.statusText(), text);
 }
 
@@ -52,7 +57,7 @@ void tst_BatchStatus::pauseStopsTheClock()
     BatchStatus status([&now] { return now; });
     status.start();
     now += 10000;
-    status.update(1, 4, 0.25);
+    status.update(1, 0, 4, 0.25);
     QCOMPARE(status.secondsLeft(), 30);
 
     status.pause();
@@ -62,13 +67,19 @@ void tst_BatchStatus::pauseStopsTheClock()
     status.resume();
     QCOMPARE(status.secondsLeft(), 30);
     now += 10000;
-    status.update(2, 4, 0.5);
+    status.update(2, 0, 4, 0.5);
     QCOMPARE(status.statusText(), "已完成 2/4 个文件，剩余约 20 秒");
+    status.setFinishing(true);
+    QCOMPARE(status.statusText(), "当前文件完成后停止。已完成 2/4 个文件，剩余约 20 秒");
+    status.pause();
+    QCOMPARE(status.statusText(), "已暂停。当前文件完成后停止。已完成 2/4 个文件");
+    status.resume();
 
-    status.start(); // a new batch forgets the old pauses
+    status.start(); // a new batch forgets the old pauses and the stop after
     now += 10000;
-    status.update(0, 2, 0.5);
+    status.update(0, 0, 2, 0.5);
     QCOMPARE(status.secondsLeft(), 10);
+    QCOMPARE(status.statusText(), "已完成 0/2 个文件，剩余约 10 秒");
 }
 
 void tst_BatchStatus::summary_data()
