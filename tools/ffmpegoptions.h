@@ -7,5 +7,6 @@
 // FFmpeg syntax: -i INPUT -y [-vn] [-s WxH] [-vcodec C] [-b N] [-f F] [-acodec C] [-ar N] [-ab N]
 // [-ac N] OUTPUT, repaired where FFmpeg 5 would refuse it; and what the profiles add: -c copy,
 // -crf, -preset, -pix_fmt, -vf, -profile:v, -level:v, -tag:v, -fpsmax, -maxrate, -bufsize,
-// -row-mt, -deadline, -cpu-used, -movflags.
+// -row-mt, -deadline, -cpu-used, -movflags; and the program's own -target-size BYTES and
+// -loudness LUFS, which fitpasses.h turns into runs before the output's.
 AdapterPlan planCoder(const QStringList &arguments);

@@ -36,6 +36,8 @@ struct CommandLineRequest {
     bool onePass = false; // --one-pass
     bool jsonProgress = false; // --progress json: each file's progress as JSON lines on stdout
     bool noKeepDate = false; // --no-keep-date
+    std::optional<qint64> sizeLimit; // --target-size, in bytes
+    std::optional<std::optional<double>> loudness; // --loudness: LUFS, or none for off
 
     // Applies --format (with its preset) or the profile, and then the single-box options.
     void applyTo(ConversionSettings &settings) const;

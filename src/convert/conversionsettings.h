@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/destinationfit.h"
 #include "convert/outputformat.h"
 #include "convert/profile.h"
 
@@ -23,6 +24,7 @@ struct ConversionSettings {
     // what setup.ini records.
     std::optional<Profile> profile = {};
     QString quality = {}; // the profile's quality step; empty for its default
+    DestinationFit fit = {}; // a profile's output fitted to a size limit or a loudness
 
     // ChannelIndex + 1 as text: "1" mono, "2" stereo, "0" with nothing selected.
     QString channelCount() const { return QString::number(channelIndex + 1); }
