@@ -27,8 +27,8 @@ constexpr int keptLines = 32;
 constexpr int killDelayMs = 2000;
 // FFmpeg's output is taken in pieces of this size, so what waits to be split stays small.
 constexpr qint64 readBytes = 64 * 1024;
-// How often an output over its size limit is encoded again before the file fails.
-constexpr int maxSizeTries = 2;
+// How often an output off its size limit is encoded again before the file fails (when over).
+constexpr int maxSizeTries = 3;
 // Shares of the whole progress: a loudness measure decodes only the sound, a first pass is
 // faster than the second; an output under a limit leaves room at the end for encoding it again.
 constexpr double loudnessWeight = 0.15;
@@ -286,11 +286,14 @@ void FfmpegJob::planPasses(const SourceFacts &facts)
         if (!budget.error.isEmpty())
             return fail(budget.error);
         m_videoBitrate = budget.bitsPerSecond;
+        m_audioBitsPerSecond = audioBitsPerSecond(m_plan, int(tracks.size()));
+        // Both passes find their statistics here; an output under the limit waits here while
+        // another try is made.
+        m_passFolder.emplace(QDir::tempPath() + QStringLiteral("/velkarin-pass-XXXXXX"));
+        if (!m_passFolder->isValid())
+            return fail(QStringLiteral("cannot make a folder for the passes: %1")
+                            .arg(m_passFolder->errorString()));
         if (m_twoPass) {
-            m_passFolder.emplace(QDir::tempPath() + QStringLiteral("/velkarin-pass-XXXXXX"));
-            if (!m_passFolder->isValid())
-                return fail(QStringLiteral("cannot make a folder for the first pass: %1")
-                                .arg(m_passFolder->errorString()));
             passes << PrePass{false};
             weights << firstPassWeight;
         }
@@ -572,29 +575,44 @@ int FfmpegJob::outputSampleRate(qsizetype track) const
     return 48000;
 }
 
-// An output over its size limit is encoded again at a lower rate; true when that run is under
-// way or the file has failed.
-bool FfmpegJob::encodeAgainIfOverLimit()
+// An output over its size limit is encoded again at a lower rate, one far under it (one pass
+// missed its rate) at a higher one; true when that run is under way or the file has failed.
+bool FfmpegJob::encodeAgainToFitLimit()
 {
+    const qint64 limit = m_plan.sizeLimit;
     const qint64 written = QFileInfo(m_partial.path()).size();
-    if (m_plan.sizeLimit <= 0 || written <= m_plan.sizeLimit)
+    const bool over = written > limit;
+    if (limit <= 0 || (!over && !farUnderLimit(written, limit, m_twoPass)))
         return false;
-    if (++m_sizeTries > maxSizeTries) {
+    m_sizeTries << SizeTry{m_videoBitrate, written};
+    // An output under the limit is kept, so that a try that ends over it still leaves one.
+    const QString kept = m_passFolder ? m_passFolder->filePath(QStringLiteral("kept")) : QString();
+    if (!over && !kept.isEmpty()) {
+        QFile::remove(kept);
+        if (!QFile::copy(m_partial.path(), kept))
+            return false;
+        m_keptBytes = written;
+    }
+    if (m_sizeTries.size() > maxSizeTries) {
+        if (!over)
+            return false;
+        if (m_keptBytes > 0 && QFile::remove(m_partial.path())
+            && QFile::copy(kept, m_partial.path()))
+            return false;
         fail(QStringLiteral("the output came to %1 at %2 kbit/s, over the limit of %3")
                  .arg(bytesText(written))
                  .arg(m_videoBitrate / 1000)
-                 .arg(bytesText(m_plan.sizeLimit)));
+                 .arg(bytesText(limit)));
         return true;
     }
-    warn(QStringLiteral("the output came to %1, over the limit of %2: encoding it again at a "
-                        "lower bitrate")
-             .arg(bytesText(written), bytesText(m_plan.sizeLimit)));
-    m_videoBitrate
-        = loweredBitrate(m_videoBitrate, written, m_plan.sizeLimit, m_duration, m_twoPass);
+    warn(QStringLiteral("the output came to %1 against the limit of %2: encoding it again at "
+                        "another bitrate")
+             .arg(bytesText(written), bytesText(limit)));
+    m_videoBitrate = nextBitrate(m_sizeTries, limit, m_duration, m_audioBitsPerSecond, m_twoPass);
     m_plan = withVideoBitrate(m_plan, m_videoBitrate, m_twoPass ? 2 : 0, passLog);
     // The new run takes half of what is left of the progress (all of it on the last try).
     m_spanStart += m_spanLength;
-    m_spanLength = (1 - m_spanStart) / (m_sizeTries < maxSizeTries ? 2 : 1);
+    m_spanLength = (1 - m_spanStart) / (m_sizeTries.size() < maxSizeTries ? 2 : 1);
     runFfmpeg();
     return true;
 }
@@ -662,7 +680,7 @@ void FfmpegJob::onOutputChecked(const QString &failure)
 
 void FfmpegJob::finishSuccessfully()
 {
-    if (encodeAgainIfOverLimit())
+    if (encodeAgainToFitLimit())
         return;
     QString why;
     switch (m_target.takeFrom(m_partial.path(), &why)) {

@@ -2,6 +2,7 @@
 
 #include "adapterplan.h"
 #include "ffmpegtext.h"
+#include "fitpasses.h"
 #include "linesplitter.h"
 #include "outputcheck.h"
 #include "outputtarget.h"
@@ -74,7 +75,7 @@ private:
     void endPrePass(int exitCode, QProcess::ExitStatus status);
     void takeLoudness();
     int outputSampleRate(qsizetype track) const;
-    bool encodeAgainIfOverLimit();
+    bool encodeAgainToFitLimit();
     void startRun(const QStringList &arguments);
     void onSourceDescribed(const SourceFacts &facts);
     void takeDescription(const SourceDescription &source);
@@ -138,7 +139,9 @@ private:
     std::optional<QTemporaryDir> m_passFolder; // the first pass's statistics
     qint64 m_videoBitrate = 0; // bit/s, under a size limit
     bool m_twoPass = false;
-    int m_sizeTries = 0; // encodes after the first that the limit asked for
+    QList<SizeTry> m_sizeTries; // the encodes that missed the limit
+    qint64 m_keptBytes = 0; // of the output under the limit kept in the pass folder
+    qint64 m_audioBitsPerSecond = 0;
     double m_duration = 0; // the source's length as described
     double m_spanStart = 0; // of the run under way, as shares of the whole progress
     double m_spanLength = 1;

@@ -136,15 +136,33 @@ VideoBudget videoBudget(qint64 limitBytes, double seconds, qint64 audioBitsPerSe
     return {qint64(videoBits), {}};
 }
 
-qint64 loweredBitrate(qint64 bitsPerSecond, qint64 writtenBytes, qint64 limitBytes, double seconds,
-                      bool twoPass)
+bool farUnderLimit(qint64 writtenBytes, qint64 limitBytes, bool twoPass)
 {
-    // What was over, and the margin again, comes off the picture's bits.
-    const double margin = twoPass ? 0.03 : 0.08;
-    const double excessBits = (double(writtenBytes) - double(limitBytes) * (1 - margin)) * 8;
-    const double lowered = double(bitsPerSecond) - excessBits / std::max(seconds, 1.0);
-    return std::max<qint64>(MinVideoBitsPerSecond,
-                            std::min<qint64>(qint64(lowered), bitsPerSecond * 9 / 10));
+    return !twoPass && writtenBytes < limitBytes * 85 / 100;
+}
+
+qint64 nextBitrate(const QList<SizeTry> &tries, qint64 limitBytes, double seconds,
+                   qint64 audioBitsPerSecond, bool twoPass)
+{
+    const SizeTry &last = tries.constLast();
+    const double goal = double(limitBytes) * (twoPass ? 0.96 : 0.93);
+    double next = 0;
+    if (tries.size() >= 2) {
+        const SizeTry &before = tries[tries.size() - 2];
+        const double slope = double(last.writtenBytes - before.writtenBytes)
+            / double(last.bitsPerSecond - before.bitsPerSecond);
+        if (last.bitsPerSecond != before.bitsPerSecond && slope > 0)
+            next = double(last.bitsPerSecond) + (goal - double(last.writtenBytes)) / slope;
+    }
+    if (!(next > 0)) {
+        const double soundBytes = double(audioBitsPerSecond) * std::max(seconds, 1.0) / 8;
+        const double picture = double(last.writtenBytes) - soundBytes;
+        next = picture > 0 ? double(last.bitsPerSecond) * (goal - soundBytes) / picture : 0;
+    }
+    // Over the limit, the next try is lower in any case.
+    if (last.writtenBytes > limitBytes)
+        next = std::min(next, double(last.bitsPerSecond) * 0.95);
+    return std::max<qint64>(MinVideoBitsPerSecond, qint64(next));
 }
 
 QString bytesText(qint64 bytes)

@@ -53,9 +53,19 @@ struct VideoBudget {
 // The limit less a margin (the muxer's overhead and the encoder's rate error: wider for a
 // one-pass encoder), less the sound's own bits over the source's length.
 VideoBudget videoBudget(qint64 limitBytes, double seconds, qint64 audioBitsPerSecond, bool twoPass);
-// The next try's video bitrate after an output of writtenBytes against the limit.
-qint64 loweredBitrate(qint64 bitsPerSecond, qint64 writtenBytes, qint64 limitBytes, double seconds,
-                      bool twoPass);
+// An encode of the picture at a bitrate, and the bytes of the output it made.
+struct SizeTry {
+    qint64 bitsPerSecond = 0;
+    qint64 writtenBytes = 0;
+};
+// Whether the output is so far under the limit that encoding it again is worth it: a one-pass
+// encoder (SVT-AV1) misses its rate by a quarter at low rates; two passes that fall short had no
+// more detail to spend the bits on.
+bool farUnderLimit(qint64 writtenBytes, qint64 limitBytes, bool twoPass);
+// The next try's video bitrate, aiming under the limit by the margin: along the line through the
+// last two tries, or from the last one alone by the picture's share.
+qint64 nextBitrate(const QList<SizeTry> &tries, qint64 limitBytes, double seconds,
+                   qint64 audioBitsPerSecond, bool twoPass);
 
 // "2.00 MB": bytes in 1000-based units, as the limits are given.
 QString bytesText(qint64 bytes);
