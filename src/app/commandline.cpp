@@ -201,6 +201,17 @@ void CommandLineRequest::applyTo(ConversionSettings &settings) const
         settings.fit.loudness = *loudness;
 }
 
+void CommandLineRequest::applyTo(BatchSetup &setup) const
+{
+    applyTo(setup.settings);
+    if (jobs) {
+        setup.options.jobs = *jobs;
+        setup.jobsChosen = true;
+    }
+    setup.options.onePass = setup.options.onePass || onePass;
+    setup.options.keepDate = setup.options.keepDate && !noKeepDate;
+}
+
 CommandLineRequest ParseCommandLine(const QStringList &arguments)
 {
     using Mode = CommandLineRequest::Mode;

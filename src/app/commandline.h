@@ -2,6 +2,7 @@
 
 #include "convert/conversionsettings.h"
 #include "convert/profilestore.h"
+#include "settings/batchsetup.h"
 
 #include <QByteArray>
 #include <QList>
@@ -41,6 +42,8 @@ struct CommandLineRequest {
 
     // Applies --format (with its preset) or the profile, and then the single-box options.
     void applyTo(ConversionSettings &settings) const;
+    // The settings as above, then the batch choices over batch.ini's.
+    void applyTo(BatchSetup &setup) const;
 };
 
 // Finds the profile that --format or --profile names among the loaded ones (or in its file) and
