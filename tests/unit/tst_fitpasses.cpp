@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(SizeTry)
+
 // The figures behind a size limit and a loudness: loudnorm's measure read back, the choice of
 // linear or dynamic gain, the picture's share of a limit, and the runs' share of one progress.
 class tst_FitPasses : public QObject {
@@ -15,6 +17,8 @@ private slots:
     void loudnessApply();
     void videoBudget_data();
     void videoBudget();
+    void nextBitrate_data();
+    void nextBitrate();
     void passOptions_data();
     void passOptions();
     void refusedPlans_data();
@@ -141,6 +145,36 @@ void tst_FitPasses::videoBudget()
         // Picture and sound together stay under the limit.
         QVERIFY((budget.bitsPerSecond + audio) * seconds / 8 < limit);
     }
+}
+
+void tst_FitPasses::nextBitrate_data()
+{
+    QTest::addColumn<QList<SizeTry>>("tries");
+    QTest::addColumn<bool>("twoPass");
+    QTest::addColumn<qint64>("above");
+    QTest::addColumn<qint64>("below");
+
+    // 10 s under a limit of 1 MB, 128 kbit/s of it sound; SVT-AV1's misses as measured.
+    QTest::newRow("over after two passes: lower by at least 5 %")
+        << QList<SizeTry>{{590000, 1020000}} << true << qint64(400000) << qint64(560500);
+    QTest::newRow("far under after one pass: higher")
+        << QList<SizeTry>{{590000, 633574}} << false << qint64(590000) << qint64(1000000);
+    QTest::newRow("between two tries, along their line")
+        << QList<SizeTry>{{590000, 633574}, {900000, 1260930}} << false << qint64(700000)
+        << qint64(770000);
+}
+
+void tst_FitPasses::nextBitrate()
+{
+    QFETCH(QList<SizeTry>, tries);
+    QFETCH(bool, twoPass);
+    QFETCH(qint64, above);
+    QFETCH(qint64, below);
+
+    const qint64 next = ::nextBitrate(tries, 1000000, 10, 128000, twoPass);
+    QVERIFY2(next > above && next < below, qPrintable(QString::number(next)));
+    QCOMPARE(farUnderLimit(tries.constLast().writtenBytes, 1000000, twoPass),
+             !twoPass && tries.size() == 1);
 }
 
 void tst_FitPasses::passOptions_data()
