@@ -163,9 +163,11 @@ void tst_DestinationFit::limitTheSoundAloneExceeds()
     // 30 s of 160 kbit/s AAC take 600 kB.
     const ::Run r = batch({"--format", "mp4", "--target-size", "500K"}, "footage.mkv", nullptr);
     QCOMPARE(r.exitCode, 1);
+    // The container lasts a little longer than 30 s (the sound's encoder padding).
     QVERIFY2(r.err.contains("the limit of 500.0 kB leaves nothing for the picture: the sound alone "
-                            "takes 600.0 kB (30.0 s at 160 kbit/s)"),
+                            "takes 600."),
              r.err.constData());
+    QVERIFY2(r.err.contains("kB (30.0 s at 160 kbit/s)"), r.err.constData());
     // Refused before any encode.
     QVERIFY2(!r.err.contains("pass"), r.err.constData());
 }
