@@ -47,3 +47,26 @@ inline double DurationOf(const QString &path)
     probe.waitForFinished(30000);
     return probe.readAllStandardOutput().trimmed().toDouble();
 }
+
+// The same kind of clip at 1080p, as H.264 in Matroska (a camera's own files are compressed; an
+// uncompressed 1080p source would take gigabytes), with a stereo tone at 44.1 kHz.
+inline bool MakeFullHdFootageClip(const QString &path, int seconds)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-nostdin", "-v",
+                  "error",    "-y",
+                  "-f",       "lavfi",
+                  "-i",       "testsrc2=size=1920x1080:rate=25,noise=alls=15:allf=t",
+                  "-f",       "lavfi",
+                  "-i",       "sine=frequency=330:sample_rate=44100,aformat=channel_layouts=stereo",
+                  "-t",       QString::number(seconds),
+                  "-c:v",     "libx264",
+                  "-preset",  "ultrafast",
+                  "-crf",     "23",
+                  "-c:a",     "aac",
+                  "-b:a",     "192k",
+                  path});
+    return ffmpeg.waitForFinished(600000) && ffmpeg.exitStatus() == QProcess::NormalExit
+        && ffmpeg.exitCode() == 0;
+}

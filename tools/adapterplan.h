@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include <optional>
 
@@ -55,6 +56,10 @@ struct AdapterPlan {
     std::optional<HardwareRun> hardware;
     bool measure = false; // the output's quality is measured against the source once it is made
     int threads = 0; // for decoding, filtering and encoding; 0 leaves FFmpeg its own choice
+    // Fitting the destination, each in runs of its own before the output's (see fitpasses.h):
+    qint64 sizeLimit = 0; // bytes the output may take; 0 for no limit
+    std::optional<double> loudness; // the integrated loudness (LUFS) every audio track gets
+    QList<int> audioTracks; // the source's streams written as audio tracks, in order (described)
     QString error; // set when the command line cannot be run at all
 
     bool isValid() const { return error.isEmpty(); }

@@ -1,6 +1,7 @@
 #include "ffmpegjob.h"
 
 #include "ffmpegtext.h"
+#include "fitpasses.h"
 #include "platform/adaptercontract.h"
 #include "platform/parentwatch.h"
 #include "platform/partialname.h"
@@ -26,6 +27,17 @@ constexpr int keptLines = 32;
 constexpr int killDelayMs = 2000;
 // FFmpeg's output is taken in pieces of this size, so what waits to be split stays small.
 constexpr qint64 readBytes = 64 * 1024;
+// How often an output off its size limit is encoded again before the file fails (when over).
+constexpr int maxSizeTries = 3;
+// Shares of the whole progress: a loudness measure decodes only the sound, a first pass is
+// faster than the second; an output under a limit leaves room at the end for encoding it again.
+constexpr double loudnessWeight = 0.15;
+constexpr double audioLoudnessWeight = 0.8;
+constexpr double firstPassWeight = 0.8;
+constexpr double limitedOutputShare = 0.95;
+// The statistics file of a first pass, inside the pass folder (x265 reads ':' as a separator, so
+// the name is relative to the run's working folder).
+const QString passLog = QStringLiteral("pass");
 
 QString signalName(int number)
 {
@@ -159,6 +171,15 @@ void FfmpegJob::start()
 
     for (const QString &warning : std::as_const(m_plan.warnings))
         warn(warning);
+    if (fitsDestination()) {
+        // Every run of the plan follows from the description: the tracks, the length.
+        const QString ffprobe = locateFfprobe(m_ffmpeg);
+        if (ffprobe.isEmpty())
+            return fail(QStringLiteral("ffprobe not found: a size limit or a loudness needs the "
+                                       "source's description"),
+                        AdapterNoFfmpeg);
+        return m_describer.start(ffprobe, m_plan.inputPath);
+    }
     runFfmpeg();
     startDescribing();
 }
@@ -175,6 +196,11 @@ void FfmpegJob::startDescribing()
 
 void FfmpegJob::onSourceDescribed(const SourceFacts &facts)
 {
+    if (fitsDestination()) {
+        if (m_state == State::Idle) // else stopped while described
+            planPasses(facts);
+        return;
+    }
     m_source = facts;
     if (facts.description && !ownChoiceKeepsAll(m_plan, *facts.description))
         return takeDescription(*facts.description);
@@ -195,6 +221,25 @@ void FfmpegJob::takeDescription(const SourceDescription &source)
         m_describedFailure = described.error;
         return m_process.kill(); // onFinished fails with it
     }
+    applyDescription(source);
+    if (m_heldEnd) {
+        m_heldEnd.reset();
+        return runFfmpeg();
+    }
+    m_restarting = true;
+    m_process.kill(); // onFinished runs it again
+}
+
+// The plan with what the source carries along; false when the source cannot give this output
+// (the job has failed then).
+bool FfmpegJob::applyDescription(const SourceDescription &source)
+{
+    AdapterPlan described = m_plan;
+    carryAlong(described, source);
+    if (!described.isValid()) {
+        fail(described.error);
+        return false;
+    }
     for (const QString &warning : described.warnings.mid(m_plan.warnings.size()))
         warn(warning);
     m_plan = described;
@@ -213,12 +258,84 @@ void FfmpegJob::takeDescription(const SourceDescription &source)
         m_sidePartials.push_back(std::move(partial));
         ++i;
     }
-    if (m_heldEnd) {
-        m_heldEnd.reset();
+    return true;
+}
+
+void FfmpegJob::planPasses(const SourceFacts &facts)
+{
+    m_source = facts;
+    if (facts.description && !applyDescription(*facts.description))
+        return;
+    m_duration = facts.description ? facts.description->seconds : 0;
+    // Without a description FFmpeg picks one sound (if the source has any).
+    const QList<int> tracks
+        = m_plan.audioTracks.isEmpty() && !facts.description ? QList<int>{-1} : m_plan.audioTracks;
+
+    QList<PrePass> passes;
+    QList<double> weights;
+    if (m_plan.loudness) {
+        for (const int track : tracks) {
+            passes << PrePass{true, loudnessMeasureArguments(m_plan, track, *m_plan.loudness)};
+            weights << (m_plan.audioOnly ? audioLoudnessWeight : loudnessWeight);
+        }
+    }
+    if (m_plan.sizeLimit > 0) {
+        m_twoPass = hasFirstPass(videoEncoderOf(m_plan));
+        const VideoBudget budget
+            = videoBudget(m_plan.sizeLimit, m_duration,
+                          audioBitsPerSecond(m_plan, int(tracks.size())), m_twoPass);
+        if (!budget.error.isEmpty())
+            return fail(budget.error);
+        m_videoBitrate = budget.bitsPerSecond;
+        m_audioBitsPerSecond = audioBitsPerSecond(m_plan, int(tracks.size()));
+        // Both passes find their statistics here; an output under the limit waits here while
+        // another try is made.
+        m_passFolder.emplace(QDir::tempPath() + QStringLiteral("/velkarin-pass-XXXXXX"));
+        if (!m_passFolder->isValid())
+            return fail(QStringLiteral("cannot make a folder for the passes: %1")
+                            .arg(m_passFolder->errorString()));
+        if (m_twoPass) {
+            passes << PrePass{false};
+            weights << firstPassWeight;
+        }
+    }
+    double total = 1;
+    for (const double weight : std::as_const(weights))
+        total += weight;
+    double start = 0;
+    for (qsizetype i = 0; i < passes.size(); ++i) {
+        passes[i].start = start;
+        passes[i].length = weights[i] / total;
+        start += passes[i].length;
+    }
+    m_prePasses = passes;
+    m_outputStart = start;
+    m_outputLength = (1 - start) * (m_plan.sizeLimit > 0 ? limitedOutputShare : 1);
+    m_prePass = -1;
+    runNextPrePass();
+}
+
+void FfmpegJob::runNextPrePass()
+{
+    if (++m_prePass >= m_prePasses.size()) {
+        m_prePass = -1;
+        if (m_plan.sizeLimit > 0)
+            m_plan = withVideoBitrate(m_plan, m_videoBitrate, m_twoPass ? 2 : 0, passLog);
+        m_spanStart = m_outputStart;
+        m_spanLength = m_outputLength;
         return runFfmpeg();
     }
-    m_restarting = true;
-    m_process.kill(); // onFinished runs it again
+    const PrePass &pass = m_prePasses[m_prePass];
+    m_spanStart = pass.start;
+    m_spanLength = pass.length;
+    if (pass.measuresLoudness)
+        return startRun(pass.arguments);
+    // After the loudness: the first pass is the output's run, filters and all, into a file of
+    // its own.
+    const AdapterPlan first = asFirstPass(withVideoBitrate(m_plan, m_videoBitrate, 1, passLog));
+    startRun(ffmpegArguments(
+        first,
+        m_passFolder->filePath(QStringLiteral("first.") + QFileInfo(m_plan.outputPath).suffix())));
 }
 
 // The run under way writes all there is (or nothing tells otherwise): its end counts.
@@ -254,7 +371,13 @@ bool FfmpegJob::preparePartial(QString *why)
 
 void FfmpegJob::runFfmpeg()
 {
+    startRun(ffmpegArguments(m_plan, m_partial.path()));
+}
+
+void FfmpegJob::startRun(const QStringList &arguments)
+{
     m_state = State::Running;
+    m_input = InputLength(); // each run describes its input again
     m_lines = LineSplitter();
     m_lastLines.clear();
     m_outputStreams = OutputStreams();
@@ -263,7 +386,6 @@ void FfmpegJob::runFfmpeg()
     m_lastSeconds = 0;
     m_lastFrame = 0;
     m_lastFps = 0;
-    const QStringList arguments = ffmpegArguments(m_plan, m_partial.path());
     writeOut(ffmpegRunLine(m_toolName, m_ffmpeg, arguments).toLocal8Bit());
     if (const QString encoder = videoEncoderOf(m_plan); !encoder.isEmpty()) {
         std::fprintf(stderr, "%s\n",
@@ -272,6 +394,8 @@ void FfmpegJob::runFfmpeg()
     }
     if (m_state != State::Running)
         return; // nobody reads any more: stopped
+    // Both passes find their statistics in the pass folder.
+    m_process.setWorkingDirectory(m_passFolder ? m_passFolder->path() : QString());
     m_process.start(m_ffmpeg, arguments);
 }
 
@@ -348,7 +472,12 @@ void FfmpegJob::handleLine(const QByteArray &line)
             m_lastLines.removeFirst();
     }
 
-    if (m_style == ProgressStyle::Ffmpeg)
+    if (m_style == ProgressStyle::Ffmpeg && fitsDestination()) {
+        const double duration = m_duration > 0 ? m_duration : m_input.container;
+        writeOut(withTimeInSeconds(line, [this, duration](double seconds) {
+            return spannedSeconds(seconds, duration, m_spanStart, m_spanLength);
+        }));
+    } else if (m_style == ProgressStyle::Ffmpeg)
         writeOut(withTimeInSeconds(line));
     else if (stats)
         // Never 100 before FFmpeg has finished and the file is in place.
@@ -376,6 +505,8 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
     if (m_state == State::Stopping)
         return fail(QStringLiteral("stopped by %1").arg(signalName(m_stopSignal)),
                     128 + m_stopSignal);
+    if (m_prePass >= 0)
+        return endPrePass(exitCode, status);
     if (m_restarting) {
         m_restarting = false;
         return runFfmpeg();
@@ -387,6 +518,112 @@ void FfmpegJob::onFinished(int exitCode, QProcess::ExitStatus status)
         return;
     }
     conclude(exitCode, status);
+}
+
+void FfmpegJob::endPrePass(int exitCode, QProcess::ExitStatus status)
+{
+    if (status != QProcess::NormalExit)
+        return fail(QStringLiteral("ffmpeg crashed"));
+    if (exitCode != 0 || m_writeFailed) {
+        const QString cause = failureCause(m_lastLines, m_partial.path(), m_plan.outputPath);
+        return fail(!cause.isEmpty() ? cause
+                                     : QStringLiteral("ffmpeg failed with exit code %1 before the "
+                                                      "output's own run")
+                                           .arg(exitCode));
+    }
+    if (m_prePasses[m_prePass].measuresLoudness)
+        takeLoudness();
+    runNextPrePass();
+}
+
+// The measuring run's figures become the track's filter of the output's run.
+void FfmpegJob::takeLoudness()
+{
+    qsizetype track = 0;
+    for (qsizetype i = 0; i < m_prePass; ++i)
+        track += m_prePasses[i].measuresLoudness ? 1 : 0;
+    const std::optional<LoudnessMeasure> measure = parseLoudnessMeasure(m_lastLines);
+    if (!measure) {
+        warn(ChangedNote(QStringLiteral("loudness of audio track %1").arg(track + 1),
+                         QStringLiteral("none: the track is silent, so it is kept as it is")));
+        return;
+    }
+    const LoudnessApply apply = loudnessApply(*m_plan.loudness, *measure, outputSampleRate(track));
+    m_plan.outputOptions << QStringLiteral("-filter:a:%1").arg(track) << apply.filter;
+    if (!apply.linear)
+        warn(ChangedNote(
+            QStringLiteral("loudness of audio track %1").arg(track + 1),
+            QStringLiteral("dynamic: one gain from %1 LUFS to %2 LUFS would lift its peak of %3 "
+                           "dBTP over %4 dBTP, so loudnorm's dynamic mode evens it out")
+                .arg(measure->integrated, 0, 'f', 1)
+                .arg(*m_plan.loudness, 0, 'f', 1)
+                .arg(measure->truePeak, 0, 'f', 1)
+                .arg(LoudnessPeakTarget, 0, 'f', 1)));
+}
+
+// The rate the track would have had without the filter: the plan's, Opus's only one, the
+// source's.
+int FfmpegJob::outputSampleRate(qsizetype track) const
+{
+    const qsizetype at = m_plan.outputOptions.lastIndexOf(QStringLiteral("-ar"));
+    if (at >= 0 && at + 1 < m_plan.outputOptions.size())
+        if (const int rate = m_plan.outputOptions[at + 1].toInt(); rate > 0)
+            return rate;
+    const qsizetype codec = m_plan.outputOptions.lastIndexOf(QStringLiteral("-c:a"));
+    if (codec >= 0 && codec + 1 < m_plan.outputOptions.size()
+        && m_plan.outputOptions[codec + 1] == QLatin1String("libopus"))
+        return 48000;
+    if (m_source.description && track < m_plan.audioTracks.size())
+        for (const SourceStream &s : m_source.description->streams)
+            if (s.index == m_plan.audioTracks[track] && s.sampleRate > 0)
+                return s.sampleRate;
+    if (m_source.description)
+        for (const SourceStream &s : m_source.description->ofType(QStringLiteral("audio")))
+            if (s.sampleRate > 0)
+                return s.sampleRate;
+    return 48000;
+}
+
+// An output over its size limit is encoded again at a lower rate, one far under it (one pass
+// missed its rate) at a higher one; true when that run is under way or the file has failed.
+bool FfmpegJob::encodeAgainToFitLimit()
+{
+    const qint64 limit = m_plan.sizeLimit;
+    const qint64 written = QFileInfo(m_partial.path()).size();
+    const bool over = written > limit;
+    if (limit <= 0 || (!over && !farUnderLimit(written, limit, m_twoPass)))
+        return false;
+    m_sizeTries << SizeTry{m_videoBitrate, written};
+    // An output under the limit is kept, so that a try that ends over it still leaves one.
+    const QString kept = m_passFolder ? m_passFolder->filePath(QStringLiteral("kept")) : QString();
+    if (!over && !kept.isEmpty()) {
+        QFile::remove(kept);
+        if (!QFile::copy(m_partial.path(), kept))
+            return false;
+        m_keptBytes = written;
+    }
+    if (m_sizeTries.size() > maxSizeTries) {
+        if (!over)
+            return false;
+        if (m_keptBytes > 0 && QFile::remove(m_partial.path())
+            && QFile::copy(kept, m_partial.path()))
+            return false;
+        fail(QStringLiteral("the output came to %1 at %2 kbit/s, over the limit of %3")
+                 .arg(bytesText(written))
+                 .arg(m_videoBitrate / 1000)
+                 .arg(bytesText(limit)));
+        return true;
+    }
+    warn(QStringLiteral("the output came to %1 against the limit of %2: encoding it again at "
+                        "another bitrate")
+             .arg(bytesText(written), bytesText(limit)));
+    m_videoBitrate = nextBitrate(m_sizeTries, limit, m_duration, m_audioBitsPerSecond, m_twoPass);
+    m_plan = withVideoBitrate(m_plan, m_videoBitrate, m_twoPass ? 2 : 0, passLog);
+    // The new run takes half of what is left of the progress (all of it on the last try).
+    m_spanStart += m_spanLength;
+    m_spanLength = (1 - m_spanStart) / (m_sizeTries.size() < maxSizeTries ? 2 : 1);
+    runFfmpeg();
+    return true;
 }
 
 void FfmpegJob::conclude(int exitCode, QProcess::ExitStatus status)
@@ -473,6 +710,8 @@ void FfmpegJob::onOutputChecked(const QString &failure)
 
 void FfmpegJob::finishSuccessfully()
 {
+    if (encodeAgainToFitLimit())
+        return;
     QString why;
     switch (m_target.takeFrom(m_partial.path(), &why)) {
     case OutputTarget::Outcome::NameTaken:

@@ -2,6 +2,7 @@
 
 #include "adapterplan.h"
 #include "ffmpegtext.h"
+#include "fitpasses.h"
 #include "linesplitter.h"
 #include "outputcheck.h"
 #include "outputtarget.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <optional>
@@ -27,10 +29,14 @@
 // error, wrote as much as the input said it holds, the file holds what FFmpeg said it wrote, and
 // nothing took the name meanwhile. A run that FFmpeg refuses in a way the plan knows a repair for
 // is made again with it. Failure, a stop request or a reader that went away removes the partial
-// file. A run on the graphics card that fails is made again in software; a measured output has
-// its quality printed once it is in place. Ends with finished(exit code): 0 done, 1 FFmpeg failed,
-// ended short or left an incomplete file, 2 bad input or output, 3 no FFmpeg, 4 the output name is
-// taken, 128 + signal when stopped.
+// file. A plan that fits the output to its destination (a size limit, a loudness) first waits for
+// the source's description, then runs what it needs before the output's run: a loudness
+// measuring run per audio track and the encoder's first pass; an output over the limit is
+// encoded once more at a lower rate. Its time= lines map each run into its share of one whole,
+// so the program sees one progress from 0 to 100. A run on the graphics card that fails is made
+// again in software; a measured output has its quality printed once it is in place. Ends with
+// finished(exit code): 0 done, 1 FFmpeg failed, ended short or left an incomplete file, 2 bad
+// input or output, 3 no FFmpeg, 4 the output name is taken, 128 + signal when stopped.
 class FfmpegJob : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +71,15 @@ private:
 
     bool preparePartial(QString *why);
     void startDescribing();
+    bool fitsDestination() const { return m_plan.sizeLimit > 0 || m_plan.loudness.has_value(); }
+    bool applyDescription(const SourceDescription &source);
+    void planPasses(const SourceFacts &facts);
+    void runNextPrePass();
+    void endPrePass(int exitCode, QProcess::ExitStatus status);
+    void takeLoudness();
+    int outputSampleRate(qsizetype track) const;
+    bool encodeAgainToFitLimit();
+    void startRun(const QStringList &arguments);
     void onSourceDescribed(const SourceFacts &facts);
     void takeDescription(const SourceDescription &source);
     void endDescribing();
@@ -117,4 +132,25 @@ private:
     double m_lastSeconds = 0;
     qint64 m_lastFrame = 0;
     double m_lastFps = 0;
+
+    // A run before the output's, and its share of the whole progress.
+    struct PrePass {
+        bool measuresLoudness = false; // else the encoder's first pass
+        QStringList arguments = {}; // of a measure
+        double start = 0;
+        double length = 0;
+    };
+    QList<PrePass> m_prePasses;
+    qsizetype m_prePass = -1; // the one running; -1 once the output's run is under way
+    std::optional<QTemporaryDir> m_passFolder; // the first pass's statistics
+    qint64 m_videoBitrate = 0; // bit/s, under a size limit
+    bool m_twoPass = false;
+    QList<SizeTry> m_sizeTries; // the encodes that missed the limit
+    qint64 m_keptBytes = 0; // of the output under the limit kept in the pass folder
+    qint64 m_audioBitsPerSecond = 0;
+    double m_duration = 0; // the source's length as described
+    double m_spanStart = 0; // of the run under way, as shares of the whole progress
+    double m_spanLength = 1;
+    double m_outputStart = 0; // the output's own run
+    double m_outputLength = 1;
 };

@@ -107,6 +107,17 @@ AdapterPlan planCoder(const QStringList &args)
                 plan.error = QStringLiteral("unknown hardware encoder %1").arg(value);
         } else if (arg == QLatin1String("-measure")) {
             plan.measure = true;
+        } else if (arg == QLatin1String("-target-size")) {
+            bool ok = false;
+            if (take() && ((plan.sizeLimit = value.toLongLong(&ok)) <= 0 || !ok))
+                plan.error = QStringLiteral("-target-size takes a number of bytes: %1").arg(value);
+        } else if (arg == QLatin1String("-loudness")) {
+            bool ok = false;
+            const double lufs = take() ? value.toDouble(&ok) : 0;
+            // loudnorm's range of integrated loudness.
+            if (!ok || lufs < -70 || lufs > -5)
+                plan.error = QStringLiteral("-loudness takes LUFS from -70 to -5: %1").arg(value);
+            plan.loudness = lufs;
         } else if (arg == QLatin1String("-movflags")) {
             if (take())
                 r.muxerOptions << arg << value;
@@ -136,7 +147,13 @@ AdapterPlan planCoder(const QStringList &args)
     plan.outputPath = r.output;
     plan.muxer = r.muxer;
     fitRequest(r, plan);
-    if (!hardware.isNull())
+    if (plan.sizeLimit > 0 && (plan.audioOnly || plan.copiesVideo))
+        plan.error = QStringLiteral("-target-size needs a picture to encode: the size of sound "
+                                    "alone or of a copy follows from the source");
+    else if (plan.loudness && (r.noAudio || plan.copiesAudio))
+        plan.error = QStringLiteral("-loudness needs sound to encode, not to copy");
+    // The cards' encoders have no two passes: a size limit keeps the video in software.
+    if (!hardware.isNull() && plan.sizeLimit <= 0)
         planHardware(plan, hardware);
     return plan;
 }

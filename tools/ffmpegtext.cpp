@@ -83,7 +83,7 @@ std::optional<FfmpegStats> parseStatsLine(const QByteArray &line)
     return stats;
 }
 
-QByteArray withTimeInSeconds(const QByteArray &line)
+QByteArray withTimeInSeconds(const QByteArray &line, const std::function<double(double)> &map)
 {
     QByteArray out;
     qsizetype from = 0;
@@ -96,7 +96,7 @@ QByteArray withTimeInSeconds(const QByteArray &line)
         out += line.mid(from, start - from);
         const std::optional<double> seconds = parseClockTime(line.mid(start, end - start));
         if (seconds)
-            out += QByteArray::number(std::max(0.0, *seconds), 'f', 2);
+            out += QByteArray::number(std::max(0.0, map ? map(*seconds) : *seconds), 'f', 2);
         else
             out += line.mid(start, end - start);
         from = end;

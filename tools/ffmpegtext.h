@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Reading FFmpeg's console text and writing the progress lines the program reads. Pure
@@ -29,8 +30,9 @@ struct FfmpegStats {
 // "size= 12kB time=00:00:03.07 bitrate=...".
 std::optional<FfmpegStats> parseStatsLine(const QByteArray &line);
 
-// The line with every "time=HH:MM:SS.xx" written as seconds ("time=123.45"), negative times as 0.
-QByteArray withTimeInSeconds(const QByteArray &line);
+// The line with every "time=HH:MM:SS.xx" written as seconds ("time=123.45"), negative times as 0;
+// passed through map when one is given (a run that is one of several shows the whole's time).
+QByteArray withTimeInSeconds(const QByteArray &line, const std::function<double(double)> &map = {});
 
 // How far seconds are into duration, 0-100; 0 when the duration is unknown.
 int percentOf(double seconds, double duration);

@@ -27,6 +27,7 @@ OutputCheck::OutputCheck(QObject *parent)
 void OutputCheck::start(const QString &ffprobe, const QString &path, const Expectation &expected)
 {
     m_expected = expected;
+    m_done = false; // a file encoded again is checked again
     if (QFileInfo(path).size() == 0) {
         m_done = true;
         const QString failure = QStringLiteral("it is empty");

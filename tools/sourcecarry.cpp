@@ -196,11 +196,13 @@ std::optional<SourceDescription> describeSource(const QByteArray &json)
         const QJsonObject tags = stream.value(QLatin1String("tags")).toObject();
         s.language = tags.value(QLatin1String("language")).toString();
         s.title = tags.value(QLatin1String("title")).toString();
+        s.sampleRate = stream.value(QLatin1String("sample_rate")).toString().toInt();
         source.streams << s;
     }
     source.chapters = int(root.value(QLatin1String("chapters")).toArray().size());
     const QJsonObject format = root.value(QLatin1String("format")).toObject();
     source.startTime = format.value(QLatin1String("start_time")).toString().toDouble();
+    source.seconds = format.value(QLatin1String("duration")).toString().toDouble();
     const QJsonObject tags = format.value(QLatin1String("tags")).toObject();
     for (auto it = tags.begin(); it != tags.end(); ++it)
         source.tags.insert(it.key().toLower(), it.value().toString());
@@ -333,6 +335,7 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
               << QStringLiteral("0:s:%1").arg(audio[k].index);
         }
         language(QStringLiteral("a"), j, audio[k]);
+        plan.audioTracks << audio[k].index;
     }
 
     // Named, as FFmpeg leaves out the creation time of the tags it copies on its own.

@@ -20,12 +20,14 @@ struct SourceStream {
     qint64 area = 0; // width x height of a video stream
     QString language;
     QString title; // the track's name: a title tag, or QuickTime's handler name
+    int sampleRate = 0; // of an audio stream, Hz; 0 when not said
 };
 
 struct SourceDescription {
     QList<SourceStream> streams;
     int chapters = 0;
     double startTime = 0; // seconds; FFmpeg moves every output's timestamps by minus this
+    double seconds = 0; // the container's length; 0 when not said
     QMap<QString, QString> tags; // global tags, keys in lower case
 
     QList<SourceStream> ofType(const QString &type) const;

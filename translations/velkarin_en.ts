@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>DestinationFit</name>
+    <message>
+        <source>--target-size 和 --loudness 只用于配置格式（见 --formats）；九种固定格式的命令行不变</source>
+        <translation>--target-size and --loudness work with the profiles only (see --formats); the nine fixed formats keep their command lines</translation>
+    </message>
+    <message>
+        <source>--target-size 只用于编码视频的配置：%1 的大小由音频或复制的流决定</source>
+        <translation>--target-size needs a profile that encodes video: the size of %1 follows from its sound or its copied streams</translation>
+    </message>
+    <message>
+        <source>--loudness 只用于编码音频的配置：%1 复制音频</source>
+        <translation>--loudness needs a profile that encodes sound: %1 copies it</translation>
+    </message>
+</context>
+<context>
     <name>AfterBatchChoice</name>
     <message>
         <source>全部完成后</source>
@@ -350,6 +365,14 @@ See velkarin(1) for the settings files and the environment.
         <translation>date the outputs now, not as their sources</translation>
     </message>
     <message>
+        <source>输出文件不超过此大小（K、M、G 以 1000 计，KiB、MiB、GiB 以 1024 计），两遍编码视频</source>
+        <translation>keep each output within this size (K, M, G count 1000, KiB, MiB, GiB 1024); the video is encoded in two passes</translation>
+    </message>
+    <message>
+        <source>把每条音轨的响度调整到此值（LUFS，如 -23、-14），先测量再调整</source>
+        <translation>bring every audio track to this loudness (LUFS, e.g. -23, -14): measured first, then applied</translation>
+    </message>
+    <message>
         <source>输出格式，按序号或名称，或配置的标识（见 --formats）</source>
         <translation>the output format, by index or name, or a profile&apos;s id (see --formats)</translation>
     </message>
@@ -417,6 +440,7 @@ See velkarin(1) for the settings files and the environment.
       --export-profile ID FILE
       --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
       --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR
+      --target-size SIZE  --loudness LUFS|off
       --lang zh|en  --progress json  -h, --help  -v, --version
       --hw off|auto|vaapi|qsv|nvenc  --measure
 </source>
@@ -425,6 +449,7 @@ See velkarin(1) for the settings files and the environment.
          --export-profile ID FILE
          --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
          --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR
+         --target-size SIZE  --loudness LUFS|off
          --lang zh|en  --progress json  -h, --help  -v, --version
          --hw off|auto|vaapi|qsv|nvenc  --measure
 </translation>

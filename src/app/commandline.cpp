@@ -90,6 +90,15 @@ const OptionRow optionRows[] = {
     {{"rate", nullptr}, "N", QT_TRANSLATE_NOOP("CommandLine", "音频采样率，单位 Hz")},
     {{"abitrate", nullptr}, "N", QT_TRANSLATE_NOOP("CommandLine", "音频码率，单位 kbit/s")},
     {{"channels", nullptr}, "mono|stereo", QT_TRANSLATE_NOOP("CommandLine", "声道")},
+    {{"target-size", nullptr},
+     "SIZE",
+     QT_TRANSLATE_NOOP(
+         "CommandLine",
+         "输出文件不超过此大小（K、M、G 以 1000 计，KiB、MiB、GiB 以 1024 计），两遍编码视频")},
+    {{"loudness", nullptr},
+     "LUFS|off",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "把每条音轨的响度调整到此值（LUFS，如 -23、-14），先测量再调整")},
     {{"jobs", nullptr},
      "N",
      QT_TRANSLATE_NOOP("CommandLine", "同时转换的文件数，1 到 16（默认 1）")},
@@ -119,9 +128,10 @@ const OptionRow optionRows[] = {
 
 constexpr qsizetype HelpColumn = 30;
 
-const QStringList valuedOptions{
-    "home",     "format", "output", "size",     "vbitrate", "fps",     "rate",           "abitrate",
-    "channels", "jobs",   "lang",   "progress", "profile",  "quality", "export-profile", "hw"};
+const QStringList valuedOptions{"home", "format",      "output",   "size",     "vbitrate",
+                                "fps",  "rate",        "abitrate", "channels", "jobs",
+                                "lang", "progress",    "profile",  "quality",  "export-profile",
+                                "hw",   "target-size", "loudness"};
 
 QCommandLineOption optionOf(const OptionRow &row)
 {
@@ -204,6 +214,10 @@ void CommandLineRequest::applyTo(ConversionSettings &settings) const
         settings.profile = WithBoxValues(*settings.profile, values);
     }
     settings.measure = measure;
+    if (sizeLimit)
+        settings.fit.sizeLimit = *sizeLimit;
+    if (loudness)
+        settings.fit.loudness = *loudness;
 }
 
 void CommandLineRequest::applyTo(BatchSetup &setup) const
@@ -298,6 +312,16 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
             request.hardware = value;
         } else if (arg == QLatin1String("--export-profile")) {
             request.exportId = value;
+        } else if (arg == QLatin1String("--target-size")) {
+            if (!(request.sizeLimit = ParseSizeLimit(value)))
+                return badValue();
+        } else if (arg == QLatin1String("--loudness")) {
+            if (value == QLatin1String("off"))
+                request.loudness = std::optional<double>();
+            else if (const std::optional<double> lufs = ParseLoudness(value))
+                request.loudness = lufs;
+            else
+                return badValue();
         } else if (arg == QLatin1String("--output")) {
             if (value.isEmpty())
                 return badValue();
@@ -379,6 +403,10 @@ QString ResolveProfile(CommandLineRequest &request, const ProfileStore &store)
         if (!request.profile)
             return CommandLine::tr("配置文件无效：%1").arg(refusal.text());
     }
+    ConversionSettings fitted;
+    request.applyTo(fitted);
+    if (const QString refusal = DestinationFitRefusal(fitted); !refusal.isEmpty())
+        return refusal;
     if (request.quality.isEmpty())
         return {};
     if (!request.profile || request.profile->defaultStep().isEmpty())
@@ -428,7 +456,8 @@ QString UsageText()
                "      --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N\n"
                "      --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR\n"
                "      --lang zh|en  --progress json  -h, --help  -v, --version\n"
-               "      --hw off|auto|vaapi|qsv|nvenc  --measure\n");
+               "      --target-size SIZE  --loudness LUFS|off  --hw off|auto|vaapi|qsv|nvenc  "
+               "--measure\n");
 }
 
 QString HelpText()

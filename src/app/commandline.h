@@ -39,6 +39,8 @@ struct CommandLineRequest {
     bool noKeepDate = false; // --no-keep-date
     QString hardware = QStringLiteral("off"); // --hw: "off", "auto" or one of HardwareKinds()
     bool measure = false; // --measure
+    std::optional<qint64> sizeLimit; // --target-size, in bytes
+    std::optional<std::optional<double>> loudness; // --loudness: LUFS, or none for off
 
     // Applies --format (with its preset) or the profile, and then the single-box options.
     void applyTo(ConversionSettings &settings) const;

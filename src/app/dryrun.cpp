@@ -21,11 +21,16 @@ int RunDryRun(const BatchSetup &setup, const QStringList &files, QTextStream &ou
         if (onePass) {
             const EncoderCommand only = BuildOnePassCommand(settings, input, now, layout, isTaken);
             out << only.toText() << '\n';
+            for (const QString &pass : DestinationFitPasses(settings))
+                out << "#   " << pass << '\n';
             claimed.insert(only.outputPath);
             continue;
         }
         const EncoderCommand one = BuildStageOneCommand(settings, input, now, layout, isTaken);
         out << one.toText() << '\n';
+        // The adapter's own runs for a size limit or a loudness, as comments under its command.
+        for (const QString &pass : DestinationFitPasses(settings))
+            out << "#   " << pass << '\n';
         const EncoderCommand two = BuildStageTwoCommand(settings, input, now, layout, isTaken);
         if (!two.isEmpty()) {
             out << two.toText() << '\n';

@@ -47,7 +47,8 @@ EncoderCommand profileCommand(const ConversionSettings &settings, const QString 
     EncoderCommand command;
     command.program = layout.toolPath(ProfileTool);
     command.arguments = QStringList{"-i", inputPath, "-y"}
-        + ProfileOptions(*settings.profile, settings.quality) + videoExtras(settings);
+        + ProfileOptions(*settings.profile, settings.quality) + videoExtras(settings)
+        + settings.fit.adapterOptions();
     command.pathArguments = {1};
     return withOutput(command, finalOutputPath(settings, inputPath, clock, layout, isTaken));
 }

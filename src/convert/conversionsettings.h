@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/destinationfit.h"
 #include "convert/outputformat.h"
 #include "convert/profile.h"
 
@@ -27,6 +28,7 @@ struct ConversionSettings {
     // (HardwareEncoder::text()); empty for software.
     QString hardware = {};
     bool measure = false; // each video output's SSIM and PSNR against its source
+    DestinationFit fit = {}; // a profile's output fitted to a size limit or a loudness
 
     // ChannelIndex + 1 as text: "1" mono, "2" stereo, "0" with nothing selected.
     QString channelCount() const { return QString::number(channelIndex + 1); }

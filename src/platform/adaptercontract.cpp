@@ -6,6 +6,7 @@ namespace {
 
 constexpr QLatin1String WarningMark(": warning: ");
 constexpr QLatin1String LeftOutMark(" left out: ");
+constexpr QLatin1String ChangedMark(" changed: ");
 
 } // namespace
 
@@ -19,12 +20,18 @@ QString LeftOutNote(const QString &what, const QString &why)
     return what + LeftOutMark + why;
 }
 
+QString ChangedNote(const QString &what, const QString &how)
+{
+    return what + ChangedMark + how;
+}
+
 std::optional<QString> LeftOutNoteIn(const QString &line)
 {
     // The tool's name is one word; the note is the rest of the line.
-    static const QRegularExpression warning(
-        QStringLiteral(R"(^\w+%1(.*%2.*)$)")
-            .arg(QRegularExpression::escape(WarningMark), QRegularExpression::escape(LeftOutMark)));
+    static const QRegularExpression warning(QStringLiteral(R"(^\w+%1(.*(?:%2|%3).*)$)")
+                                                .arg(QRegularExpression::escape(WarningMark),
+                                                     QRegularExpression::escape(LeftOutMark),
+                                                     QRegularExpression::escape(ChangedMark)));
     const QRegularExpressionMatch match = warning.match(line);
     if (!match.hasMatch())
         return std::nullopt;

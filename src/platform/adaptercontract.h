@@ -48,7 +48,10 @@ QString AdapterWarningLine(const QString &tool, const QString &message);
 // The program lists such notes with the converted file.
 QString LeftOutNote(const QString &what, const QString &why);
 
-// The left-out note that an adapter's output line carries, if it carries one.
+// A note that something of the output differs from what was asked: "<what> changed: <how>".
+QString ChangedNote(const QString &what, const QString &how);
+
+// The note (left out or changed) that an adapter's output line carries, if it carries one.
 std::optional<QString> LeftOutNoteIn(const QString &line);
 
 // What an adapter says about the output it made, one line each on stderr, the last of its kind
