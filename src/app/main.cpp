@@ -159,5 +159,5 @@ int main(int argc, char **argv)
         return RunBatchCommand(request, executableFolder);
     BatchSetup setup = BatchSetup::Of(SettingsStore(layout));
     request.applyTo(setup);
-    return RunDryRun(setup, request.files, out);
+    return RunDryRun(setup, request, out, err);
 }
