@@ -641,6 +641,14 @@ See velkarin(1) for the settings files and the environment.
         <source>已恢复 %1 个文件</source>
         <translation>%1 files restored</translation>
     </message>
+    <message>
+        <source>不保存文件列表，也不写日志：%1</source>
+        <translation>The file list is not kept and no logs are written: %1</translation>
+    </message>
+    <message>
+        <source>不保存文件列表：%1</source>
+        <translation>The file list is not kept: %1</translation>
+    </message>
 </context>
 <context>
     <name>ValueRanges</name>
@@ -807,20 +815,8 @@ See velkarin(1) for the settings files and the environment.
         <translation>Start converting!</translation>
     </message>
     <message>
-        <source>Help &amp; Tutorial</source>
-        <translation>Help &amp; Tutorial</translation>
-    </message>
-    <message>
-        <source>Minimize Window</source>
-        <translation>Minimize Window</translation>
-    </message>
-    <message>
         <source>意见反馈</source>
         <translation>Feedback</translation>
-    </message>
-    <message>
-        <source>Send us your suggestion or question</source>
-        <translation>Send us your suggestion or question</translation>
     </message>
     <message>
         <source>Velkarin Team<byte value="xd"/>
@@ -985,14 +981,6 @@ Copyright (C) Velkarin Team. All rights reserved.<byte value="xd"/>
     <message>
         <source>退出</source>
         <translation>Exit</translation>
-    </message>
-    <message>
-        <source>不保存文件列表，也不写日志：%1</source>
-        <translation>The file list is not kept and no logs are written: %1</translation>
-    </message>
-    <message>
-        <source>不保存文件列表：%1</source>
-        <translation>The file list is not kept: %1</translation>
     </message>
 </context>
 <context>

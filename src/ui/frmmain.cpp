@@ -7,6 +7,7 @@
 #include "settings/batchoptions.h"
 #include "settings/batchsetup.h"
 #include "settings/setupfile.h"
+#include "ui/accessiblecontrols.h"
 #include "ui/afterbatchchoice.h"
 #include "ui/afterbatchcountdown.h"
 #include "ui/batchcontrols.h"
@@ -21,11 +22,12 @@
 #include "ui/hintpanel.h"
 #include "ui/labelbutton.h"
 #include "ui/markedfilelist.h"
+#include "ui/messagebox.h"
 #include "ui/queueinput.h"
 #include "ui/settingsbinder.h"
 #include "ui/skin.h"
+#include "ui/toolbarbuttons.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -34,13 +36,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -49,35 +49,10 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include <functional>
-
 namespace {
 
 const QString ProgramName = QStringLiteral("VelkarinV9.8");
 const QString ProgramTitle = QStringLiteral("Velkarin");
-
-struct ToolButtonRow {
-    int index;
-    int leftTwips;
-    const char *caption;
-    const char *tooltip;
-    int command;
-};
-
-const ToolButtonRow toolButtonRows[] = {
-    {0, 0, QT_TRANSLATE_NOOP("frmMain", "添加文件"), QT_TRANSLATE_NOOP("frmMain", "Add a File"), 0},
-    {1, 1410, QT_TRANSLATE_NOOP("frmMain", "添加文件夹"),
-     QT_TRANSLATE_NOOP("frmMain", "Add Files from a Folder"), 6},
-    {2, 2820, QT_TRANSLATE_NOOP("frmMain", "移除文件"),
-     QT_TRANSLATE_NOOP("frmMain", "Remove File(s) from List"), 1},
-    {4, 4230, QT_TRANSLATE_NOOP("frmMain", "提示设置"), nullptr, 2},
-    {5, 5640, QT_TRANSLATE_NOOP("frmMain", "退出程序"), QT_TRANSLATE_NOOP("frmMain", "Exit"), 4},
-};
-
-int pixels(int twips)
-{
-    return (twips + frmMain::TwipsPerPixel / 2) / frmMain::TwipsPerPixel;
-}
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, const QRect &geometry)
 {
@@ -128,22 +103,8 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     const QString stateProblem = m_layout.stateProblem();
     m_queueKeeper
         = new QueueKeeper(*m_fileList, m_layout.location(Location::SavedQueue), stateProblem, this);
-    const QueueKeeper::Restored restored = m_queueKeeper->restore();
     // One note, on stderr and in the status line, without holding up the window.
-    if (const QString problem = m_queueKeeper->problem(); !problem.isEmpty()) {
-        const bool noLogs = !stateProblem.isEmpty();
-        qWarning().noquote() << QStringLiteral("velkarin: %1: %2")
-                                    .arg(noLogs ? QStringLiteral(
-                                             "the queue is not kept and no logs are written")
-                                                : QStringLiteral("the queue is not kept"),
-                                         problem);
-        lblStatus->setText(
-            (noLogs ? tr("不保存文件列表，也不写日志：%1") : tr("不保存文件列表：%1"))
-                .arg(problem)
-                .toHtmlEscaped());
-    } else {
-        lblStatus->setText(QueueKeeper::restoredText(restored).toHtmlEscaped());
-    }
+    lblStatus->setText(m_queueKeeper->startupNote(m_queueKeeper->restore()).toHtmlEscaped());
 }
 
 frmMain::~frmMain()
@@ -153,20 +114,7 @@ frmMain::~frmMain()
 
 void frmMain::setupToolBar()
 {
-    for (const ToolButtonRow &row : toolButtonRows) {
-        auto *button = new QToolButton(this);
-        button->setObjectName(QStringLiteral("CmdToolsBar%1").arg(row.index));
-        button->setText(tr(row.caption));
-        if (row.tooltip)
-            button->setToolTip(tr(row.tooltip));
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIcon(ToolBarIcon(row.index));
-        button->setIconSize(QSize(32, 32));
-        button->setGeometry(pixels(row.leftTwips), 0, pixels(1420), pixels(985));
-        connect(button, &QToolButton::clicked, this,
-                [this, command = row.command] { ToolCommand(command); });
-        CmdToolsBar[std::size_t(row.index)] = button;
-    }
+    CmdToolsBar = MakeToolBarButtons(this, [this](int command) { ToolCommand(command); });
 }
 
 void frmMain::setupFileList()
@@ -183,14 +131,16 @@ void frmMain::setupFileList()
     LV->setSelectionMode(QAbstractItemView::SingleSelection);
     LV->setSelectionBehavior(QAbstractItemView::SelectRows);
     LV->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LV->setGeometry(pixels(60), pixels(1350), 455, 274);
+    LV->setGeometry(TwipsToPixels(60), TwipsToPixels(1350), 455, 274);
     LV->header()->setStretchLastSection(false);
     LV->setColumnWidth(0, 361);
     LV->setColumnWidth(1, 94);
     // The two columns fill the list exactly; long paths are cut, not scrolled.
     LV->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    picText = new HintPanel(QRect(pixels(2280), pixels(3120), pixels(2445), pixels(315)), this);
+    picText = new HintPanel(
+        QRect(TwipsToPixels(2280), TwipsToPixels(3120), TwipsToPixels(2445), TwipsToPixels(315)),
+        this);
     picText->setObjectName(QStringLiteral("picText"));
     // Clicks and drops go through to the list beneath.
     picText->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -289,39 +239,35 @@ void frmMain::setupProgressArea()
 
 void frmMain::setupFrame()
 {
+    // Blank at rest, each beside a hidden twin; the frame's chrome gives the twins their lit
+    // pictures and all of them their tooltips.
     const struct {
         QLabel *&image;
         QLabel *&twin;
-        const char *name;
-        const char *tooltip;
-        FrameButton button;
+        QString name;
         int left;
     } frameImages[] = {
-        {imgHelp, imgHelpLight, "imgHelp", QT_TRANSLATE_NOOP("frmMain", "Help & Tutorial"),
-         FrameButton::Help, 620},
-        {imgMin, imgMinLight, "imgMin", QT_TRANSLATE_NOOP("frmMain", "Minimize Window"),
-         FrameButton::Minimise, 646},
-        {imgExit, imgExitLight, "imgExit", QT_TRANSLATE_NOOP("frmMain", "Exit"), FrameButton::Exit,
-         672},
+        {imgHelp, imgHelpLight, QStringLiteral("imgHelp"), 620},
+        {imgMin, imgMinLight, QStringLiteral("imgMin"), 646},
+        {imgExit, imgExitLight, QStringLiteral("imgExit"), 672},
     };
     for (const auto &frame : frameImages) {
-        const QString name = QString::fromLatin1(frame.name);
         const QRect geometry(frame.left, 4, 22, 22);
-        // Blank at rest; the hidden twin holds the lit picture.
-        frame.image = makeLabel(this, name, QString(), geometry);
-        frame.image->setToolTip(tr(frame.tooltip));
-        frame.image->installEventFilter(this);
-        frame.twin = makeLabel(this, name + QStringLiteral("Light"), QString(), geometry);
-        frame.twin->setPixmap(FrameImage(frame.button, true, geometry.size()));
-        frame.twin->hide();
+        frame.image = makeLabel(this, frame.name, QString(), geometry);
+        frame.twin = makeLabel(this, frame.name + QStringLiteral("Light"), QString(), geometry);
     }
 
     lblFeed = makeLabel(this, QStringLiteral("lblFeed"), tr("意见反馈"), QRect(4, 436, 80, 16));
-    lblFeed->setToolTip(tr("Send us your suggestion or question"));
-    lblFeed->installEventFilter(this);
     lblWeb = makeLabel(this, QStringLiteral("lblWeb"), QString(), QRect(560, 436, 132, 16));
     lblWeb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblWeb->installEventFilter(this);
+    OnLabelPressed(imgHelp, [this] { OpenHelp(); });
+    OnLabelPressed(imgMin, [this] {
+        showMinimized();
+        m_chrome->blankAfterAction(imgMin);
+    });
+    OnLabelPressed(imgExit, [this] { imgExit_Click(); });
+    OnLabelPressed(lblFeed, [this] { openFeedbackForm(); });
+    OnLabelPressed(lblWeb, [] { QDesktopServices::openUrl(QUrl(webAddress())); });
 }
 
 void frmMain::setupCommandChannel()
@@ -347,7 +293,7 @@ void frmMain::setupRunners()
     // A folder chosen while the batch runs is where its next files go.
     connect(txtPath, &QLineEdit::textChanged, m_engine, &BatchEngine::setOutputFolder);
     connect(m_engine, &BatchEngine::runnerFailed, this, [this](const QString &message) {
-        showMessage(ProgramTitle, message, QMessageBox::Critical);
+        OpenMessageBox(this, QMessageBox::Critical, ProgramTitle, message);
     });
     connect(m_engine, &BatchEngine::finished, this, &frmMain::onBatchFinished);
     new FailedRowMenu(*LV);
@@ -359,7 +305,7 @@ void frmMain::setupRunners()
             [this](const QList<FailedFile> &failures, bool stopped) {
                 if (!stopped)
                     m_afterBatch->start(m_afterBatchChoice->action(), failures,
-                                        batchReport(failures));
+                                        BatchReport(failures, m_engine->notes()));
             });
     connect(Timer1, &QTimer::timeout, this, [this] {
         const BatchSetup setup{m_layout, currentSettings(), m_store.batchOptions(),
@@ -394,11 +340,7 @@ void frmMain::setupDialogs()
 
 void frmMain::setupAccessibility()
 {
-    const struct {
-        QWidget *widget;
-        QString name;
-        QString description;
-    } controls[] = {
+    const QList<AccessibleControl> controls{
         {CmdToolsBar[0], tr("添加文件"), tr("选择一个文件加入转换列表")},
         {CmdToolsBar[1], tr("添加文件夹"), tr("把一个文件夹及其子文件夹中的 FLV 文件加入转换列表")},
         {CmdToolsBar[2], tr("移除文件"), tr("从转换列表中移除选中的文件或全部文件")},
@@ -422,62 +364,30 @@ void frmMain::setupAccessibility()
         {imgMin, tr("最小化"), tr("最小化窗口")},
         {imgExit, tr("退出"), tr("保存当前设置并退出")},
     };
-    for (const auto &control : controls) {
-        if (auto *label = qobject_cast<QLabel *>(control.widget))
-            MakeLabelButton(label);
-        control.widget->setAccessibleName(control.name);
-        control.widget->setAccessibleDescription(control.description);
-        // Boxes are named by their labels where the name of a box is its value (Linux).
-        if (auto *label
-            = findChild<QLabel *>(control.widget->objectName() + QStringLiteral("Label")))
-            label->setBuddy(control.widget);
-        // The editable boxes' text fields are what the focus lands in.
-        if (auto *box = qobject_cast<QComboBox *>(control.widget); box && box->lineEdit())
-            box->lineEdit()->setAccessibleName(control.name);
-    }
+    DescribeControls(*this, controls);
     // Tab goes down the list, then the right column: the format, the output folder, start and
     // the batch's controls with what follows a batch, then the links and the frame's images.
     QList<QWidget *> tabChain;
-    for (const auto &control : controls) {
+    for (const AccessibleControl &control : controls) {
         tabChain << control.widget;
         if (control.widget == Command3)
             tabChain << m_batchControls->widgets();
         if (control.widget == cmdStop)
             tabChain << m_afterBatchChoice->widget();
     }
-    for (qsizetype i = 1; i < tabChain.size(); ++i)
-        setTabOrder(tabChain.at(i - 1), tabChain.at(i));
+    ChainTabs(tabChain);
 
-    // A shortcut works while its button does, and its button's tooltip names it.
-    const struct {
-        QAbstractButton *button;
-        QList<QKeySequence> keys;
-        std::function<void()> command;
-    } shortcuts[] = {
-        {CmdToolsBar[0], {QKeySequence(Qt::CTRL | Qt::Key_O)}, {}},
-        {CmdToolsBar[1], {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)}, {}},
-        // Delete takes the selected file away, as the Remove menu's first entry does.
-        {CmdToolsBar[2], {QKeySequence(Qt::Key_Delete)}, [this] { removeSelected(); }},
-        {CmdToolsBar[5], {QKeySequence(Qt::CTRL | Qt::Key_Q)}, {}},
-        {Command3, {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)}, {}},
-    };
     Command3->setToolTip(tr("开始转换"));
-    for (const auto &shortcut : shortcuts) {
-        for (const QKeySequence &keys : shortcut.keys) {
-            auto *key = new QShortcut(keys, this);
-            connect(key, &QShortcut::activated, shortcut.button,
-                    [button = shortcut.button, command = shortcut.command] {
-                        if (!button->isEnabled())
-                            return;
-                        if (command)
-                            command();
-                        else
-                            button->click();
-                    });
-        }
-        const QString keys = shortcut.keys.constFirst().toString(QKeySequence::PortableText);
-        shortcut.button->setToolTip(shortcut.button->toolTip() + QStringLiteral(" (%1)").arg(keys));
-    }
+    BindShortcuts(
+        *this,
+        {
+            {CmdToolsBar[0], {QKeySequence(Qt::CTRL | Qt::Key_O)}, {}},
+            {CmdToolsBar[1], {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)}, {}},
+            // Delete takes the selected file away, as the Remove menu's first entry does.
+            {CmdToolsBar[2], {QKeySequence(Qt::Key_Delete)}, [this] { removeSelected(); }},
+            {CmdToolsBar[5], {QKeySequence(Qt::CTRL | Qt::Key_Q)}, {}},
+            {Command3, {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)}, {}},
+        });
 }
 
 ConversionSettings frmMain::currentSettings() const
@@ -545,10 +455,9 @@ void frmMain::removeSelected()
 
 void frmMain::ShowAbout()
 {
-    showMessage(ProgramTitle,
-                tr("Velkarin Team\r\n版权所有 (C) Velkarin Team，保留所有权利。\r\n")
-                    + webAddress(),
-                QMessageBox::NoIcon);
+    OpenMessageBox(this, QMessageBox::NoIcon, ProgramTitle,
+                   tr("Velkarin Team\r\n版权所有 (C) Velkarin Team，保留所有权利。\r\n")
+                       + webAddress());
 }
 
 QString frmMain::webAddress()
@@ -581,41 +490,6 @@ void frmMain::openFeedbackForm()
     frmSuggest::showModal(this);
 }
 
-void frmMain::AddFileCommand()
-{
-    m_queueInput->addFileCommand();
-}
-
-void frmMain::OpenFiles(const QStringList &paths)
-{
-    m_queueInput->openFiles(paths);
-}
-
-void frmMain::AddFolderCommand()
-{
-    m_queueInput->addFolderCommand();
-}
-
-void frmMain::AddFolder(const QString &folder)
-{
-    m_queueInput->addFolder(folder);
-}
-
-void frmMain::AddMediaFolderCommand()
-{
-    m_queueInput->addMediaFolderCommand();
-}
-
-QString frmMain::LastOpenFolder() const
-{
-    return m_queueInput->lastOpenFolder();
-}
-
-bool frmMain::isSearching() const
-{
-    return m_queueInput->isSearching();
-}
-
 void frmMain::ChooseOutputFolder()
 {
     m_outputFolderBrowser->open(this, tr("请选择一个文件夹:"));
@@ -636,7 +510,7 @@ void frmMain::setControlsEnabled(bool enabled)
 void frmMain::imgStart_Click()
 {
     if (m_fileList->Count() == 0) {
-        showMessage(tr("添加"), tr("请先添加一个文件"), QMessageBox::Warning);
+        OpenMessageBox(this, QMessageBox::Warning, tr("添加"), tr("请先添加一个文件"));
         return;
     }
     m_afterBatch->cancel(); // a new batch: the last one's action is void
@@ -663,29 +537,11 @@ void frmMain::onBatchFinished(const QList<FailedFile> &failures, bool stopped)
         return;
     }
     // A countdown's box carries the report: a box of its own would lie hidden under it.
-    const QString report = batchReport(failures);
+    const QString report = BatchReport(failures, m_engine->notes());
     if (!stopped && !report.isEmpty()
         && !AfterBatchCountdown::countsDown(m_afterBatchChoice->action()))
-        showMessage(ProgramTitle, report,
-                    failures.isEmpty() ? QMessageBox::Information : QMessageBox::Critical);
-}
-
-QString frmMain::batchReport(const QList<FailedFile> &failures) const
-{
-    QStringList parts;
-    if (!failures.isEmpty())
-        parts << FailureReport(failures);
-    if (!m_engine->notes().isEmpty())
-        parts << NotesReport(m_engine->notes());
-    return parts.join(QStringLiteral("\n\n"));
-}
-
-void frmMain::showMessage(const QString &title, const QString &text, int icon)
-{
-    // Shown without waiting for it: the batch and the event loop go on behind it.
-    auto *box = new QMessageBox(QMessageBox::Icon(icon), title, text, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+        OpenMessageBox(this, failures.isEmpty() ? QMessageBox::Information : QMessageBox::Critical,
+                       ProgramTitle, report);
 }
 
 SaveResult frmMain::saveSetup()
@@ -702,20 +558,8 @@ void frmMain::imgExit_Click()
         return;
     }
     // The choices are lost with the window: the user reads why before it goes.
-    QMessageBox *box = reportSaveFailure(m_store.setupPath(), saved.error);
+    QMessageBox *box = ReportSaveFailure(this, m_store.setupPath(), saved.error);
     connect(box, &QMessageBox::finished, this, &QWidget::close);
-}
-
-QMessageBox *frmMain::reportSaveFailure(const QString &path, const QString &reason)
-{
-    const QString file = QDir::toNativeSeparators(path);
-    qWarning().noquote() << QStringLiteral("velkarin: cannot save %1: %2").arg(file, reason);
-    auto *box
-        = new QMessageBox(QMessageBox::Warning, ProgramTitle,
-                          tr("无法保存设置文件 %1：%2").arg(file, reason), QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-    return box;
 }
 
 void frmMain::deleteTemporaryFiles()
@@ -742,27 +586,4 @@ void frmMain::closeEvent(QCloseEvent *event)
     Timer1->stop();
     deleteTemporaryFiles();
     event->accept();
-}
-
-bool frmMain::eventFilter(QObject *watched, QEvent *event)
-{
-    const bool clicked = event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
-    // Once Tab has reached an image or link, Enter and Space work it as a click does.
-    const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event)->key() : 0;
-    const bool keyed = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-    if (clicked || keyed) {
-        if (watched == imgHelp)
-            OpenHelp();
-        else if (watched == imgMin) {
-            showMinimized();
-            m_chrome->blankAfterAction(imgMin);
-        } else if (watched == imgExit)
-            imgExit_Click();
-        else if (watched == lblFeed && lblFeed->isEnabled())
-            openFeedbackForm();
-        else if (watched == lblWeb)
-            QDesktopServices::openUrl(QUrl(webAddress()));
-    }
-    return keyed;
 }
