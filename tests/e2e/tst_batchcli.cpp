@@ -631,7 +631,7 @@ void tst_BatchCli::dryRunTakesTheBatchsFiles()
     if (!QFileInfo::exists(tree)) {
         QDir().mkpath(tree + "/sub/deeper");
         QDir().mkpath(tree + "/empty");
-        for (const QString &name : {"top.flv", "sub/a.flv", "sub/deeper/b.flv"})
+        for (const char *name : {"top.flv", "sub/a.flv", "sub/deeper/b.flv"})
             QVERIFY(QFile::copy(m_clip, tree + "/" + name));
         QFile notes(tree + "/sub/notes.txt");
         QVERIFY(notes.open(QIODevice::WriteOnly));
