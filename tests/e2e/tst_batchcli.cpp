@@ -446,7 +446,10 @@ void tst_BatchCli::fileQueuedTwiceIsReportedTwice()
     QVERIFY2(run.err.contains("Converted 2 of 2 files"), qPrintable(run.err));
     QMap<int, QStringList> states;
     QMap<int, QString> outputs;
-    for (const QByteArray &line : run.out.trimmed().split('\n')) {
+    QList<QByteArray> lines = run.out.trimmed().split('\n');
+    // The summary last, counting both.
+    QCOMPARE(QJsonDocument::fromJson(lines.takeLast()).object()["converted"].toInt(), 2);
+    for (const QByteArray &line : lines) {
         const QJsonObject event = QJsonDocument::fromJson(line).object();
         QCOMPARE(event["file"].toString(), m_clip);
         const int index = event["index"].toInt();
