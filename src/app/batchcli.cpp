@@ -4,14 +4,12 @@
 #include "app/batchsignals.h"
 #include "app/jsonprogressoutput.h"
 #include "app/terminaltext.h"
-#include "convert/jobplan.h"
 #include "platform/workfolder.h"
 #include "settings/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include <cstdio>
 #ifdef Q_OS_WIN
@@ -68,10 +66,7 @@ BatchCommand::BatchCommand(const BatchSetup &setup, const QStringList &files, bo
         m_err << "velkarin: " << message << '\n';
     m_queue.AddPaths(queued.paths, {}, queued.subfolders);
     m_total = m_queue.Count();
-    setup.applyTo(m_engine);
-    // A profile batch shares the processors out over its files unless --jobs says otherwise.
-    if (setup.settings.profile && !setup.jobsChosen)
-        m_engine.setJobCount(ProfileJobCount(QThread::idealThreadCount(), m_total));
+    setup.applyTo(m_engine, m_total);
     m_jobLines.resize(m_engine.jobCount());
     connect(&m_engine, &BatchEngine::stageStarted, this, &BatchCommand::showStage);
     if (m_engine.jobCount() == 1)

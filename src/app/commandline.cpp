@@ -2,6 +2,8 @@
 
 #include "app/terminaltext.h"
 
+#include "convert/parameterboxes.h"
+
 #include "settings/batchoptions.h"
 #include "settings/valueranges.h"
 
@@ -188,6 +190,15 @@ void CommandLineRequest::applyTo(ConversionSettings &settings) const
         settings.audioBitrate = *audioBitrate;
     if (channelIndex)
         settings.channelIndex = *channelIndex;
+    // A profile takes the size limit, the audio bitrate and the channels as its boxes in the
+    // window do.
+    if (settings.profile) {
+        ProfileBoxValues values;
+        values.frameSize = frameSize.value_or(QString());
+        values.audioBitrate = audioBitrate.value_or(QString());
+        values.channelIndex = channelIndex.value_or(-1);
+        settings.profile = WithBoxValues(*settings.profile, values);
+    }
 }
 
 void CommandLineRequest::applyTo(BatchSetup &setup) const

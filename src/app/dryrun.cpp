@@ -5,7 +5,6 @@
 #include "convert/batchengine.h"
 #include "convert/commandbuilder.h"
 #include "convert/conversionjob.h"
-#include "convert/jobplan.h"
 #include "platform/adaptercontract.h"
 #include "platform/partialname.h"
 
@@ -13,7 +12,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
-#include <QThread>
 
 namespace {
 
@@ -59,11 +57,8 @@ int RunDryRun(const BatchSetup &setup, const CommandLineRequest &request, QTextS
         err.flush();
         return 2; // as a command line naming no file
     }
-    // As the batch shares the processors out over its jobs.
-    const int jobs = settings.profile && !setup.jobsChosen
-        ? ProfileJobCount(QThread::idealThreadCount(), int(files.paths.size()))
-        : setup.options.jobs;
-    const QMap<QString, QString> batchEnvironment = BatchToolEnvironment(jobs);
+    const QMap<QString, QString> batchEnvironment
+        = BatchToolEnvironment(setup.jobCount(int(files.paths.size())));
 
     // Names the batch would give: existing files and earlier outputs are taken.
     QSet<QString> claimed;

@@ -6,6 +6,7 @@
 #include "settings/batchendactions.h"
 #include "settings/batchoptions.h"
 #include "settings/batchsetup.h"
+#include "settings/profilechoice.h"
 #include "settings/setupfile.h"
 #include "ui/accessiblecontrols.h"
 #include "ui/afterbatchchoice.h"
@@ -23,6 +24,7 @@
 #include "ui/labelbutton.h"
 #include "ui/markedfilelist.h"
 #include "ui/messagebox.h"
+#include "ui/profilechooser.h"
 #include "ui/queueinput.h"
 #include "ui/settingsbinder.h"
 #include "ui/skin.h"
@@ -97,7 +99,10 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     setupRunners();
     setupAccessibility();
     // The defaults, format 0 with its preset, then setup.ini: as --batch starts.
-    m_binder->show(m_store.startupSettings());
+    // The profile the window was left with, when it is still there.
+    ConversionSettings startup = m_store.startupSettings();
+    ApplyProfileChoice(startup, m_store.profileChoice(), m_profiles->profiles());
+    m_profiles->show(startup);
     setWindowTitle(ProgramName);
     lblWeb->setText(ProgramName);
     const QString stateProblem = m_layout.stateProblem();
@@ -166,7 +171,12 @@ void frmMain::setupParameterBoxes()
     makeLabel(this, QStringLiteral("cmbOFLabel"), tr("输出格式"), QRect(470, 90, 222, 20));
     cmbOF = new QComboBox(this);
     cmbOF->setObjectName(QStringLiteral("cmbOF"));
-    cmbOF->setGeometry(470, 112, 222, 24);
+    cmbOF->setGeometry(470, 112, 194, 24);
+    cmdProfile = new QToolButton(this);
+    cmdProfile->setObjectName(QStringLiteral("cmdProfile"));
+    cmdProfile->setText(QStringLiteral("…"));
+    cmdProfile->setToolTip(tr("我的配置：另存、导入、导出、删除"));
+    cmdProfile->setGeometry(666, 112, 26, 24);
 
     cmbS = addParameterBox(QStringLiteral("cmbS"), tr("画面大小"), 0);
     cmbVB = addParameterBox(QStringLiteral("cmbVB"), tr("视频码率"), 1);
@@ -174,6 +184,10 @@ void frmMain::setupParameterBoxes()
     cmbR = addParameterBox(QStringLiteral("cmbR"), tr("采样率"), 3);
     cmbBR = addParameterBox(QStringLiteral("cmbBR"), tr("音频码率"), 4);
     cmbChannel = addParameterBox(QStringLiteral("cmbChannel"), tr("声道"), 5);
+    // A profile's quality step, beside the stop button.
+    cmbQ = addParameterBox(QStringLiteral("cmbQ"), tr("画质"), 6);
+    cmbQ->setEditable(false);
+    cmbQ->resize(82, cmbQ->height());
 }
 
 void frmMain::setupOutputArea()
@@ -183,9 +197,17 @@ void frmMain::setupOutputArea()
     txtPath->setObjectName(QStringLiteral("txtPath"));
     txtPath->setGeometry(66, 372, 318, 24);
 
-    const SettingsBoxes boxes{cmbOF, cmbS, cmbVB, cmbF, cmbR, cmbBR, cmbChannel, txtPath};
+    const SettingsBoxes boxes{cmbOF, cmbS, cmbVB, cmbF, cmbR, cmbBR, cmbChannel, txtPath, cmbQ};
     SettingsBinder::fillItems(boxes);
     m_binder = new SettingsBinder(boxes, this);
+    m_profiles = new ProfileChooser(*m_binder, boxes, *cmdProfile, m_layout, this);
+    connect(m_profiles, &ProfileChooser::failed, this, [this](const QString &text) {
+        OpenMessageBox(this, QMessageBox::Critical, ProgramTitle, text);
+    });
+    connect(m_profiles, &ProfileChooser::choiceChanged, this, [this](const ProfileChoice &choice) {
+        if (const SaveResult saved = m_store.setProfileChoice(choice); !saved)
+            ReportSaveFailure(this, m_store.profileChoicePath(), saved.error);
+    });
 
     cmdBrowse = new QPushButton(tr("浏览"), this);
     cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
@@ -310,7 +332,7 @@ void frmMain::setupRunners()
     connect(Timer1, &QTimer::timeout, this, [this] {
         const BatchSetup setup{m_layout, currentSettings(), m_store.batchOptions(),
                                m_workFolder->errorString()};
-        setup.applyTo(*m_engine);
+        setup.applyTo(*m_engine, m_fileList->Count());
         m_presenter->batchStarting();
         if (m_engine->Start()) {
             txtPath->setText(m_engine->settings().outputFolder); // as the batch uses it
@@ -348,12 +370,15 @@ void frmMain::setupAccessibility()
         {CmdToolsBar[5], tr("退出程序"), tr("保存当前设置并退出")},
         {LV, tr("转换列表"), tr("等待转换的文件和它们的格式")},
         {cmbOF, tr("输出格式"), tr("转换后的格式；选择后填入该格式的推荐参数")},
+        {cmdProfile, tr("我的配置"),
+         tr("把所选配置另存为自己的，导入、导出配置文件，删除自己的配置")},
         {cmbS, tr("画面大小"), tr("输出画面的宽和高，或原始大小")},
         {cmbVB, tr("视频码率"), tr("视频码率，单位 kbit/s")},
         {cmbF, tr("帧率"), tr("每秒帧数")},
         {cmbR, tr("采样率"), tr("音频采样率，单位 Hz")},
         {cmbBR, tr("音频码率"), tr("音频码率，单位 kbit/s")},
         {cmbChannel, tr("声道"), tr("单声道或双声道")},
+        {cmbQ, tr("画质"), tr("所选配置的画质：越高画面越好，文件越大")},
         {txtPath, tr("输出目录"), tr("转换后的文件保存到这个文件夹")},
         {cmdBrowse, tr("浏览"), tr("选择输出目录")},
         {Command3, tr("开始转换"), tr("转换列表中的全部文件")},
@@ -392,7 +417,7 @@ void frmMain::setupAccessibility()
 
 ConversionSettings frmMain::currentSettings() const
 {
-    return m_binder->settings();
+    return m_profiles->settings();
 }
 
 QString frmMain::ProgressSpinner() const
@@ -502,8 +527,8 @@ void frmMain::setControlsEnabled(bool enabled)
     Command3->setEnabled(enabled);
     cmdStop->setEnabled(!enabled);
     m_batchControls->setBatchRunning(!enabled);
-    for (QComboBox *box : {cmbOF, cmbR, cmbBR, cmbS, cmbVB, cmbF, cmbChannel})
-        box->setEnabled(enabled);
+    m_binder->setLocked(!enabled);
+    m_profiles->setLocked(!enabled);
     lblFeed->setEnabled(enabled);
 }
 
@@ -546,7 +571,7 @@ void frmMain::onBatchFinished(const QList<FailedFile> &failures, bool stopped)
 
 SaveResult frmMain::saveSetup()
 {
-    return m_store.saveSetup(m_binder->settings());
+    return m_store.saveSetup(m_profiles->settings());
 }
 
 void frmMain::imgExit_Click()

@@ -27,6 +27,7 @@ class FileList;
 class FolderBrowser;
 class HintPanel;
 class QComboBox;
+class ProfileChooser;
 class QueueKeeper;
 class SettingsBinder;
 class QLabel;
@@ -157,6 +158,8 @@ private:
     QComboBox *cmbR = nullptr;
     QComboBox *cmbBR = nullptr;
     QComboBox *cmbChannel = nullptr;
+    QComboBox *cmbQ = nullptr; // a profile's quality step
+    QToolButton *cmdProfile = nullptr; // save as one's own, import, export, delete
     QLineEdit *txtPath = nullptr;
     QPushButton *cmdBrowse = nullptr;
     QPushButton *Command3 = nullptr;
@@ -181,6 +184,7 @@ private:
     SettingsStore m_store; // setup.ini, options.ini and batch.ini, read once
     FileList *m_fileList = nullptr;
     SettingsBinder *m_binder = nullptr;
+    ProfileChooser *m_profiles = nullptr; // the profiles in the format box, and their actions
     CCommonDialogs *m_dialogs = nullptr;
     QueueInput *m_queueInput = nullptr; // file, folder, drop and hand-off into the queue
     FolderBrowser *m_outputFolderBrowser = nullptr;

@@ -4,9 +4,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-namespace {
-
-void showText(QComboBox *box, const QString &text)
+void SettingsBinder::showText(QComboBox *box, const QString &text)
 {
     const int index = box->findText(text);
     box->setCurrentIndex(index);
@@ -14,13 +12,10 @@ void showText(QComboBox *box, const QString &text)
         box->setEditText(text);
 }
 
-// The item the box's text names, or -1, as an editable box reports its selection.
-int selectionIndex(const QComboBox *box)
+int SettingsBinder::selectionIndex(const QComboBox *box)
 {
     return box->isEditable() ? box->findText(box->currentText()) : box->currentIndex();
 }
-
-} // namespace
 
 SettingsBinder::SettingsBinder(const SettingsBoxes &boxes, QObject *parent)
     : QObject(parent)
@@ -79,4 +74,41 @@ void SettingsBinder::formatPicked()
     ConversionSettings picked = settings();
     picked.selectFormat(*format);
     show(picked);
+}
+
+void SettingsBinder::setUsedBoxes(ParameterBoxes used, const QString &unusedTip)
+{
+    m_used = used;
+    m_unusedTip = unusedTip;
+    applyEnabled();
+}
+
+void SettingsBinder::setLocked(bool locked)
+{
+    m_locked = locked;
+    applyEnabled();
+}
+
+void SettingsBinder::applyEnabled()
+{
+    m_boxes.format->setEnabled(!m_locked);
+    const struct {
+        QComboBox *box;
+        ParameterBox kind;
+    } boxes[] = {
+        {m_boxes.frameSize, ParameterBox::FrameSize},
+        {m_boxes.videoBitrate, ParameterBox::VideoBitrate},
+        {m_boxes.frameRate, ParameterBox::FrameRate},
+        {m_boxes.sampleRate, ParameterBox::SampleRate},
+        {m_boxes.audioBitrate, ParameterBox::AudioBitrate},
+        {m_boxes.channels, ParameterBox::Channels},
+        {m_boxes.quality, ParameterBox::Quality},
+    };
+    for (const auto &row : boxes) {
+        if (!row.box)
+            continue;
+        const bool used = m_used.testFlag(row.kind);
+        row.box->setEnabled(used && !m_locked);
+        row.box->setToolTip(used ? QString() : m_unusedTip);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/conversionsettings.h"
+#include "convert/parameterboxes.h"
 
 #include <QObject>
 
@@ -17,6 +18,7 @@ struct SettingsBoxes {
     QComboBox *audioBitrate;
     QComboBox *channels;
     QLineEdit *outputFolder;
+    QComboBox *quality = nullptr; // a profile's quality step
 };
 
 // Binds the boxes to a ConversionSettings: the core decides what a format pick, the defaults and
@@ -34,10 +36,24 @@ public:
     ConversionSettings settings() const;
 
     static void fillItems(const SettingsBoxes &boxes);
+    // Shows a value's text: its item when the box lists it, else the text as typed.
+    static void showText(QComboBox *box, const QString &text);
+    // The item the box's text names, or -1, as an editable box reports its selection.
+    static int selectionIndex(const QComboBox *box);
+
+    // Greys the boxes the chosen format or profile does not use, with a tooltip that says why.
+    void setUsedBoxes(ParameterBoxes used, const QString &unusedTip);
+    // A running batch locks every box, the format box too; unlocked, the used ones open again.
+    void setLocked(bool locked);
 
 private:
     // A pick in the format list loads the format's preset into the boxes.
     void formatPicked();
 
+    void applyEnabled();
+
     SettingsBoxes m_boxes;
+    ParameterBoxes m_used = UsedBoxes(OutputFormat::Rmvb);
+    QString m_unusedTip;
+    bool m_locked = false;
 };
