@@ -37,6 +37,9 @@ int runAdapter(int argc, char *argv[], AdapterPlan (*plan)(const QStringList &),
     QObject::connect(&signals_, &StopSignals::stopRequested, &job, &FfmpegJob::stop);
     QObject::connect(&parentWatch, &ParentWatch::parentGone, &job, [&job] { job.stop(SIGTERM); });
     QObject::connect(&job, &FfmpegJob::finished, &app, &QCoreApplication::exit);
-    job.start();
+    if (qEnvironmentVariable(PlanOnlyVariable) == QLatin1String("1"))
+        job.printPlan();
+    else
+        job.start();
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "adapterplan.h"
 
+#include "platform/adaptercontract.h"
+
 AdapterPlan asIntermediate(AdapterPlan plan)
 {
     plan.intermediate = true;
@@ -73,7 +75,7 @@ QString commandText(const QString &program, const QStringList &arguments)
 
 QString ffmpegRunLine(const QString &toolName, const QString &program, const QStringList &arguments)
 {
-    return toolName + QStringLiteral(": runs ") + commandText(program, arguments);
+    return AdapterRunLine(toolName, commandText(program, arguments));
 }
 
 int threadsFromSetting(const QString &text)

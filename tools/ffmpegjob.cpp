@@ -135,12 +135,8 @@ QString FfmpegJob::locateFfmpeg(QString *why)
 void FfmpegJob::start()
 {
     const QFileInfo input(m_plan.inputPath);
-    if (!input.exists())
-        return fail(QStringLiteral("input file not found: %1").arg(m_plan.inputPath),
-                    AdapterBadFile);
-    if (!input.isFile())
-        return fail(QStringLiteral("input is not a file: %1").arg(m_plan.inputPath),
-                    AdapterBadFile);
+    if (const QString problem = InputFileProblem(m_plan.inputPath); !problem.isEmpty())
+        return fail(problem, AdapterBadFile);
 
     QString why;
     m_ffmpeg = locateFfmpeg(&why);
@@ -184,6 +180,60 @@ void FfmpegJob::start()
     startDescribing();
 }
 
+void FfmpegJob::printPlan()
+{
+    m_planOnly = true;
+    QString why;
+    m_ffmpeg = locateFfmpeg(&why);
+    if (m_ffmpeg.isEmpty())
+        return fail(why, AdapterNoFfmpeg);
+    // Absolute as in a run; the input of a later stage (an intermediate) is not there yet.
+    m_plan.inputPath = QFileInfo(m_plan.inputPath).absoluteFilePath();
+    if (!m_plan.sourcePath.isEmpty())
+        m_plan.sourcePath = QFileInfo(m_plan.sourcePath).absoluteFilePath();
+    m_plan.outputPath = QFileInfo(m_plan.outputPath).absoluteFilePath();
+    const QString handed = qEnvironmentVariable(PartialFileVariable);
+    m_planWritePath = handed.isEmpty()
+        ? PartialPathFor(m_plan.outputPath, QCoreApplication::applicationPid())
+        : QFileInfo(handed).absoluteFilePath();
+    // A run learns from the source what it writes in the end; so does the plan, from ffprobe.
+    const QString ffprobe = locateFfprobe(m_ffmpeg);
+    const QString source = m_plan.sourcePath.isEmpty() ? m_plan.inputPath : m_plan.sourcePath;
+    if (ffprobe.isEmpty() || !QFileInfo(source).isFile())
+        return printRunLine();
+    m_describer.start(ffprobe, source);
+}
+
+// What a run would start again with once it knows the source: an intermediate takes every audio
+// track (FFmpeg's own description tells the run), a final output what carryAlong adds.
+void FfmpegJob::planDescribed(const SourceFacts &facts)
+{
+    if (facts.description && m_plan.intermediate) {
+        if (facts.description->ofType(QStringLiteral("audio")).size() > 1
+            && m_plan.streamOptions.isEmpty())
+            keepEveryAudioTrack(m_plan);
+    } else if (facts.description && !ownChoiceKeepsAll(m_plan, *facts.description)) {
+        AdapterPlan described = m_plan;
+        carryAlong(described, *facts.description);
+        if (!described.isValid())
+            return fail(described.error);
+        for (SideFile &side : described.sideFiles)
+            side.writePath = PartialPathFor(side.path, QCoreApplication::applicationPid());
+        m_plan = described;
+    }
+    printRunLine();
+}
+
+void FfmpegJob::printRunLine()
+{
+    m_state = State::Done;
+    const QStringList arguments = ffmpegArguments(m_plan, m_planWritePath);
+    const bool written = writeLine(ffmpegRunLine(m_toolName, m_ffmpeg, arguments).toLocal8Bit());
+    QMetaObject::invokeMethod(
+        this, [this, written] { emit finished(written ? AdapterConverted : AdapterFailed); },
+        Qt::QueuedConnection);
+}
+
 void FfmpegJob::startDescribing()
 {
     // An intermediate needs no more than FFmpeg's own description of its input tells (its audio
@@ -196,6 +246,8 @@ void FfmpegJob::startDescribing()
 
 void FfmpegJob::onSourceDescribed(const SourceFacts &facts)
 {
+    if (m_planOnly)
+        return planDescribed(facts);
     if (fitsDestination()) {
         if (m_state == State::Idle) // else stopped while described
             planPasses(facts);

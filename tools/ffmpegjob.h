@@ -49,6 +49,10 @@ public:
     ~FfmpegJob() override;
 
     void start();
+    // Runs nothing and writes nothing: prints the line that start() prints before its FFmpeg
+    // run, for the run it would end up with (described as a run describes its source), and
+    // ends with finished(0).
+    void printPlan();
     // Asks FFmpeg to quit, kills it when it has not within a bound, then ends.
     void stop(int signalNumber);
 
@@ -81,6 +85,8 @@ private:
     bool encodeAgainToFitLimit();
     void startRun(const QStringList &arguments);
     void onSourceDescribed(const SourceFacts &facts);
+    void planDescribed(const SourceFacts &facts);
+    void printRunLine();
     void takeDescription(const SourceDescription &source);
     void endDescribing();
     void conclude(int exitCode, QProcess::ExitStatus status);
@@ -106,6 +112,8 @@ private:
     AdapterPlan m_plan;
     ProgressStyle m_style;
     State m_state = State::Idle;
+    bool m_planOnly = false;
+    QString m_planWritePath; // the partial file a planned run would write
     int m_stopSignal = 0; // what asked for the stop, while Stopping
     QString m_ffmpeg;
     QProcess m_process;

@@ -332,6 +332,14 @@
         <translation>--progress needs --batch</translation>
     </message>
     <message>
+        <source>--ffmpeg 需要与 --dry-run 一起使用</source>
+        <translation>--ffmpeg needs --dry-run</translation>
+    </message>
+    <message>
+        <source>与 --dry-run 一起使用：每条命令下列出它运行的 FFmpeg 命令</source>
+        <translation>with --dry-run: under each command, the FFmpeg command it runs</translation>
+    </message>
+    <message>
         <source>转换选项需要与 --batch 或 --dry-run 一起使用</source>
         <translation>conversion options need --batch or --dry-run</translation>
     </message>
@@ -395,13 +403,13 @@ See velkarin(1) for the settings files and the environment.
     <message>
         <source>用法：velkarin [--home DIR] [--lang zh|en] [文件|文件夹...]
       velkarin --batch   [选项] 文件|文件夹...
-      velkarin --dry-run [选项] 文件...
+      velkarin --dry-run [--ffmpeg] [选项] 文件|文件夹...
       velkarin --formats
       velkarin --export-profile ID 文件
 </source>
         <translation>usage: velkarin [--home DIR] [--lang zh|en] [FILE|FOLDER...]
        velkarin --batch   [options] FILE|FOLDER...
-       velkarin --dry-run [options] FILE...
+       velkarin --dry-run [--ffmpeg] [options] FILE|FOLDER...
        velkarin --formats
        velkarin --export-profile ID FILE
 </translation>
@@ -440,18 +448,16 @@ See velkarin(1) for the settings files and the environment.
       --export-profile ID FILE
       --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
       --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR
-      --target-size SIZE  --loudness LUFS|off
-      --lang zh|en  --progress json  -h, --help  -v, --version
-      --hw off|auto|vaapi|qsv|nvenc  --measure
+      --lang zh|en  --progress json  --ffmpeg  -h, --help  -v, --version
+      --target-size SIZE  --loudness LUFS|off  --hw off|auto|vaapi|qsv|nvenc  --measure
 </source>
         <translation>options: --format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3|ID  --output DIR
          --profile FILE  --quality small|good|high|best  --formats
          --export-profile ID FILE
          --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
          --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR
-         --target-size SIZE  --loudness LUFS|off
-         --lang zh|en  --progress json  -h, --help  -v, --version
-         --hw off|auto|vaapi|qsv|nvenc  --measure
+         --lang zh|en  --progress json  --ffmpeg  -h, --help  -v, --version
+         --target-size SIZE  --loudness LUFS|off  --hw off|auto|vaapi|qsv|nvenc  --measure
 </translation>
     </message>
 </context>

@@ -1,10 +1,10 @@
 #include "batchcli.h"
 
+#include "app/batchfiles.h"
 #include "app/batchsignals.h"
 #include "app/hardwarechoice.h"
 #include "app/jsonprogressoutput.h"
 #include "app/terminaltext.h"
-#include "filelist/filesearch.h"
 #include "platform/workfolder.h"
 #include "settings/settingsstore.h"
 
@@ -62,21 +62,10 @@ BatchCommand::BatchCommand(const BatchSetup &setup, const QStringList &files, bo
     , m_live(liveProgress)
     , m_engine(m_queue)
 {
-    const Layout &layout = setup.layout;
-    // A folder is searched as the window's media folder command searches it; its files keep their
-    // places below it in the output folder.
-    for (const QString &path : files) {
-        if (QFileInfo(path).isDir()) {
-            const QString folder = QDir::toNativeSeparators(path);
-            const QStringList found = FindMediaFiles(folder, layout.separator);
-            if (found.isEmpty())
-                m_err << "velkarin: "
-                      << tr("文件夹 %1 中没有可转换的音视频文件").arg(TerminalText(folder)) << '\n';
-            m_queue.AddPaths(found, {}, SubfoldersBelow(folder, found, layout.separator));
-        } else {
-            m_queue.AddPath(path);
-        }
-    }
+    const BatchFiles queued = BatchFiles::Of(files, setup.layout.separator);
+    for (const QString &message : queued.messages)
+        m_err << "velkarin: " << message << '\n';
+    m_queue.AddPaths(queued.paths, {}, queued.subfolders);
     m_total = m_queue.Count();
     setup.applyTo(m_engine, m_total);
     m_jobLines.resize(m_engine.jobCount());

@@ -70,6 +70,9 @@ const OptionRow optionRows[] = {
     {{"dry-run", nullptr},
      nullptr,
      QT_TRANSLATE_NOOP("CommandLine", "列出批量转换将运行的每条命令，不运行")},
+    {{"ffmpeg", nullptr},
+     nullptr,
+     QT_TRANSLATE_NOOP("CommandLine", "与 --dry-run 一起使用：每条命令下列出它运行的 FFmpeg 命令")},
     {{"format", nullptr},
      "N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3|ID",
      QT_TRANSLATE_NOOP("CommandLine", "输出格式，按序号或名称，或配置的标识（见 --formats）")},
@@ -175,7 +178,7 @@ QString synopsis()
 {
     return CommandLine::tr("用法：velkarin [--home DIR] [--lang zh|en] [文件|文件夹...]\n"
                            "      velkarin --batch   [选项] 文件|文件夹...\n"
-                           "      velkarin --dry-run [选项] 文件...\n"
+                           "      velkarin --dry-run [--ffmpeg] [选项] 文件|文件夹...\n"
                            "      velkarin --formats\n"
                            "      velkarin --export-profile ID 文件\n");
 }
@@ -263,6 +266,7 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
     request.onePass = parser.isSet(QStringLiteral("one-pass"));
     request.noKeepDate = parser.isSet(QStringLiteral("no-keep-date"));
     request.measure = parser.isSet(QStringLiteral("measure"));
+    request.showFfmpeg = parser.isSet(QStringLiteral("ffmpeg"));
 
     // Values in the order given, so the first bad one is the one reported and a repeated
     // option's last value wins.
@@ -373,6 +377,8 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
     }
     if (request.jsonProgress && request.mode != Mode::Batch)
         return usageError(CommandLine::tr("--progress 需要与 --batch 一起使用"));
+    if (request.showFfmpeg && request.mode != Mode::DryRun)
+        return usageError(CommandLine::tr("--ffmpeg 需要与 --dry-run 一起使用"));
     if (!request.profileFile.isEmpty() && (request.format || !request.profileId.isEmpty()))
         return usageError(CommandLine::tr("--format 和 --profile 不能同时使用"));
     if (request.mode == Mode::Formats) {
@@ -455,7 +461,7 @@ QString UsageText()
                "      --export-profile ID FILE\n"
                "      --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N\n"
                "      --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR\n"
-               "      --lang zh|en  --progress json  -h, --help  -v, --version\n"
+               "      --lang zh|en  --progress json  --ffmpeg  -h, --help  -v, --version\n"
                "      --target-size SIZE  --loudness LUFS|off  --hw off|auto|vaapi|qsv|nvenc  "
                "--measure\n");
 }

@@ -36,6 +36,7 @@ struct CommandLineRequest {
     std::optional<int> jobs; // --jobs: files converted at once
     bool onePass = false; // --one-pass
     bool jsonProgress = false; // --progress json: each file's progress as JSON lines on stdout
+    bool showFfmpeg = false; // --ffmpeg: --dry-run shows each adapter's FFmpeg command too
     bool noKeepDate = false; // --no-keep-date
     QString hardware = QStringLiteral("off"); // --hw: "off", "auto" or one of HardwareKinds()
     bool measure = false; // --measure

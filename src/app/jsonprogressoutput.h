@@ -3,6 +3,7 @@
 #include "app/jsonprogress.h"
 #include "convert/batchstatus.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 
@@ -13,7 +14,7 @@ class FileList;
 
 // Feeds a batch's events to JsonProgress and writes its lines to a stream (stdout), each line
 // flushed as it is made so a reader sees it at once. The queued lines are written here, for the
-// rows the queue holds now.
+// rows the queue holds now; the summary when the batch has ended.
 class JsonProgressOutput : public QObject {
     Q_OBJECT
 
@@ -27,12 +28,14 @@ signals:
 
 private:
     void write(const QByteArray &line);
-    std::optional<qint64> secondsLeft();
+    void updateBatch();
 
     BatchEngine &m_engine;
     std::FILE *m_stream;
     JsonProgress m_progress;
     BatchStatus m_status;
+    QElapsedTimer m_elapsed;
+    double m_fraction = 0; // the batch's, as far as it has come
     QHash<quint64, QString> m_outputs; // the file each row's latest stage writes
     QHash<quint64, OutputFacts> m_facts; // told just before the row's end
     bool m_failed = false;

@@ -166,5 +166,5 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "velkarin: " << error << '\n';
         return 1;
     }
-    return RunDryRun(setup, request.files, out);
+    return RunDryRun(setup, request, out, err);
 }

@@ -25,6 +25,16 @@ int FfmpegThreadsPerJob(int jobs)
     return qMax(1, QThread::idealThreadCount() / qMax(1, jobs));
 }
 
+QMap<QString, QString> BatchToolEnvironment(int jobs)
+{
+    // N jobs do not start N times as many threads as there are processors.
+    QMap<QString, QString> environment;
+    if (jobs > 1)
+        environment.insert(QLatin1String(FfmpegThreadsVariable),
+                           QString::number(FfmpegThreadsPerJob(jobs)));
+    return environment;
+}
+
 QString FailureReport(const QList<FailedFile> &failures)
 {
     QString report = BatchEngine::tr("以下文件未能转换：");
@@ -145,13 +155,7 @@ void BatchEngine::prepareJobs()
         job->conversion = std::make_unique<ConversionJob>(*job->objDOS, *job->objffmpeg);
         m_jobs.push_back(std::move(job));
     }
-    // Several jobs share the processors: each FFmpeg run gets its share of the threads, so that
-    // N jobs do not start N times as many threads as there are processors. One job leaves
-    // FFmpeg its own choice.
-    QMap<QString, QString> toolEnvironment;
-    if (m_jobCount > 1)
-        toolEnvironment.insert(QLatin1String(FfmpegThreadsVariable),
-                               QString::number(FfmpegThreadsPerJob(m_jobCount)));
+    const QMap<QString, QString> toolEnvironment = BatchToolEnvironment(m_jobCount);
     for (auto &job : m_jobs) {
         ConversionJob &conversion = *job->conversion;
         conversion.setToolEnvironment(toolEnvironment);

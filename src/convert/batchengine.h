@@ -23,6 +23,9 @@ class FileList;
 // The thread count each FFmpeg run gets when jobs files are converted at once: the processors
 // shared out, at least one each.
 int FfmpegThreadsPerJob(int jobs);
+// What every tool of a batch of that many jobs is told: several jobs share the processors, so
+// each FFmpeg run gets its share of the threads; one job leaves FFmpeg its own choice.
+QMap<QString, QString> BatchToolEnvironment(int jobs);
 
 // One message naming every failed file with its log, its reason and the tool's lines before it.
 QString FailureReport(const QList<FailedFile> &failures);

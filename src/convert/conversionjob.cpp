@@ -88,6 +88,19 @@ QStringList leftOutNotes(const QString &output)
 
 } // namespace
 
+QMap<QString, QString> StageEnvironment(QMap<QString, QString> batchEnvironment,
+                                        const QString &partialPath, int stage, int stageCount,
+                                        const QString &inputPath)
+{
+    batchEnvironment.insert(QLatin1String(PartialFileVariable), partialPath);
+    // Stage one's intermediate hands every audio track on; stage two takes the rest (tags,
+    // chapters, subtitles) from the source itself.
+    if (stageCount == 2)
+        batchEnvironment.insert(QLatin1String(stage == 1 ? IntermediateVariable : SourceVariable),
+                                stage == 1 ? QStringLiteral("1") : inputPath);
+    return batchEnvironment;
+}
+
 ConversionJob::ConversionJob(DOSOutputs &objDOS, DOSOutputs &objffmpeg, QObject *parent)
     : QObject(parent)
     , m_objDOS(objDOS)
@@ -271,16 +284,10 @@ void ConversionJob::runStage(int stage)
     m_partial = command.outputPath.isEmpty()
         ? PartialFile()
         : PartialFile::create(command.outputPath, QCoreApplication::applicationPid(), &why);
-    QMap<QString, QString> environment = m_toolEnvironment;
-    environment.insert(QLatin1String(PartialFileVariable), m_partial.path());
-    // Stage one's intermediate hands every audio track on; stage two takes the rest (tags,
-    // chapters, subtitles) from the source itself.
-    if (stageCount() == 2)
-        environment.insert(QLatin1String(stage == 1 ? IntermediateVariable : SourceVariable),
-                           stage == 1 ? QStringLiteral("1") : m_input);
     if (stage == stageCount())
         m_output = command.outputPath;
-    m_current->setEnvironmentOverrides(environment);
+    m_current->setEnvironmentOverrides(
+        StageEnvironment(m_toolEnvironment, m_partial.path(), stage, stageCount(), m_input));
     emit leftoversChanged();
     emit stageStarted(m_input, stage, command);
     m_log.beginStage(stage, command.toText());

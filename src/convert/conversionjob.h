@@ -35,6 +35,13 @@ struct FileNote {
     QString text; // one line per thing left out
 };
 
+// What the tool of a file's stage is told beyond the batch's own variables (batchEnvironment): the
+// partial file it writes, and in a format of two stages that stage one writes an intermediate
+// and which source stage two reads. The dry run tells the tools the same.
+QMap<QString, QString> StageEnvironment(QMap<QString, QString> batchEnvironment,
+                                        const QString &partialPath, int stage, int stageCount,
+                                        const QString &inputPath);
+
 // Takes one file at a time through its stages on a runner pair of its own: stage one on the
 // runner its format names, stage two on the FFmpeg runner. In one-pass mode a two-stage format
 // runs its stage-two command on the source itself. Each file's stages and their output go to a

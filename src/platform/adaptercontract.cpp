@@ -1,5 +1,6 @@
 #include "adaptercontract.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -7,8 +8,24 @@ namespace {
 constexpr QLatin1String WarningMark(": warning: ");
 constexpr QLatin1String LeftOutMark(" left out: ");
 constexpr QLatin1String ChangedMark(" changed: ");
+constexpr QLatin1String RunMark(": runs ");
 
 } // namespace
+
+QString InputFileProblem(const QString &path)
+{
+    const QFileInfo input(path);
+    if (!input.exists())
+        return QStringLiteral("input file not found: %1").arg(path);
+    if (!input.isFile())
+        return QStringLiteral("input is not a file: %1").arg(path);
+    return {};
+}
+
+QString AdapterRunLine(const QString &tool, const QString &command)
+{
+    return tool + RunMark + command;
+}
 
 QString AdapterWarningLine(const QString &tool, const QString &message)
 {

@@ -24,6 +24,10 @@ inline constexpr char FfmpegVariable[] = "VELKARIN_FFMPEG";
 // The process id of the program that started the adapter. Once the adapter's parent is another
 // process, the program has ended, and the adapter stops as it does when asked to.
 inline constexpr char ParentVariable[] = "VELKARIN_PARENT";
+// "1": the adapter runs nothing and writes nothing; it prints the line it prints before its
+// FFmpeg run (see AdapterRunLine) for the run it would start, and exits 0. The program's dry run
+// asks this, so what it shows is what a real run of the same stage starts.
+inline constexpr char PlanOnlyVariable[] = "VELKARIN_PLAN_ONLY";
 
 #ifdef Q_OS_UNIX
 // What the program's runner has its child sent when the program ends. Not a termination signal:
@@ -40,6 +44,14 @@ enum AdapterExit : int {
     AdapterNoFfmpeg = 3,
     AdapterNameTaken = 4, // the output's name was taken by another file
 };
+
+// Why an adapter cannot read its input: "input file not found: <path>" or "input is not a file:
+// <path>"; empty when the path names a file. The program's dry run gives the same reason.
+QString InputFileProblem(const QString &path);
+
+// The line an adapter prints before each FFmpeg run, "<tool>: runs <command>", so that a file's
+// log holds what ran.
+QString AdapterRunLine(const QString &tool, const QString &command);
 
 // One line of an adapter's warning on stderr: "<tool>: warning: <message>".
 QString AdapterWarningLine(const QString &tool, const QString &message);

@@ -6,10 +6,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -42,6 +44,10 @@ private slots:
     void nameThatIsNotTextIsRefused();
     void folderOfTodaysMedia();
     void folderWithNothingToConvert();
+    void dryRunTakesTheBatchsFiles_data();
+    void dryRunTakesTheBatchsFiles();
+    void dryRunShowsTheFfmpegCommandsOfARun_data();
+    void dryRunShowsTheFfmpegCommandsOfARun();
 
 private:
     struct Run {
@@ -50,6 +56,7 @@ private:
         QByteArray out;
     };
     Run velkarin(const QStringList &arguments);
+    Run dryRun(const QStringList &arguments);
     QJsonObject probe(const QString &path);
 
     QTemporaryDir m_dir;
@@ -74,6 +81,19 @@ tst_BatchCli::Run tst_BatchCli::velkarin(const QStringList &arguments)
     process.start(VELKARIN_BUILD_DIR "/velkarin",
                   QStringList{"--home", VELKARIN_BUILD_DIR, "--batch"} + arguments);
     process.waitForFinished(300000);
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError()),
+            process.readAllStandardOutput()};
+}
+
+tst_BatchCli::Run tst_BatchCli::dryRun(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELKARIN_WORK_DIR", m_dir.filePath("work"));
+    process.setProcessEnvironment(env);
+    process.start(VELKARIN_BUILD_DIR "/velkarin",
+                  QStringList{"--home", VELKARIN_BUILD_DIR, "--dry-run"} + arguments);
+    process.waitForFinished(120000);
     return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError()),
             process.readAllStandardOutput()};
 }
@@ -282,12 +302,41 @@ void tst_BatchCli::engineThatCannotStart()
 
 void tst_BatchCli::jsonProgress()
 {
-    // A two-stage format over footage-like video and a file that is no media.
+    // A two-stage format over footage-like video, a file whose runs start again to take its
+    // second sound track and its title along, and a file that is no media.
     const QString footage = m_dir.filePath("json/footage.flv");
     QDir().mkpath(m_dir.filePath("json"));
     QVERIFY(MakeClip(footage,
                      {"testsrc2=size=640x360:rate=25:duration=2,noise=alls=40:allf=t+u",
                       "sine=frequency=440:duration=2"}));
+    const QString restarted = m_dir.filePath("json/two tracks.mkv");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-v",
+                  "error",
+                  "-nostdin",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "testsrc2=size=640x360:rate=25:duration=4,noise=alls=40:allf=t+u",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "sine=frequency=440:duration=4",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "sine=frequency=660:duration=4",
+                  "-map",
+                  "0",
+                  "-map",
+                  "1",
+                  "-map",
+                  "2",
+                  "-metadata",
+                  "title=Party",
+                  restarted});
+    QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
     const QString broken = m_dir.filePath("json/broken.flv");
     QFile file(broken);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -295,42 +344,77 @@ void tst_BatchCli::jsonProgress()
     file.close();
     const QString out = m_dir.filePath("json/out");
 
-    const Run run
-        = velkarin({"--progress", "json", "--format", "rmvb", "--output", out, footage, broken});
+    const Run run = velkarin(
+        {"--progress", "json", "--format", "rmvb", "--output", out, footage, restarted, broken});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains("Converted 1 of 2 files"), qPrintable(run.err)); // still on stderr
+    QVERIFY2(run.err.contains("Converted 2 of 3 files"), qPrintable(run.err)); // still on stderr
 
     // Each file's states in order (a state repeated with a new percentage counts once).
-    QList<QStringList> states(2);
-    QString output;
+    const QStringList files{footage, restarted, broken};
+    QList<QStringList> states(3);
+    QStringList outputs;
     QString reason;
-    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QString log;
+    QHash<QString, int> percents; // the latest of each file's stage
+    double fraction = 0;
+    QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QVERIFY(!lines.isEmpty());
+    const QByteArray last = lines.takeLast();
     for (const QByteArray &line : lines) {
         QJsonParseError error;
         const QJsonObject event = QJsonDocument::fromJson(line, &error).object();
         QVERIFY2(error.error == QJsonParseError::NoError, line.constData());
-        QCOMPARE(event["total"].toInt(), 2);
+        QCOMPARE(event["total"].toInt(), 3);
         const int index = event["index"].toInt();
-        QVERIFY2(index == 1 || index == 2, line.constData());
-        QCOMPARE(event["file"].toString(), index == 1 ? footage : broken);
+        QVERIFY2(index >= 1 && index <= 3, line.constData());
+        QCOMPARE(event["file"].toString(), files[index - 1]);
+        // How far the whole batch is, on every line, never going back.
+        QVERIFY2(event["batchFraction"].isDouble(), line.constData());
+        QVERIFY2(event["batchFraction"].toDouble() >= fraction, line.constData());
+        fraction = event["batchFraction"].toDouble();
+        QVERIFY2(fraction <= 1, line.constData());
         QString state = event["state"].toString();
         if (state == "converting") {
             const int percent = event["percent"].toInt(-1);
             QVERIFY2(percent >= 0 && percent <= 100, line.constData());
             state += QString::number(event["stage"].toInt());
+            const QString stage = QString::number(index) + state;
+            QVERIFY2(percent >= percents.value(stage), line.constData());
+            percents[stage] = percent;
         }
         if (states[index - 1].isEmpty() || states[index - 1].constLast() != state)
             states[index - 1] << state;
         if (event["state"] == "converted")
-            output = event["output"].toString();
-        if (event["state"] == "failed")
+            outputs << event["output"].toString();
+        if (event["state"] == "failed") {
             reason = event["reason"].toString();
+            log = event["log"].toString();
+        }
     }
-    QCOMPARE(states[0], QStringList({"queued", "converting1", "converting2", "converted"}));
-    QCOMPARE(states[1], QStringList({"queued", "converting1", "failed"}));
-    QVERIFY2(QFileInfo(output).isFile() && QFileInfo(output).size() > 0, qPrintable(output));
-    QCOMPARE(QFileInfo(output).absolutePath(), out);
+    for (int i : {0, 1})
+        QCOMPARE(states[i], QStringList({"queued", "converting1", "converting2", "converted"}));
+    QCOMPARE(states[2], QStringList({"queued", "converting1", "failed"}));
+    QCOMPARE(outputs.size(), 2);
+    for (const QString &output : outputs) {
+        QVERIFY2(QFileInfo(output).isFile() && QFileInfo(output).size() > 0, qPrintable(output));
+        QCOMPARE(QFileInfo(output).absolutePath(), out);
+    }
     QVERIFY2(reason.contains("Invalid data"), qPrintable(reason));
+    QVERIFY2(QFileInfo(log).isFile(), qPrintable(log));
+
+    // The last line sums the batch up.
+    const QJsonObject summary = QJsonDocument::fromJson(last).object();
+    QCOMPARE(summary["state"].toString(), QString("summary"));
+    QCOMPARE(summary["total"].toInt(), 3);
+    QCOMPARE(summary["converted"].toInt(), 2);
+    QCOMPARE(summary["batchFraction"].toDouble(), 1.0);
+    QVERIFY2(summary["elapsedSeconds"].toDouble() > 0, last.constData());
+    const QJsonArray failed = summary["failed"].toArray();
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed[0]["file"].toString(), broken);
+    QCOMPARE(failed[0]["index"].toInt(), 3);
+    QCOMPARE(failed[0]["reason"].toString(), reason);
+    QCOMPARE(failed[0]["log"].toString(), log);
 }
 
 // One file named twice, converted side by side: two rows, each with its own states and its own
@@ -344,7 +428,10 @@ void tst_BatchCli::fileQueuedTwiceIsReportedTwice()
     QVERIFY2(run.err.contains("Converted 2 of 2 files"), qPrintable(run.err));
     QMap<int, QStringList> states;
     QMap<int, QString> outputs;
-    for (const QByteArray &line : run.out.trimmed().split('\n')) {
+    QList<QByteArray> lines = run.out.trimmed().split('\n');
+    // The summary last, counting both.
+    QCOMPARE(QJsonDocument::fromJson(lines.takeLast()).object()["converted"].toInt(), 2);
+    for (const QByteArray &line : lines) {
         const QJsonObject event = QJsonDocument::fromJson(line).object();
         QCOMPARE(event["file"].toString(), m_clip);
         const int index = event["index"].toInt();
@@ -444,8 +531,8 @@ void tst_BatchCli::folderOfTodaysMedia()
                             "Download/talk.webm", "Music/song.flac"};
     for (const QString &name : media) {
         QDir().mkpath(QFileInfo(root + "/" + name).path());
-        const QStringList sources = name.endsWith(".flac") ? QStringList{sound}
-                                                           : QStringList{picture, sound};
+        const QStringList sources
+            = name.endsWith(".flac") ? QStringList{sound} : QStringList{picture, sound};
         QVERIFY2(MakeClip(root + "/" + name, sources), qPrintable(name));
     }
     QFile notes(root + "/Camera/notes.txt");
@@ -479,11 +566,174 @@ void tst_BatchCli::folderWithNothingToConvert()
     QVERIFY(!QFileInfo::exists(m_dir.filePath("papers out")));
 
     // Beside a file that converts, the empty folder is still named; the batch goes on.
-    const Run mixed = velkarin({"--format", "mp3", "--output", m_dir.filePath("mixed out"), root,
-                                m_clip});
+    const Run mixed
+        = velkarin({"--format", "mp3", "--output", m_dir.filePath("mixed out"), root, m_clip});
     QVERIFY2(mixed.exitCode == 0, qPrintable(mixed.err));
     QVERIFY2(mixed.err.contains(root), qPrintable(mixed.err));
     QCOMPARE(QDir(m_dir.filePath("mixed out")).entryList({"*.mp3"}, QDir::Files).size(), 1);
+}
+
+namespace {
+
+// What differs from one run to the next: the clock in output names, the process id in partial
+// names, the name of a run's work folder.
+QString maskRun(QString line)
+{
+    line.replace(QRegularExpression("-[0-9]{3,6}(-[0-9]+)?\\."), "-T\\1.");
+    line.replace(QRegularExpression("\\.[0-9]+(-[0-9]+)?\\.part\\."), ".PID.part.");
+    return line.replace(QRegularExpression("/velkarin-[^/]{6}/"), "/velkarin-W/");
+}
+
+// The JSON lines of a batch, one object each.
+QList<QJsonObject> jsonLines(const QByteArray &out)
+{
+    QList<QJsonObject> lines;
+    for (const QByteArray &line : out.trimmed().split('\n'))
+        if (!line.isEmpty())
+            lines << QJsonDocument::fromJson(line).object();
+    return lines;
+}
+
+} // namespace
+
+void tst_BatchCli::dryRunTakesTheBatchsFiles_data()
+{
+    QTest::addColumn<QStringList>("named"); // below the test's folder
+    QTest::addColumn<int>("status");
+    QTest::newRow("a folder tree") << QStringList{"tree"} << 0;
+    QTest::newRow("a missing file beside a real one")
+        << QStringList{"tree/top.flv", "tree/missing.mp4"} << 1;
+    QTest::newRow("a folder with nothing to convert") << QStringList{"tree/empty"} << 2;
+}
+
+// A dry run shows what the same batch would do: the same files (a folder searched as the batch
+// searches it, a missing file failed with the batch's reason) and the same exit status.
+void tst_BatchCli::dryRunTakesTheBatchsFiles()
+{
+    QFETCH(QStringList, named);
+    QFETCH(int, status);
+    const QString tree = m_dir.filePath("tree");
+    if (!QFileInfo::exists(tree)) {
+        QDir().mkpath(tree + "/sub/deeper");
+        QDir().mkpath(tree + "/empty");
+        for (const char *name : {"top.flv", "sub/a.flv", "sub/deeper/b.flv"})
+            QVERIFY(QFile::copy(m_clip, tree + "/" + name));
+        QFile notes(tree + "/sub/notes.txt");
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("no media\n");
+    }
+    QStringList arguments{"--format", "mp3"};
+    for (const QString &name : named)
+        arguments << m_dir.filePath(name);
+    const QString tag = QTest::currentDataTag();
+
+    const Run dry = dryRun(arguments + QStringList{"--output", m_dir.filePath("dry " + tag)});
+    const Run batch = velkarin(
+        arguments + QStringList{"--progress", "json", "--output", m_dir.filePath("batch " + tag)});
+    QCOMPARE(dry.exitCode, status);
+    QCOMPARE(batch.exitCode, status);
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("dry " + tag)));
+
+    // Each command names its input first, as the batch's lines name the file.
+    QStringList planned;
+    for (const QString &line : QString::fromUtf8(dry.out).split('\n', Qt::SkipEmptyParts))
+        planned << line.section('"', 1, 1);
+    QStringList converted;
+    QStringList failed;
+    for (const QJsonObject &line : jsonLines(batch.out)) {
+        if (line["state"] == "converted")
+            converted << line["file"].toString();
+        if (line["state"] == "failed") {
+            failed << line["file"].toString();
+            // The batch's reason, word for word, in the dry run's report.
+            QVERIFY2(dry.err.contains(line["file"].toString() + "\n" + line["reason"].toString()),
+                     qPrintable(dry.err));
+        }
+    }
+    planned.sort();
+    converted.sort();
+    QCOMPARE(planned, converted);
+    QCOMPARE(failed.isEmpty(), status != 1);
+    if (status == 2) // the folder named in both
+        QVERIFY2(dry.err.contains(tree + "/empty") && batch.err.contains(tree + "/empty"),
+                 qPrintable(dry.err + batch.err));
+}
+
+void tst_BatchCli::dryRunShowsTheFfmpegCommandsOfARun_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("sources"); // empty: the test's clip
+    QTest::newRow("one stage") << "planned one.flv" << QStringList{"--format", "mp3"}
+                               << QStringList{};
+    QTest::newRow("two stages") << "planned two.flv" << QStringList{"--format", "rmvb"}
+                                << QStringList{};
+    QTest::newRow("one pass") << "planned pass.flv" << QStringList{"--format", "mov", "--one-pass"}
+                              << QStringList{};
+    // Two sound tracks and a title: each stage's run starts again once it knows the source.
+    QTest::newRow("runs started again")
+        << "planned again.mkv" << QStringList{"--format", "mp4phone"}
+        << QStringList{"testsrc2=size=320x240:rate=25:duration=2", "sine=frequency=440:duration=2",
+                       "sine=frequency=660:duration=2"};
+}
+
+// Under each command the dry run shows the FFmpeg command its adapter starts: each stage's is the
+// last one the log of a real run of the same file holds.
+void tst_BatchCli::dryRunShowsTheFfmpegCommandsOfARun()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, sources);
+    const QString input = m_dir.filePath(name);
+    if (sources.isEmpty()) {
+        QVERIFY(QFile::copy(m_clip, input));
+    } else {
+        QStringList arguments{"-v", "error", "-nostdin", "-y"};
+        for (const QString &source : sources)
+            arguments << "-f"
+                      << "lavfi"
+                      << "-i" << source;
+        for (int i = 0; i < sources.size(); ++i)
+            arguments << "-map" << QString::number(i);
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg",
+                     arguments + QStringList{"-metadata", "title=Party", "-shortest", input});
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    }
+    const QString out = m_dir.filePath("planned out " + QString(QTest::currentDataTag()));
+    QDir logs(VELKARIN_BUILD_DIR "/logs");
+    for (const QString &old : logs.entryList({name + "_*.log"}))
+        logs.remove(old);
+
+    const Run dry = dryRun(options + QStringList{"--ffmpeg", "--output", out, input});
+    QVERIFY2(dry.exitCode == 0, qPrintable(dry.err));
+    const QStringList lines = QString::fromUtf8(dry.out).split('\n', Qt::SkipEmptyParts);
+    QStringList planned;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // Each adapter line is followed by its FFmpeg line.
+        QCOMPARE(lines[i].startsWith(VELKARIN_BUILD_DIR "/data/"), i % 2 == 0);
+        if (i % 2 == 1)
+            planned << maskRun(lines[i]);
+    }
+    QVERIFY2(!planned.isEmpty(), qPrintable(dry.out));
+    QVERIFY(!QFileInfo::exists(out));
+
+    const Run run = velkarin(options + QStringList{"--output", out, input});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QStringList made = logs.entryList({name + "_*.log"});
+    QCOMPARE(made.size(), 1);
+    QFile log(logs.filePath(made.first()));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    // A stage's last FFmpeg run is the one that wrote its file.
+    QStringList ran;
+    for (const QString &stage : QString::fromUtf8(log.readAll()).split("== stage ").mid(1)) {
+        QString last;
+        for (const QString &line : stage.split('\n'))
+            if (line.contains(": runs "))
+                last = line;
+        ran << maskRun(last);
+    }
+    QCOMPARE(planned, ran);
 }
 
 QTEST_GUILESS_MAIN(tst_BatchCli)

@@ -257,8 +257,12 @@ void tst_BatchStop::jsonProgressEndsWithStopped()
     ::kill(pid_t(batch.processId()), SIGTERM);
     QVERIFY(batch.waitForFinished(15000));
     QCOMPARE(batch.exitCode(), 143);
-    const QList<QByteArray> lines = batch.readAllStandardOutput().trimmed().split('\n');
-    QVERIFY2(lines.size() >= 3, lines.join('\n').constData()); // queued, converting, stopped
+    QList<QByteArray> lines = batch.readAllStandardOutput().trimmed().split('\n');
+    // queued, converting, stopped, and the summary that counts it
+    QVERIFY2(lines.size() >= 4, lines.join('\n').constData());
+    const QJsonObject summary = QJsonDocument::fromJson(lines.takeLast()).object();
+    QCOMPARE(summary["state"].toString(), "summary");
+    QCOMPARE(summary["stopped"].toInt(), 1);
     const QJsonObject last = QJsonDocument::fromJson(lines.constLast()).object();
     QCOMPARE(last["state"].toString(), "stopped");
     QCOMPARE(last["file"].toString(), m_input);

@@ -40,7 +40,7 @@ class tst_DryRun : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(m_home.isValid()); }
+    void init();
     void commandLinesOfEveryStage();
     void settingsFromSetupFileThenOptions();
     void onePass_data();
@@ -53,11 +53,28 @@ private slots:
 
 private:
     QTemporaryDir m_home;
+    QString m_b; // inputs that are there, as a batch needs them
+    QString m_clip;
 };
+
+void tst_DryRun::init()
+{
+    QVERIFY(m_home.isValid());
+    QDir().mkpath(m_home.filePath("a"));
+    m_b = m_home.filePath("a/b.flv");
+    m_clip = m_home.filePath("a/my clip.flv");
+    for (const QString &path : {m_b, m_clip}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+}
 
 void tst_DryRun::commandLinesOfEveryStage()
 {
     const QString input = m_home.path() + "/my clips/party 1.flv";
+    QDir().mkpath(m_home.filePath("my clips"));
+    QFile made(input);
+    QVERIFY(made.open(QIODevice::WriteOnly));
     const QString out = m_home.path() + "/out";
     const Run run = velkarin(
         {"--home", m_home.path(), "--dry-run", "--format", "rmvb", "--output", out, input, input});
@@ -88,15 +105,15 @@ void tst_DryRun::settingsFromSetupFileThenOptions()
                 + "/saved\"\r\n\"8\"\r\n");
     setup.close();
 
-    Run run = velkarin({"--home", m_home.path(), "--dry-run", "/a/b.flv"});
+    Run run = velkarin({"--home", m_home.path(), "--dry-run", m_b});
     QCOMPARE(run.exitCode, 0);
     // Format 8 restores the folder; its preset replaces the restored rate, bitrate and channels.
     QCOMPARE(maskClock(run.out),
-             m_home.path() + "/data/coder -i \"/a/b.flv\" -y -vn -ar 48000 -ab 320k -ac 2 \""
+             m_home.path() + "/data/coder -i \"" + m_b + "\" -y -vn -ar 48000 -ab 320k -ac 2 \""
                  + m_home.path() + "/saved/b-T.mp3\"\n");
 
     run = velkarin({"--home", m_home.path(), "--dry-run", "--format", "mpg", "--abitrate", "96",
-                    "--fps", "15", "--size", "original", "/a/b.flv"});
+                    "--fps", "15", "--size", "original", m_b});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains("abitrate=96 ") && run.out.contains("-ofps 15 "),
              qPrintable(run.out));
@@ -133,12 +150,12 @@ void tst_DryRun::onePass()
     QFETCH(QString, tool);
     QFETCH(QString, extension);
     const Run run = velkarin({"--home", m_home.path(), "--dry-run", "--one-pass", "--jobs", "2",
-                              "--format", format, "--output", "/out", "/a/my clip.flv"});
+                              "--format", format, "--output", "/out", m_clip});
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1); // one command from the source to the final file
     QVERIFY2(lines[0].startsWith(m_home.path() + "/data/" + tool + " "), qPrintable(lines[0]));
-    QVERIFY(lines[0].contains("\"/a/my clip.flv\""));
+    QVERIFY(lines[0].contains("\"" + m_clip + "\""));
     QVERIFY(!lines[0].contains("tmp.mp4"));
     QVERIFY2(maskClock(lines[0]).endsWith("\"/out/my clip-T" + extension + "\""),
              qPrintable(lines[0]));
@@ -211,7 +228,7 @@ void tst_DryRun::setupFileAtStartUp()
     else
         QVERIFY(SetupFile::Save(setup, {9, 0, 1, m_home.filePath(folder), 8}));
 
-    const Run run = velkarin({"--home", m_home.path(), "--dry-run", "--format", "mp3", "/a/b.flv"});
+    const Run run = velkarin({"--home", m_home.path(), "--dry-run", "--format", "mp3", m_b});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QVERIFY2(maskClock(run.out).endsWith(" \"" + m_home.filePath(folder) + "/b-T.mp3\"\n"),
              qPrintable(run.out));
