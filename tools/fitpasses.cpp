@@ -174,11 +174,6 @@ QString bytesText(qint64 bytes)
     return QString::number(bytes / 1e3, 'f', 1) + QStringLiteral(" kB");
 }
 
-QString videoEncoderOf(const AdapterPlan &plan)
-{
-    return valueOf(plan.outputOptions, {"-c:v", "-vcodec"});
-}
-
 qint64 audioBitsPerSecond(const AdapterPlan &plan, int tracks)
 {
     const std::optional<qint64> bitrate

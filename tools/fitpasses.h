@@ -70,8 +70,6 @@ qint64 nextBitrate(const QList<SizeTry> &tries, qint64 limitBytes, double second
 // "2.00 MB": bytes in 1000-based units, as the limits are given.
 QString bytesText(qint64 bytes);
 
-// The encoder the plan writes its picture with (its -c:v), empty when none is named.
-QString videoEncoderOf(const AdapterPlan &plan);
 // The sum of the plan's audio bitrate (-b:a) over its tracks, in bit/s.
 qint64 audioBitsPerSecond(const AdapterPlan &plan, int tracks);
 
