@@ -439,11 +439,9 @@ void FfmpegJob::startRun(const QStringList &arguments)
     m_lastFrame = 0;
     m_lastFps = 0;
     writeOut(ffmpegRunLine(m_toolName, m_ffmpeg, arguments).toLocal8Bit());
-    if (const QString encoder = videoEncoderOf(m_plan); !encoder.isEmpty()) {
-        std::fprintf(stderr, "%s\n",
-                     AdapterEncoderLine(m_toolName, encoder).toLocal8Bit().constData());
-        std::fflush(stderr);
-    }
+    // Beside the run's command, not among the reasons a failure gives on stderr.
+    if (const QString encoder = videoEncoderOf(m_plan); !encoder.isEmpty())
+        writeOut(AdapterEncoderLine(m_toolName, encoder).toLocal8Bit());
     if (m_state != State::Running)
         return; // nobody reads any more: stopped
     // Both passes find their statistics in the pass folder.

@@ -2,21 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
-    <name>DestinationFit</name>
-    <message>
-        <source>--target-size 和 --loudness 只用于配置格式（见 --formats）；九种固定格式的命令行不变</source>
-        <translation>--target-size and --loudness work with the profiles only (see --formats); the nine fixed formats keep their command lines</translation>
-    </message>
-    <message>
-        <source>--target-size 只用于编码视频的配置：%1 的大小由音频或复制的流决定</source>
-        <translation>--target-size needs a profile that encodes video: the size of %1 follows from its sound or its copied streams</translation>
-    </message>
-    <message>
-        <source>--loudness 只用于编码音频的配置：%1 复制音频</source>
-        <translation>--loudness needs a profile that encodes sound: %1 copies it</translation>
-    </message>
-</context>
-<context>
     <name>AfterBatchChoice</name>
     <message>
         <source>全部完成后</source>
@@ -502,6 +487,21 @@ See velkarin(1) for the settings files and the environment.
     <message>
         <source>复制路径</source>
         <translation>Copy the path</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationFit</name>
+    <message>
+        <source>--target-size 和 --loudness 只用于配置格式（见 --formats）；九种固定格式的命令行不变</source>
+        <translation>--target-size and --loudness work with the profiles only (see --formats); the nine fixed formats keep their command lines</translation>
+    </message>
+    <message>
+        <source>--target-size 只用于编码视频的配置：%1 的大小由音频或复制的流决定</source>
+        <translation>--target-size needs a profile that encodes video: the size of %1 follows from its sound or its copied streams</translation>
+    </message>
+    <message>
+        <source>--loudness 只用于编码音频的配置：%1 复制音频</source>
+        <translation>--loudness needs a profile that encodes sound: %1 copies it</translation>
     </message>
 </context>
 <context>

@@ -66,10 +66,10 @@ QString ChangedNote(const QString &what, const QString &how);
 // The note (left out or changed) that an adapter's output line carries, if it carries one.
 std::optional<QString> LeftOutNoteIn(const QString &line);
 
-// What an adapter says about the output it made, one line each on stderr, the last of its kind
-// counting: "<tool>: encoder: h264_vaapi" names the encoder of the run that made the video (the
-// software one after a card failed), "<tool>: quality: ssim=0.9812 psnr=38.41" the output's
-// quality measured against the source.
+// What an adapter says about the output it makes, the last of its kind counting:
+// "<tool>: encoder: h264_vaapi" on stdout beside each run's command names the encoder of that run
+// (the software one after a card failed), "<tool>: quality: ssim=0.9812 psnr=38.41" on stderr the
+// output's quality measured against the source.
 QString AdapterEncoderLine(const QString &tool, const QString &encoder);
 std::optional<QString> EncoderNoteIn(const QString &line);
 

@@ -107,7 +107,7 @@ void tst_HardwareFallback::coderOnTheCard()
                         environment);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     QStringList said;
-    for (const QByteArray &line : r.err.split('\n'))
+    for (const QByteArray &line : r.out.split('\n'))
         if (line.startsWith("coder: encoder: "))
             said << QString::fromUtf8(line.mid(16));
     QCOMPARE(said, encoders);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -241,13 +242,20 @@ void tst_ProfileChooser::importOfAnExportRunsAsTheCommandLine()
                  && imported.contains("min(iw,1280)"),
              qPrintable(imported));
 
+    // A dry run fails a file that is not there, as the batch would: it gets one.
+    QTemporaryDir sources;
+    const QString source = sources.filePath("a b.mov");
+    QFile sourceFile(source);
+    QVERIFY(sourceFile.open(QIODevice::WriteOnly));
+    sourceFile.close();
     QProcess dryRun;
-    dryRun.start(
-        VELKARIN_BUILD_DIR "/velkarin",
-        {"--home", clean.home, "--dry-run", "--format", "tv", "--output", "/out", "/in/a b.mov"});
+    dryRun.start(VELKARIN_BUILD_DIR "/velkarin",
+                 {"--home", clean.home, "--dry-run", "--format", "tv", "--output", "/out", source});
     QVERIFY(dryRun.waitForFinished(60000));
     QCOMPARE(dryRun.exitCode(), 0);
-    QCOMPARE(masked(QString::fromUtf8(dryRun.readAllStandardOutput()), clean.home), imported);
+    const QString printed
+        = QString::fromUtf8(dryRun.readAllStandardOutput()).replace(source, "/in/a b.mov");
+    QCOMPARE(masked(printed, clean.home), imported);
 }
 
 void tst_ProfileChooser::invalidImportRefusedWithItsPath_data()
