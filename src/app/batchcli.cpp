@@ -60,6 +60,8 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
     , m_engine(m_queue, m_objDOS, m_objffmpeg)
 {
     request.applyTo(m_settings);
+    for (const QString &note : request.unusedOptionNotes(m_settings))
+        m_err << "velkarin: " << note << '\n';
     // A folder is searched as the window's media folder command searches it; its files keep their
     // places below it in the output folder.
     for (const QString &path : request.files) {
@@ -81,6 +83,7 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
         m_settings.profile ? ProfileJobCount(QThread::idealThreadCount(), m_total) : saved.jobs));
     m_engine.setOnePass(request.onePass || saved.onePass);
     m_engine.setKeepDate(saved.keepDate && !request.noKeepDate);
+    m_engine.setOutputNaming(request.naming.value_or(saved.naming));
     m_jobLines.resize(m_engine.jobCount());
     m_engine.setLayout(layout);
     m_engine.setSettingsSource([this] { return m_settings; });

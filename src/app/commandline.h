@@ -36,9 +36,13 @@ struct CommandLineRequest {
     bool onePass = false; // --one-pass
     bool jsonProgress = false; // --progress json: each file's progress as JSON lines on stdout
     bool noKeepDate = false; // --no-keep-date
+    std::optional<OutputNaming> naming; // --name source|time, else batch.ini's choice
 
     // Applies --format (with its preset) or the profile, and then the single-box options.
     void applyTo(ConversionSettings &settings) const;
+    // One note for each box option given that the settings' format does not use, saying what it
+    // uses instead: the option is no error, but it changes nothing.
+    QStringList unusedOptionNotes(const ConversionSettings &settings) const;
 };
 
 // Finds the profile that --format or --profile names among the loaded ones (or in its file) and

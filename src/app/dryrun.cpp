@@ -13,6 +13,9 @@ int RunDryRun(const CommandLineRequest &request, const Layout &layout, QTextStre
 {
     ConversionSettings settings = StartupSettings(layout);
     request.applyTo(settings);
+    QTextStream err(stderr);
+    for (const QString &note : request.unusedOptionNotes(settings))
+        err << "velkarin: " << note << '\n';
     settings.outputFolder = WithTrailingSeparator(settings.outputFolder, layout.separator);
 
     // Names the batch would give: existing files and earlier outputs are taken.
@@ -20,7 +23,9 @@ int RunDryRun(const CommandLineRequest &request, const Layout &layout, QTextStre
     const PathTaken isTaken = [&claimed](const QString &path) {
         return claimed.contains(path) || QFileInfo::exists(path);
     };
-    const bool onePass = request.onePass || LoadBatchOptions(layout).onePass;
+    const BatchOptions batch = LoadBatchOptions(layout);
+    const bool onePass = request.onePass || batch.onePass;
+    settings.naming = request.naming.value_or(batch.naming);
     for (const QString &input : request.files) {
         const QTime now = QTime::currentTime();
         if (onePass) {

@@ -3,6 +3,7 @@
 #include "convert/outputnaming.h"
 #include "filelist/filelist.h"
 #include "platform/adaptercontract.h"
+#include "platform/writablefolder.h"
 #include "process/dosoutputs.h"
 
 #include <QCoreApplication>
@@ -96,6 +97,11 @@ bool BatchEngine::Start()
         emit runnerFailed(tr("没有存放中间文件的工作目录：%1").arg(which));
         return false;
     }
+    if (const QString error = unwritableOutputFolder(currentSettings().outputFolder);
+        !error.isEmpty()) {
+        emit runnerFailed(error);
+        return false;
+    }
     m_running = true;
     m_stopping = false;
     m_finishing = false;
@@ -107,11 +113,27 @@ bool BatchEngine::Start()
     m_notes.clear();
     m_claimedOutputs.clear();
 
-    currentSettings(); // makes the output folder
     prepareJobs();
     for (int i = 0; i < m_jobCount; ++i)
         takeNext(*m_jobs[size_t(i)]);
     return true;
+}
+
+// Every folder the queued files go to is made and tried before any work starts: one that cannot
+// be written would fail every file, each only after its first stage.
+QString BatchEngine::unwritableOutputFolder(const QString &outputFolder) const
+{
+    QStringList folders{outputFolder};
+    for (int row = 0; row < m_queue.Count(); ++row) {
+        const QString subfolder = m_queue.SubfolderAt(row);
+        if (!subfolder.isEmpty() && !folders.contains(outputFolder + subfolder))
+            folders << outputFolder + subfolder;
+    }
+    for (const QString &folder : folders) {
+        if (const QString why = MakeWritableFolder(folder); !why.isEmpty())
+            return tr("无法写入输出目录 %1：%2").arg(QDir::toNativeSeparators(folder), why);
+    }
+    return {};
 }
 
 // Jobs beyond the first get runners of their own and a work folder inside the batch's, so that
@@ -227,6 +249,7 @@ RunLeftovers BatchEngine::leftovers() const
 ConversionSettings BatchEngine::currentSettings()
 {
     ConversionSettings settings = m_settingsSource ? m_settingsSource() : ConversionSettings{};
+    settings.naming = m_naming;
     const QString folder = WithTrailingSeparator(settings.outputFolder, m_layout.separator);
     if (folder != settings.outputFolder) {
         settings.outputFolder = folder;

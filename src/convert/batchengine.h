@@ -61,9 +61,11 @@ public:
     void setOnePass(bool onePass) { m_onePass = onePass; }
     // Outputs take their source's modification time; taken at the next Start.
     void setKeepDate(bool keepDate) { m_keepDate = keepDate; }
+    // How outputs are named; taken at the next Start.
+    void setOutputNaming(OutputNaming naming) { m_naming = naming; }
 
-    // Starts the batch; false, with nothing changed, when the queue is empty or the work folder
-    // is missing (runnerFailed says so).
+    // Starts the batch; false, with nothing started, when the queue is empty, the work folder is
+    // missing or a folder the outputs go to cannot be written (runnerFailed says so).
     bool Start();
     // Stops every running tool; the batch ends without opening the folder or playing the sound.
     void Stop();
@@ -112,6 +114,7 @@ private:
     struct Job;
 
     ConversionSettings currentSettings();
+    QString unwritableOutputFolder(const QString &outputFolder) const;
     void prepareJobs();
     void takeNext(Job &job);
     void onJobFinished(Job &job, const QString &input, bool converted, const FailedFile &failure);
@@ -131,6 +134,7 @@ private:
     int m_jobCount = 1;
     bool m_onePass = false;
     bool m_keepDate = true;
+    OutputNaming m_naming = OutputNaming::Time;
 
     std::vector<std::unique_ptr<Job>> m_jobs; // the first runs on the window's two runners
     bool m_running = false;

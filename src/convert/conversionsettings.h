@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/outputformat.h"
+#include "convert/outputnaming.h"
 #include "convert/profile.h"
 
 #include <QString>
@@ -23,6 +24,9 @@ struct ConversionSettings {
     // what setup.ini records.
     std::optional<Profile> profile = {};
     QString quality = {}; // the profile's quality step; empty for its default
+    // A batch choice (batch.ini, not setup.ini): outputs after the source and the time, or after
+    // the source alone.
+    OutputNaming naming = OutputNaming::Time;
 
     // ChannelIndex + 1 as text: "1" mono, "2" stereo, "0" with nothing selected.
     QString channelCount() const { return QString::number(channelIndex + 1); }

@@ -27,6 +27,8 @@ BatchOptions LoadBatchOptions(const QString &path)
             options.afterBatch = AfterBatchAction(value);
         else if (key == "keepdate" && (value == 0 || value == 1))
             options.keepDate = value == 1;
+        else if (key == "sourcename" && (value == 0 || value == 1))
+            options.naming = value == 1 ? OutputNaming::Source : OutputNaming::Time;
     }
     return options;
 }
@@ -42,5 +44,8 @@ SaveResult SaveBatchOptions(const BatchOptions &options, const QString &path)
                              "jobs=" + QByteArray::number(options.jobs) + "\r\nonepass="
                                  + QByteArray::number(options.onePass ? 1 : 0) + "\r\nafterbatch="
                                  + QByteArray::number(int(options.afterBatch)) + "\r\nkeepdate="
-                                 + QByteArray::number(options.keepDate ? 1 : 0) + "\r\n");
+                                 + QByteArray::number(options.keepDate ? 1 : 0) + "\r\n"
+                                 + (options.naming == OutputNaming::Source
+                                        ? QByteArray("sourcename=1\r\n")
+                                        : QByteArray()));
 }

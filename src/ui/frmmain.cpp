@@ -372,6 +372,7 @@ void frmMain::setupRunners()
         m_engine->setJobCount(batch.jobs);
         m_engine->setOnePass(batch.onePass);
         m_engine->setKeepDate(batch.keepDate);
+        m_engine->setOutputNaming(batch.naming);
         m_presenter->batchStarting();
         if (m_engine->Start())
             m_presenter->batchStarted();
@@ -633,8 +634,7 @@ void frmMain::setControlsEnabled(bool enabled)
     Command3->setEnabled(enabled);
     cmdStop->setEnabled(!enabled);
     m_batchControls->setBatchRunning(!enabled);
-    for (QComboBox *box : {cmbOF, cmbR, cmbBR, cmbS, cmbVB, cmbF, cmbChannel})
-        box->setEnabled(enabled);
+    m_binder->setLocked(!enabled);
     lblFeed->setEnabled(enabled);
 }
 

@@ -27,6 +27,9 @@ SettingsBinder::SettingsBinder(const SettingsBoxes &boxes, QObject *parent)
     , m_boxes(boxes)
 {
     connect(m_boxes.format, &QComboBox::currentIndexChanged, this, &SettingsBinder::formatPicked);
+    // RMVB and RM use their other boxes only once a size is chosen.
+    connect(m_boxes.frameSize, &QComboBox::currentTextChanged, this, &SettingsBinder::showUse);
+    showUse();
 }
 
 void SettingsBinder::fillItems(const SettingsBoxes &boxes)
@@ -53,6 +56,7 @@ void SettingsBinder::show(const ConversionSettings &settings)
     showText(m_boxes.audioBitrate, settings.audioBitrate);
     m_boxes.channels->setCurrentIndex(settings.channelIndex);
     m_boxes.outputFolder->setText(settings.outputFolder);
+    showUse();
 }
 
 ConversionSettings SettingsBinder::settings() const
@@ -79,4 +83,26 @@ void SettingsBinder::formatPicked()
     ConversionSettings picked = settings();
     picked.selectFormat(*format);
     show(picked);
+}
+
+void SettingsBinder::setLocked(bool locked)
+{
+    m_locked = locked;
+    m_boxes.format->setEnabled(!locked);
+    showUse();
+}
+
+void SettingsBinder::showUse()
+{
+    const std::optional<OutputFormat> format = FormatFromIndex(m_boxes.format->currentIndex());
+    const BoxUses uses = format ? UsedBoxes(*format, settings().frameSize) : BoxUses{};
+    QComboBox *const boxes[] = {m_boxes.frameSize,  m_boxes.videoBitrate,
+                                      m_boxes.frameRate,  m_boxes.sampleRate,
+                                      m_boxes.audioBitrate, m_boxes.channels};
+    for (int i = 0; i < ParameterBoxCount; ++i) {
+        QComboBox *box = boxes[i];
+        const BoxUse &use = uses.boxes[size_t(i)];
+        box->setEnabled(!m_locked && use.used);
+        box->setToolTip(use.used ? QString() : tr("此格式不用此项，转换时用：%1").arg(use.instead));
+    }
 }

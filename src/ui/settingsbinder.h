@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/boxuse.h"
 #include "convert/conversionsettings.h"
 
 #include <QObject>
@@ -21,7 +22,8 @@ struct SettingsBoxes {
 
 // Binds the boxes to a ConversionSettings: the core decides what a format pick, the defaults and
 // setup.ini put into them, and the boxes only show it, translated where a value is shown in the
-// user's language. What the boxes hold is read back as language-free values.
+// user's language. What the boxes hold is read back as language-free values. A box the chosen
+// format does not use is disabled, its tooltip saying what the format uses in its place.
 class SettingsBinder : public QObject {
     Q_OBJECT
 
@@ -35,9 +37,17 @@ public:
 
     static void fillItems(const SettingsBoxes &boxes);
 
+    // While a batch runs the format and every box are locked; unlocked, the boxes the format
+    // uses are enabled again.
+    void setLocked(bool locked);
+
 private:
+    // Enables the boxes the current choice uses and explains the others.
+    void showUse();
+
     // A pick in the format list loads the format's preset into the boxes.
     void formatPicked();
 
     SettingsBoxes m_boxes;
+    bool m_locked = false;
 };

@@ -83,6 +83,13 @@ private:
     QString m_scheme;
 };
 
+// Each box enabled, as the format that uses it enables it.
+void enableParameterBoxes(QWidget &window)
+{
+    for (const char *name : {"cmbS", "cmbVB", "cmbF", "cmbR", "cmbBR", "cmbChannel"})
+        window.findChild<QWidget *>(name)->setEnabled(true);
+}
+
 } // namespace
 
 // What assistive technology and the keyboard get of the main window, in the desktop's language
@@ -126,6 +133,7 @@ void tst_Accessibility::everyControlIsNamed()
 {
     const bool english = ChooseLanguage({}) == Language::English;
     m_window->fileList().AddPaths({"/v/a.flv", "/v/b.mp4"});
+    enableParameterBoxes(*m_window);
     QList<QAccessibleInterface *> found;
     collect(QAccessible::queryAccessibleInterface(m_window.get()), found);
 
@@ -166,9 +174,11 @@ void tst_Accessibility::everyControlIsNamed()
 
 void tst_Accessibility::tabVisitsEveryControlOnce()
 {
-    // As during a batch, so that the batch's controls are in the walk too.
+    // As during a batch, so that the batch's controls are in the walk too; and every parameter
+    // box, as some format uses each (one a format does not use is disabled, out of the walk).
     for (const char *name : {"cmdPause", "cmdFinishStop", "cmdStop"})
         m_window->findChild<QWidget *>(name)->setEnabled(true);
+    enableParameterBoxes(*m_window);
     m_window->findChild<QWidget *>("CmdToolsBar0")->setFocus();
     QStringList visited{focusName()};
     for (qsizetype i = 0; i < tabOrder.size(); ++i) {
