@@ -41,14 +41,12 @@ double engineBatchMs()
     QDir(home.path()).mkpath("work"); // the engine starts only with its work folder in place
     QFile::link(VELKARIN_FAKE_ENCODER, home.filePath("data/coder"));
     FileList queue;
-    DOSOutputs objDOS;
-    DOSOutputs objffmpeg;
-    BatchEngine engine(queue, objDOS, objffmpeg);
+    BatchEngine engine(queue);
     engine.setLayout(Layout::posix(home.path(), home.filePath("work")));
     ConversionSettings settings;
     settings.selectFormat(OutputFormat::Mp3);
     settings.outputFolder = home.filePath("out/");
-    engine.setSettingsSource([&settings] { return settings; });
+    engine.setSettings(settings);
     for (int i = 0; i < BatchFiles; ++i)
         queue.AddPath(QStringLiteral("/in/clip%1.flv").arg(i));
 

@@ -1,16 +1,12 @@
 #include "batchcli.h"
 
+#include "app/batchsignals.h"
 #include "app/jsonprogressoutput.h"
 #include "app/terminaltext.h"
 #include "convert/jobplan.h"
-#include "convert/outputnaming.h"
 #include "filelist/filesearch.h"
-#include "platform/stopsignals.h"
-#include "platform/suspendsignals.h"
 #include "platform/workfolder.h"
-#include "settings/appoptions.h"
-#include "settings/batchoptions.h"
-#include "settings/setupfile.h"
+#include "settings/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,22 +45,28 @@ QList<FailedFile> forTerminal(QList<FailedFile> files)
     return files;
 }
 
+QList<FileNote> forTerminal(QList<FileNote> notes)
+{
+    for (FileNote &note : notes) {
+        note.path = TerminalText(note.path);
+        note.text = linesForTerminal(note.text);
+    }
+    return notes;
+}
+
 } // namespace
 
-BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layout,
+BatchCommand::BatchCommand(const BatchSetup &setup, const QStringList &files, bool jsonProgress,
                            bool liveProgress, QObject *parent)
     : QObject(parent)
     , m_err(stderr)
     , m_live(liveProgress)
-    , m_settings(StartupSettings(layout))
-    , m_engine(m_queue, m_objDOS, m_objffmpeg)
+    , m_engine(m_queue)
 {
-    request.applyTo(m_settings);
-    for (const QString &note : request.unusedOptionNotes(m_settings))
-        m_err << "velkarin: " << note << '\n';
+    const Layout &layout = setup.layout;
     // A folder is searched as the window's media folder command searches it; its files keep their
     // places below it in the output folder.
-    for (const QString &path : request.files) {
+    for (const QString &path : files) {
         if (QFileInfo(path).isDir()) {
             const QString folder = QDir::toNativeSeparators(path);
             const QStringList found = FindMediaFiles(folder, layout.separator);
@@ -77,26 +79,18 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
         }
     }
     m_total = m_queue.Count();
-    const BatchOptions saved = LoadBatchOptions(layout);
+    setup.applyTo(m_engine);
     // A profile batch shares the processors out over its files unless --jobs says otherwise.
-    m_engine.setJobCount(request.jobs.value_or(
-        m_settings.profile ? ProfileJobCount(QThread::idealThreadCount(), m_total) : saved.jobs));
-    m_engine.setOnePass(request.onePass || saved.onePass);
-    m_engine.setKeepDate(saved.keepDate && !request.noKeepDate);
-    m_engine.setOutputNaming(request.naming.value_or(saved.naming));
+    if (setup.settings.profile && !setup.jobsChosen)
+        m_engine.setJobCount(ProfileJobCount(QThread::idealThreadCount(), m_total));
     m_jobLines.resize(m_engine.jobCount());
-    m_engine.setLayout(layout);
-    m_engine.setSettingsSource([this] { return m_settings; });
-    m_engine.setSoundPromptSource([] { return 1; });
-    connect(&m_engine, &BatchEngine::outputFolderChanged, this,
-            [this](const QString &folder) { m_settings.outputFolder = folder; });
     connect(&m_engine, &BatchEngine::stageStarted, this, &BatchCommand::showStage);
     if (m_engine.jobCount() == 1)
         connect(&m_engine, &BatchEngine::progressChanged, this, &BatchCommand::showProgress);
     else
         connect(&m_engine, &BatchEngine::jobProgressChanged, this, &BatchCommand::showJobProgress);
     connect(&m_engine, &BatchEngine::fileFinished, this,
-            [this](const QString &, bool converted) { m_converted += converted ? 1 : 0; });
+            [this](const QueueRow &, bool converted) { m_converted += converted ? 1 : 0; });
     connect(&m_engine, &BatchEngine::finished, this,
             [this](const QList<FailedFile> &failures) { showSummary(failures); });
     // A tool that cannot start fails its file, which the summary names; a batch that cannot start
@@ -107,9 +101,9 @@ BatchCommand::BatchCommand(const CommandLineRequest &request, const Layout &layo
             m_err.flush();
         }
     });
-    if (request.jsonProgress) {
+    if (jsonProgress) {
         // Like stderr: once nobody reads stdout, the batch ends.
-        auto *json = new JsonProgressOutput(m_engine, request.files, stdout, this);
+        auto *json = new JsonProgressOutput(m_engine, m_queue, stdout, this);
         connect(json, &JsonProgressOutput::writeFailed, this, [this] { stop(1); });
     }
 }
@@ -147,19 +141,19 @@ void BatchCommand::flush()
             this, [this] { stop(1); }, Qt::QueuedConnection);
 }
 
-void BatchCommand::showStage(const QString &input, int stage, const EncoderCommand &command)
+void BatchCommand::showStage(const QueueRow &row, int stage, const EncoderCommand &command)
 {
     // With several jobs a file's stage two follows other files' stage one: it keeps its number.
     if (stage == 1)
-        m_fileNumbers[input] = ++m_fileNumber;
-    m_currentName = TerminalText(QFileInfo(input).fileName());
+        m_fileNumbers[row.id] = ++m_fileNumber;
+    m_currentName = TerminalText(QFileInfo(row.path).fileName());
     m_lastStep = -1;
     if (m_live && m_jobLines.size() > 1)
         eraseJobLines();
     else if (m_live)
         m_err << '\n';
     m_err << tr("[%1/%2] %3：第 %4 步，%5")
-                 .arg(m_fileNumbers.value(input, m_fileNumber))
+                 .arg(m_fileNumbers.value(row.id, m_fileNumber))
                  .arg(m_total)
                  .arg(m_currentName)
                  .arg(stage)
@@ -191,12 +185,12 @@ QString BatchCommand::barLine(int percent, const QString &name) const
         + QString::number(percent).rightJustified(3) + QStringLiteral("% ") + name;
 }
 
-void BatchCommand::showJobProgress(int job, const QString &input, const ProgressDisplay &display)
+void BatchCommand::showJobProgress(int job, const QueueRow &row, const ProgressDisplay &display)
 {
     if (job < 0 || job >= m_jobLines.size())
         return;
     JobLine &line = m_jobLines[job];
-    const QString name = TerminalText(QFileInfo(input).fileName());
+    const QString name = TerminalText(QFileInfo(row.path).fileName());
     const int percent = qBound(0, qRound(display.fraction * 100), 100);
     if (name != line.name || percent < line.percent)
         line.lastStep = -1; // a new file or its next stage
@@ -237,7 +231,7 @@ void BatchCommand::showSummary(const QList<FailedFile> &failures)
     m_err << tr("已转换 %1 个文件（共 %2 个），输出到 %3")
                  .arg(m_converted)
                  .arg(m_total)
-                 .arg(TerminalText(m_settings.outputFolder))
+                 .arg(TerminalText(m_engine.settings().outputFolder))
           << '\n';
     if (!m_engine.notes().isEmpty())
         m_err << NotesReport(forTerminal(m_engine.notes())) << '\n';
@@ -254,7 +248,7 @@ int RunBatchCommand(const CommandLineRequest &request, const QString &executable
 {
     // Before anything can write to a pipe that may close: a write error then stops the batch.
     IgnoreBrokenPipes();
-    StopSignals stopSignals;
+    BatchSignals batchSignals;
 
     Layout layout = Layout::forProgram(request.home, executableFolder);
     const WorkFolder work(layout.location(Location::WorkRoot));
@@ -265,16 +259,14 @@ int RunBatchCommand(const CommandLineRequest &request, const QString &executable
     layout.workFolder = work.path();
     if (const QString problem = layout.stateProblem(); !problem.isEmpty())
         QTextStream(stderr) << "velkarin: no logs are written: " << problem << '\n';
-    BatchCommand command(request, layout, isatty(fileno(stderr)) != 0);
-    QObject::connect(&stopSignals, &StopSignals::stopRequested, &command,
+    BatchSetup setup = BatchSetup::Of(SettingsStore(layout));
+    request.applyTo(setup);
+    for (const QString &note : request.unusedOptionNotes(setup.settings))
+        QTextStream(stderr) << "velkarin: " << note << '\n';
+    BatchCommand command(setup, request.files, request.jsonProgress, isatty(fileno(stderr)) != 0);
+    batchSignals.watch(command.engine());
+    QObject::connect(&batchSignals, &BatchSignals::stopRequested, &command,
                      [&command](int signalNumber) { command.stop(128 + signalNumber); });
-    // The tools run in process groups of their own, which the terminal's Ctrl+Z does not reach.
-    SuspendSignals suspendSignals;
-    QObject::connect(&suspendSignals, &SuspendSignals::suspendRequested, &command, [&command] {
-        command.pause();
-        SuspendSignals::suspendThisProcess();
-    });
-    QObject::connect(&suspendSignals, &SuspendSignals::continued, &command, &BatchCommand::resume);
     QObject::connect(&command, &BatchCommand::done, QCoreApplication::instance(),
                      &QCoreApplication::exit, Qt::QueuedConnection);
     QMetaObject::invokeMethod(&command, &BatchCommand::start, Qt::QueuedConnection);

@@ -3,8 +3,7 @@
 #include "app/commandline.h"
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
-#include "platform/layout.h"
-#include "process/dosoutputs.h"
+#include "settings/batchsetup.h"
 
 #include <QHash>
 #include <QObject>
@@ -17,26 +16,26 @@ class BatchCommand : public QObject {
     Q_OBJECT
 
 public:
-    BatchCommand(const CommandLineRequest &request, const Layout &layout, bool liveProgress,
-                 QObject *parent = nullptr);
+    // files are queued as given; a folder is searched as the window's folder command searches it.
+    // jsonProgress: each file's progress as JSON lines on stdout too.
+    BatchCommand(const BatchSetup &setup, const QStringList &files, bool jsonProgress,
+                 bool liveProgress, QObject *parent = nullptr);
 
     // Starts the batch; done() follows with the exit status (0 all converted, 1 some failed or
     // the batch could not start, 2 the folders named hold nothing to convert).
     void start();
     // Ends the batch from outside as Stop does; done() then carries exitStatus.
     void stop(int exitStatus);
-    // Suspends the running tools where they stand, and lets them go on.
-    void pause() { m_engine.pause(); }
-    void resume() { m_engine.resume(); }
+    BatchEngine &engine() { return m_engine; }
 
 signals:
     void done(int exitStatus);
 
 private:
     void flush();
-    void showStage(const QString &input, int stage, const EncoderCommand &command);
+    void showStage(const QueueRow &row, int stage, const EncoderCommand &command);
     void showProgress(const ProgressDisplay &display);
-    void showJobProgress(int job, const QString &input, const ProgressDisplay &display);
+    void showJobProgress(int job, const QueueRow &row, const ProgressDisplay &display);
     void eraseJobLines();
     QString barLine(int percent, const QString &name) const;
     void showSummary(const QList<FailedFile> &failures);
@@ -45,7 +44,7 @@ private:
     bool m_live;
     int m_total = 0;
     int m_fileNumber = 0;
-    QHash<QString, int> m_fileNumbers; // the number each file got at its stage one
+    QHash<quint64, int> m_fileNumbers; // the number each row got at its stage one
     int m_converted = 0;
     int m_lastStep = -1;
     struct JobLine {
@@ -57,10 +56,7 @@ private:
     int m_drawnLines = 0; // job lines on the terminal below the cursor's line
     int m_stopStatus = 0; // non-zero once the batch is being stopped
     QString m_currentName;
-    ConversionSettings m_settings;
     FileList m_queue;
-    DOSOutputs m_objDOS;
-    DOSOutputs m_objffmpeg;
     BatchEngine m_engine;
 };
 

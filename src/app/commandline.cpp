@@ -198,6 +198,19 @@ void CommandLineRequest::applyTo(ConversionSettings &settings) const
         settings.channelIndex = *channelIndex;
 }
 
+void CommandLineRequest::applyTo(BatchSetup &setup) const
+{
+    applyTo(setup.settings);
+    if (jobs) {
+        setup.options.jobs = *jobs;
+        setup.jobsChosen = true;
+    }
+    setup.options.onePass = setup.options.onePass || onePass;
+    setup.options.keepDate = setup.options.keepDate && !noKeepDate;
+    if (naming)
+        setup.options.naming = *naming;
+}
+
 QStringList CommandLineRequest::unusedOptionNotes(const ConversionSettings &settings) const
 {
     if (settings.profile)

@@ -2,6 +2,7 @@
 
 #include "convert/conversionsettings.h"
 #include "convert/profilestore.h"
+#include "settings/batchsetup.h"
 
 #include <QByteArray>
 #include <QList>
@@ -40,6 +41,8 @@ struct CommandLineRequest {
 
     // Applies --format (with its preset) or the profile, and then the single-box options.
     void applyTo(ConversionSettings &settings) const;
+    // The settings as above, then the batch choices over batch.ini's.
+    void applyTo(BatchSetup &setup) const;
     // One note for each box option given that the settings' format does not use, saying what it
     // uses instead: the option is no error, but it changes nothing.
     QStringList unusedOptionNotes(const ConversionSettings &settings) const;

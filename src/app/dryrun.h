@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/commandline.h"
-#include "platform/layout.h"
+#include "settings/batchsetup.h"
 
+#include <QStringList>
 #include <QTextStream>
 
 // Prints the command line of every stage of every file, one per line, and runs nothing.
-int RunDryRun(const CommandLineRequest &request, const Layout &layout, QTextStream &out);
+int RunDryRun(const BatchSetup &setup, const QStringList &files, QTextStream &out);

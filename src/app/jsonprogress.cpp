@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-JsonProgress::JsonProgress(const QStringList &files)
+JsonProgress::JsonProgress(const QList<QueueRow> &rows)
 {
-    for (const QString &file : files)
-        m_entries.append(Entry{file});
+    for (const QueueRow &row : rows)
+        m_entries.append(Entry{row.id, row.path});
 }
 
 QList<QByteArray> JsonProgress::queued() const
@@ -18,11 +18,10 @@ QList<QByteArray> JsonProgress::queued() const
     return lines;
 }
 
-QByteArray JsonProgress::stageStarted(const QString &file, int stage,
-                                      std::optional<qint64> secondsLeft)
+QByteArray JsonProgress::stageStarted(quint64 row, int stage, std::optional<qint64> secondsLeft)
 {
     // Stage one takes a queued file; a later stage continues the one under way.
-    const qsizetype index = find(file, stage == 1 ? State::Queued : State::Converting);
+    const qsizetype index = find(row, stage == 1 ? State::Queued : State::Converting);
     if (index < 0)
         return {};
     Entry &entry = m_entries[index];
@@ -35,10 +34,9 @@ QByteArray JsonProgress::stageStarted(const QString &file, int stage,
     return line(index, QStringLiteral("converting"), fields);
 }
 
-QByteArray JsonProgress::progress(const QString &file, double percent,
-                                  std::optional<qint64> secondsLeft)
+QByteArray JsonProgress::progress(quint64 row, double percent, std::optional<qint64> secondsLeft)
 {
-    const qsizetype index = find(file, State::Converting);
+    const qsizetype index = find(row, State::Converting);
     if (index < 0 || !std::isfinite(percent))
         return {};
     Entry &entry = m_entries[index];
@@ -52,10 +50,10 @@ QByteArray JsonProgress::progress(const QString &file, double percent,
     return line(index, QStringLiteral("converting"), fields);
 }
 
-QByteArray JsonProgress::finished(const QString &file, bool converted, const QString &outputPath,
+QByteArray JsonProgress::finished(quint64 row, bool converted, const QString &outputPath,
                                   const QString &reason)
 {
-    const qsizetype index = find(file, State::Converting);
+    const qsizetype index = find(row, State::Converting);
     if (index < 0)
         return {};
     m_entries[index].state = State::Done;
@@ -81,11 +79,11 @@ QList<QByteArray> JsonProgress::stopped()
     return lines;
 }
 
-qsizetype JsonProgress::find(const QString &file, State state) const
+qsizetype JsonProgress::find(quint64 row, State state) const
 {
     for (qsizetype i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].state == state && m_entries[i].path == file)
-            return i;
+        if (m_entries[i].id == row)
+            return m_entries[i].state == state ? i : -1;
     return -1;
 }
 

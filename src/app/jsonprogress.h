@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filelist/queuerow.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -14,19 +16,20 @@
 // converted (with "output", and "note" when something was left out), failed (with "reason") or
 // stopped. "secondsLeft" estimates the whole batch's rest once it is known. A method returns an
 // empty line when there is nothing new to say: the percentage is reported when it reaches a new
-// whole number.
+// whole number. An event names the queue row (its id) it is about; a file queued twice is two
+// rows.
 class JsonProgress {
 public:
-    explicit JsonProgress(const QStringList &files);
+    explicit JsonProgress(const QList<QueueRow> &rows);
 
     QList<QByteArray> queued() const;
-    QByteArray stageStarted(const QString &file, int stage,
+    QByteArray stageStarted(quint64 row, int stage,
                             std::optional<qint64> secondsLeft = std::nullopt);
-    QByteArray progress(const QString &file, double percent,
+    QByteArray progress(quint64 row, double percent,
                         std::optional<qint64> secondsLeft = std::nullopt);
     // outputPath for a converted file, reason for a failed one; a converted file's reason is
     // what was left out of it ("note"), empty when nothing was.
-    QByteArray finished(const QString &file, bool converted, const QString &outputPath,
+    QByteArray finished(quint64 row, bool converted, const QString &outputPath,
                         const QString &reason);
     // Every file neither converted nor failed when the batch was stopped.
     QList<QByteArray> stopped();
@@ -34,15 +37,15 @@ public:
 private:
     enum class State { Queued, Converting, Done };
     struct Entry {
+        quint64 id = 0;
         QString path;
         State state = State::Queued;
         int stage = 0;
         int percent = 0;
     };
 
-    // A file may be named twice: an event is for the first entry of that name in the state the
-    // event follows (files start in the order queued).
-    qsizetype find(const QString &file, State state) const;
+    // The row's entry when it is in the state the event follows; -1 otherwise.
+    qsizetype find(quint64 row, State state) const;
     QByteArray line(qsizetype index, const QString &state, QJsonObject fields = {}) const;
 
     QList<Entry> m_entries;

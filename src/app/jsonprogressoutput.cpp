@@ -1,31 +1,45 @@
 #include "jsonprogressoutput.h"
 
 #include "convert/batchengine.h"
+#include "filelist/filelist.h"
 
-JsonProgressOutput::JsonProgressOutput(BatchEngine &engine, const QStringList &files,
+namespace {
+
+QList<QueueRow> rowsOf(const FileList &queue)
+{
+    QList<QueueRow> rows;
+    for (int row = 0; row < queue.Count(); ++row)
+        rows << queue.RowAt(row);
+    return rows;
+}
+
+} // namespace
+
+JsonProgressOutput::JsonProgressOutput(BatchEngine &engine, const FileList &queue,
                                        std::FILE *stream, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
     , m_stream(stream)
-    , m_progress(files)
+    , m_progress(rowsOf(queue))
 {
     m_status.start();
     for (const QByteArray &line : m_progress.queued())
         write(line);
     connect(&engine, &BatchEngine::stageStarted, this,
-            [this](const QString &input, int stage, const EncoderCommand &command) {
+            [this](const QueueRow &row, int stage, const EncoderCommand &command) {
                 // The last stage's output is the converted file; earlier ones the intermediate.
-                m_outputs.insert(input, command.outputPath);
-                write(m_progress.stageStarted(input, stage, secondsLeft()));
+                m_outputs.insert(row.id, command.outputPath);
+                write(m_progress.stageStarted(row.id, stage, secondsLeft()));
             });
     connect(&engine, &BatchEngine::jobProgressChanged, this,
-            [this](int, const QString &input, const ProgressDisplay &display) {
-                write(m_progress.progress(input, display.fraction * 100, secondsLeft()));
+            [this](int, const QueueRow &row, const ProgressDisplay &display) {
+                write(m_progress.progress(row.id, display.fraction * 100, secondsLeft()));
             });
     connect(&engine, &BatchEngine::fileFinished, this,
-            [this](const QString &input, bool converted, const FailedFile &failure) {
-                write(
-                    m_progress.finished(input, converted, m_outputs.value(input), failure.reason));
+            [this](const QueueRow &row, bool converted, const FailedFile &failure,
+                   const QString &notes) {
+                write(m_progress.finished(row.id, converted, m_outputs.take(row.id),
+                                          converted ? notes : failure.reason));
             });
     connect(&engine, &BatchEngine::finished, this, [this](const QList<FailedFile> &, bool stopped) {
         if (stopped)

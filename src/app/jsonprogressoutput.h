@@ -9,15 +9,16 @@
 #include <cstdio>
 
 class BatchEngine;
+class FileList;
 
 // Feeds a batch's events to JsonProgress and writes its lines to a stream (stdout), each line
-// flushed as it is made so a reader sees it at once. The queued lines are written here, when the
-// files are queued.
+// flushed as it is made so a reader sees it at once. The queued lines are written here, for the
+// rows the queue holds now.
 class JsonProgressOutput : public QObject {
     Q_OBJECT
 
 public:
-    JsonProgressOutput(BatchEngine &engine, const QStringList &files, std::FILE *stream,
+    JsonProgressOutput(BatchEngine &engine, const FileList &queue, std::FILE *stream,
                        QObject *parent = nullptr);
 
 signals:
@@ -32,6 +33,6 @@ private:
     std::FILE *m_stream;
     JsonProgress m_progress;
     BatchStatus m_status;
-    QHash<QString, QString> m_outputs; // the file each input's latest stage writes
+    QHash<quint64, QString> m_outputs; // the file each row's latest stage writes
     bool m_failed = false;
 };

@@ -1,4 +1,5 @@
 #include "app/batchcli.h"
+#include "app/batchsignals.h"
 #include "app/commandline.h"
 #include "app/dryrun.h"
 #include "app/formatlist.h"
@@ -8,9 +9,8 @@
 #include "convert/batchengine.h"
 #include "platform/layout.h"
 #include "platform/runtimefolder.h"
-#include "platform/stopsignals.h"
-#include "platform/suspendsignals.h"
 #include "platform/workfolder.h"
+#include "settings/settingsstore.h"
 #include "ui/frmmain.h"
 
 #include <QApplication>
@@ -21,7 +21,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -69,28 +68,14 @@ int runWindow(int &argc, char **argv, const CommandLineRequest &request)
 
     // A signal ends the window as a system close does: the encoder stopped, nothing saved.
     IgnoreBrokenPipes();
-    StopSignals stopSignals;
+    BatchSignals batchSignals;
     int signalStatus = 0;
     frmMain window(request.home, executableFolder);
-    QObject::connect(&stopSignals, &StopSignals::stopRequested, &window,
+    batchSignals.watch(window.engine());
+    QObject::connect(&batchSignals, &BatchSignals::stopRequested, &window,
                      [&window, &signalStatus](int signalNumber) {
                          signalStatus = 128 + signalNumber;
                          window.close();
-                     });
-    // Ctrl+Z in the terminal that started the window holds its encoders too, which run in process
-    // groups of their own; fg lets them go on unless the user had paused them.
-    SuspendSignals suspendSignals;
-    bool pausedBySuspend = false;
-    QObject::connect(&suspendSignals, &SuspendSignals::suspendRequested, &window,
-                     [&window, &pausedBySuspend] {
-                         pausedBySuspend = !window.engine().isPaused();
-                         window.engine().pause();
-                         SuspendSignals::suspendThisProcess();
-                     });
-    QObject::connect(&suspendSignals, &SuspendSignals::continued, &window,
-                     [&window, &pausedBySuspend] {
-                         if (std::exchange(pausedBySuspend, false))
-                             window.engine().resume();
                      });
     QObject::connect(&window, &frmMain::closing, &handOff, &HandOffServer::refuse);
     QObject::connect(&handOff, &HandOffServer::filesReceived, &window,
@@ -172,5 +157,10 @@ int main(int argc, char **argv)
     }
     if (request.mode == Mode::Batch)
         return RunBatchCommand(request, executableFolder);
-    return RunDryRun(request, layout, out);
+    BatchSetup setup = BatchSetup::Of(SettingsStore(layout));
+    request.applyTo(setup);
+    for (const QString &note : request.unusedOptionNotes(setup.settings))
+        err << "velkarin: " << note << '\n';
+    err.flush();
+    return RunDryRun(setup, request.files, out);
 }

@@ -14,10 +14,11 @@
 #include <utility>
 
 struct BatchEngine::Job {
-    std::unique_ptr<DOSOutputs> ownDOS; // empty for the first job
-    std::unique_ptr<DOSOutputs> ownFfmpeg;
+    std::unique_ptr<DOSOutputs> objDOS;
+    std::unique_ptr<DOSOutputs> objffmpeg;
     std::unique_ptr<ConversionJob> conversion;
     int index = 0;
+    QueueRow row; // the file under way
 };
 
 int FfmpegThreadsPerJob(int jobs)
@@ -40,45 +41,43 @@ QString FailureReport(const QList<FailedFile> &failures)
     return report;
 }
 
-QString NotesReport(const QList<FailedFile> &notes)
+QString NotesReport(const QList<FileNote> &notes)
 {
     QString report = QStringLiteral("Converted, with something left out:");
-    for (const FailedFile &note : notes)
-        report += QStringLiteral("\n\n") + note.path + QStringLiteral("\n") + note.reason;
+    for (const FileNote &note : notes)
+        report += QStringLiteral("\n\n") + note.path + QStringLiteral("\n") + note.text;
     return report;
 }
 
-BatchEngine::BatchEngine(FileList &queue, DOSOutputs &objDOS, DOSOutputs &objffmpeg,
-                         QObject *parent)
+BatchEngine::BatchEngine(FileList &queue, QObject *parent)
     : QObject(parent)
     , m_queue(queue)
     , m_clock([] { return QTime::currentTime(); })
 {
-    auto first = std::make_unique<Job>();
-    first->conversion = std::make_unique<ConversionJob>(objDOS, objffmpeg);
-    m_jobs.push_back(std::move(first));
+    prepareJobs(); // the first job's runners exist from the start, under their names
 }
 
 BatchEngine::~BatchEngine() = default;
 
-void BatchEngine::setSettingsSource(std::function<ConversionSettings()> source)
+DOSOutputs &BatchEngine::objDOS() const
 {
-    m_settingsSource = std::move(source);
+    return *m_jobs.front()->objDOS;
 }
 
-void BatchEngine::setOpenFolderHook(std::function<void(const QString &)> hook)
+DOSOutputs &BatchEngine::objffmpeg() const
 {
-    m_openFolder = std::move(hook);
+    return *m_jobs.front()->objffmpeg;
 }
 
-void BatchEngine::setPlaySoundHook(std::function<void()> hook)
+void BatchEngine::setSettings(const ConversionSettings &settings)
 {
-    m_playSound = std::move(hook);
+    m_settings = settings;
+    setOutputFolder(settings.outputFolder);
 }
 
-void BatchEngine::setSoundPromptSource(std::function<int()> source)
+void BatchEngine::setOutputFolder(const QString &folder)
 {
-    m_soundPrompt = std::move(source);
+    m_settings.outputFolder = WithTrailingSeparator(folder, m_layout.separator);
 }
 
 const ProgressState &BatchEngine::progressState() const
@@ -97,8 +96,8 @@ bool BatchEngine::Start()
         emit runnerFailed(tr("没有存放中间文件的工作目录：%1").arg(which));
         return false;
     }
-    if (const QString error = unwritableOutputFolder(currentSettings().outputFolder);
-        !error.isEmpty()) {
+    setOutputFolder(m_settings.outputFolder); // the layout's separator, set after the settings
+    if (const QString error = unwritableOutputFolder(); !error.isEmpty()) {
         emit runnerFailed(error);
         return false;
     }
@@ -110,6 +109,7 @@ bool BatchEngine::Start()
     m_taken = 0;
     m_finished = 0;
     m_failures.clear();
+    m_failedRows.clear();
     m_notes.clear();
     m_claimedOutputs.clear();
 
@@ -121,8 +121,9 @@ bool BatchEngine::Start()
 
 // Every folder the queued files go to is made and tried before any work starts: one that cannot
 // be written would fail every file, each only after its first stage.
-QString BatchEngine::unwritableOutputFolder(const QString &outputFolder) const
+QString BatchEngine::unwritableOutputFolder() const
 {
+    const QString &outputFolder = m_settings.outputFolder;
     QStringList folders{outputFolder};
     for (int row = 0; row < m_queue.Count(); ++row) {
         const QString subfolder = m_queue.SubfolderAt(row);
@@ -136,16 +137,23 @@ QString BatchEngine::unwritableOutputFolder(const QString &outputFolder) const
     return {};
 }
 
-// Jobs beyond the first get runners of their own and a work folder inside the batch's, so that
-// no two intermediates share a name.
+// Each job has a runner pair of its own; jobs beyond the first get a work folder inside the
+// batch's, so that no two intermediates share a name.
 void BatchEngine::prepareJobs()
 {
-    while (int(m_jobs.size()) < m_jobCount) {
+    while (int(m_jobs.size()) < qMax(1, m_jobCount)) {
         auto job = std::make_unique<Job>();
         job->index = int(m_jobs.size());
-        job->ownDOS = std::make_unique<DOSOutputs>();
-        job->ownFfmpeg = std::make_unique<DOSOutputs>();
-        job->conversion = std::make_unique<ConversionJob>(*job->ownDOS, *job->ownFfmpeg);
+        job->objDOS = std::make_unique<DOSOutputs>();
+        job->objffmpeg = std::make_unique<DOSOutputs>();
+        if (job->index == 0) {
+            // The names the window's runners have always had; tests find them by these.
+            job->objDOS->setParent(this);
+            job->objffmpeg->setParent(this);
+            job->objDOS->setObjectName(QStringLiteral("objDOS"));
+            job->objffmpeg->setObjectName(QStringLiteral("objffmpeg"));
+        }
+        job->conversion = std::make_unique<ConversionJob>(*job->objDOS, *job->objffmpeg);
         m_jobs.push_back(std::move(job));
     }
     // Several jobs share the processors: each FFmpeg run gets its share of the threads, so that
@@ -169,22 +177,25 @@ void BatchEngine::prepareJobs()
         conversion.setOnePass(m_onePass);
         conversion.setKeepDate(m_keepDate);
         conversion.setBatchClaims(&m_claimedOutputs);
-        conversion.setSettingsSource([this] { return currentSettings(); });
+        conversion.setSettingsSource([this] { return fileSettings(); });
         Job *raw = job.get();
-        connect(&conversion, &ConversionJob::stageStarted, this, &BatchEngine::stageStarted);
+        connect(&conversion, &ConversionJob::stageStarted, this,
+                [this, raw](const QString &, int stage, const EncoderCommand &command) {
+                    emit stageStarted(raw->row, stage, command);
+                });
         connect(&conversion, &ConversionJob::runnerFailed, this, &BatchEngine::runnerFailed);
         connect(&conversion, &ConversionJob::progressChanged, this,
                 [this, raw](const ProgressDisplay &display) {
-                    emit jobProgressChanged(raw->index, raw->conversion->inputPath(), display);
+                    emit jobProgressChanged(raw->index, raw->row, display);
                     if (m_jobCount == 1)
                         emit progressChanged(display);
                     else
                         showOverallProgress();
                 });
-        connect(&conversion, &ConversionJob::finished, this,
-                [this, raw](const QString &input, bool converted, const FailedFile &failure) {
-                    onJobFinished(*raw, input, converted, failure);
-                });
+        connect(
+            &conversion, &ConversionJob::finished, this,
+            [this, raw](const QString &, bool converted, const FailedFile &failure,
+                        const QString &notes) { onJobFinished(*raw, converted, failure, notes); });
         connect(&conversion, &ConversionJob::stopped, this, &BatchEngine::onJobStopped);
         connect(&conversion, &ConversionJob::leftoversChanged, this,
                 &BatchEngine::leftoversChanged);
@@ -246,21 +257,13 @@ RunLeftovers BatchEngine::leftovers() const
     return leftovers;
 }
 
-ConversionSettings BatchEngine::currentSettings()
+ConversionSettings BatchEngine::fileSettings() const
 {
-    ConversionSettings settings = m_settingsSource ? m_settingsSource() : ConversionSettings{};
-    settings.naming = m_naming;
-    const QString folder = WithTrailingSeparator(settings.outputFolder, m_layout.separator);
-    if (folder != settings.outputFolder) {
-        settings.outputFolder = folder;
-        emit outputFolderChanged(folder);
-    }
     // A tool cannot write into a missing folder, and the folder may have changed since the start
     // (one chosen mid-batch, or the default taken when the choice was cancelled).
-    if (!QFileInfo(folder).isDir())
-        QDir().mkpath(folder);
-    m_settings = settings;
-    return settings;
+    if (!QFileInfo(m_settings.outputFolder).isDir())
+        QDir().mkpath(m_settings.outputFolder);
+    return m_settings;
 }
 
 void BatchEngine::takeNext(Job &job)
@@ -277,8 +280,8 @@ void BatchEngine::takeNext(Job &job)
             finishBatch();
         return;
     }
-    const int row = m_taken++;
-    job.conversion->start(m_queue.PathAt(row), m_queue.SubfolderAt(row));
+    job.row = m_queue.RowAt(m_taken++);
+    job.conversion->start(job.row.path, job.row.subfolder);
 }
 
 bool BatchEngine::anyJobBusy() const
@@ -289,22 +292,26 @@ bool BatchEngine::anyJobBusy() const
     return false;
 }
 
-void BatchEngine::onJobFinished(Job &job, const QString &input, bool converted,
-                                const FailedFile &failure)
+void BatchEngine::onJobFinished(Job &job, bool converted, const FailedFile &failure,
+                                const QString &notes)
 {
     // The files under way are the first rows, in the order they were taken.
-    const int row = int(m_queue.Paths().indexOf(input));
+    const int row = m_queue.IndexOf(job.row.id);
     if (row == 0)
         m_queue.RemoveHead();
     else if (row > 0 && row < m_taken)
         m_queue.RemoveSelected(row);
     --m_taken;
     ++m_finished;
-    if (!converted)
+    job.row.failure = converted ? QString() : failure.reason;
+    job.row.logPath = converted ? QString() : failure.logPath;
+    if (!converted) {
         m_failures << failure;
-    else if (!failure.reason.isEmpty())
-        m_notes << failure;
-    emit fileFinished(input, converted, failure);
+        m_failedRows << job.row;
+    } else if (!notes.isEmpty()) {
+        m_notes << FileNote{job.row.path, notes};
+    }
+    emit fileFinished(job.row, converted, failure, notes);
     // Queued, so a long run of files that fail at once never deepens the stack.
     QMetaObject::invokeMethod(
         this, [this, &job] { takeNext(job); }, Qt::QueuedConnection);
@@ -362,21 +369,6 @@ void BatchEngine::finishBatch()
         emit pausedChanged(false);
     }
 
-    QStringList failedPaths;
-    QStringList reasons;
-    QStringList subfolders;
-    for (const FailedFile &failure : std::as_const(m_failures)) {
-        failedPaths << failure.path;
-        reasons << failure.reason;
-        subfolders << failure.subfolder;
-    }
-    m_queue.AddPaths(failedPaths, reasons, subfolders);
-
-    if (!stopped) {
-        if (m_openFolder)
-            m_openFolder(m_settings.outputFolder);
-        if (m_playSound && (!m_soundPrompt || m_soundPrompt() == 0))
-            m_playSound();
-    }
+    m_queue.AddRows(std::exchange(m_failedRows, {}));
     emit finished(m_failures, stopped);
 }

@@ -302,7 +302,7 @@ void ConversionJob::onStageOver(int exitCode, bool crashed)
         runStage(2);
         return;
     }
-    end(true, FailedFile{m_input, m_notes.join(QLatin1Char('\n')), {}, {}, m_subfolder});
+    end(true, {}, m_notes.join(QLatin1Char('\n')));
 }
 
 void ConversionJob::onStageFailed(const QString &message)
@@ -333,12 +333,13 @@ void ConversionJob::cleanUp(bool converted)
     emit leftoversChanged();
 }
 
-void ConversionJob::end(bool converted, FailedFile failure)
+void ConversionJob::end(bool converted, FailedFile failure, const QString &notes)
 {
     if (!m_busy)
         return;
     cleanUp(converted);
-    failure.logPath = m_log.path();
+    if (!converted)
+        failure.logPath = m_log.path();
     m_loggedSincePrune += m_log.size();
     m_log.close();
     if (m_loggedSincePrune >= FileLog::PruneEveryBytes) {
@@ -352,5 +353,5 @@ void ConversionJob::end(bool converted, FailedFile failure)
     if (m_stopping)
         emit stopped(m_input);
     else
-        emit finished(m_input, converted, failure);
+        emit finished(m_input, converted, failure, notes);
 }

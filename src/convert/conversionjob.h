@@ -18,14 +18,19 @@
 
 class DOSOutputs;
 
-// A file the batch could not convert, and why; or, for a converted file, what the tools noted
-// was left out.
+// A file the batch could not convert, and why.
 struct FailedFile {
     QString path;
     QString reason; // the line that names the cause: the tool's last line, or the runner's message
     QString details; // the tool's lines before that one
     QString logPath; // the file's log, when one could be written
     QString subfolder; // where below the output folder its output was to go
+};
+
+// A converted file of which the tools left something out, and what.
+struct FileNote {
+    QString path;
+    QString text; // one line per thing left out
 };
 
 // Takes one file at a time through its stages on a runner pair of its own: stage one on the
@@ -73,7 +78,9 @@ signals:
     void stageStarted(const QString &inputPath, int stage, const EncoderCommand &command);
     void progressChanged(const ProgressDisplay &display);
     void runnerFailed(const QString &message);
-    void finished(const QString &inputPath, bool converted, const FailedFile &failure);
+    // failure says why a file was not converted; notes, what was left out of a converted one.
+    void finished(const QString &inputPath, bool converted, const FailedFile &failure,
+                  const QString &notes);
     void stopped(const QString &inputPath);
     void leftoversChanged();
 
@@ -85,7 +92,7 @@ private:
     void onOutput(const ProgressUpdate &update);
     void onStageOver(int exitCode, bool crashed);
     void onStageFailed(const QString &message);
-    void end(bool converted, FailedFile failure = {});
+    void end(bool converted, FailedFile failure = {}, const QString &notes = {});
     void cleanUp(bool converted);
 
     DOSOutputs &m_objDOS;

@@ -5,39 +5,62 @@ FileList::FileList(QObject *parent)
 {
 }
 
+QueueRow FileList::newRow(const QString &path, const QString &failure, const QString &subfolder)
+{
+    return QueueRow{++m_lastId, path, subfolder, failure, {}};
+}
+
 void FileList::AddPath(const QString &path)
 {
     const int row = Count();
     beginInsertRows({}, row, row);
-    m_paths.append(path);
-    m_failureReasons.append(QString());
-    m_subfolders.append(QString());
+    m_rows.append(newRow(path, {}, {}));
     endInsertRows();
 }
 
 void FileList::AddPaths(const QStringList &paths, const QStringList &failureReasons,
                         const QStringList &subfolders)
 {
-    if (paths.isEmpty())
+    QList<QueueRow> rows;
+    rows.reserve(paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        rows.append(newRow(paths.at(i), failureReasons.value(i), subfolders.value(i)));
+    AddRows(rows);
+}
+
+void FileList::AddRows(const QList<QueueRow> &rows)
+{
+    if (rows.isEmpty())
         return;
     const int first = Count();
-    beginInsertRows({}, first, first + int(paths.size()) - 1);
-    m_paths.append(paths);
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        m_failureReasons.append(failureReasons.value(i));
-        m_subfolders.append(subfolders.value(i));
-    }
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    m_rows.append(rows);
     endInsertRows();
+}
+
+int FileList::IndexOf(quint64 id) const
+{
+    for (int row = 0; row < Count(); ++row)
+        if (m_rows.at(row).id == id)
+            return row;
+    return -1;
+}
+
+QStringList FileList::Paths() const
+{
+    QStringList paths;
+    paths.reserve(m_rows.size());
+    for (const QueueRow &row : m_rows)
+        paths.append(row.path);
+    return paths;
 }
 
 void FileList::RemoveHead()
 {
-    if (m_paths.isEmpty())
+    if (m_rows.isEmpty())
         return;
     beginRemoveRows({}, 0, 0);
-    m_paths.removeFirst();
-    m_failureReasons.removeFirst();
-    m_subfolders.removeFirst();
+    m_rows.removeFirst();
     endRemoveRows();
 }
 
@@ -45,27 +68,22 @@ void FileList::RemoveSelected(int row)
 {
     if (row >= 0 && row < Count()) {
         beginRemoveRows({}, row, row);
-        m_paths.removeAt(row);
-        m_failureReasons.removeAt(row);
-        m_subfolders.removeAt(row);
+        m_rows.removeAt(row);
         endRemoveRows();
     }
-    if (m_paths.isEmpty())
+    if (m_rows.isEmpty())
         setHintVisible(true);
 }
 
 void FileList::RemoveAll()
 {
-    if (!m_paths.isEmpty()) {
+    if (!m_rows.isEmpty()) {
         beginResetModel();
-        m_paths.clear();
-        m_failureReasons.clear();
-        m_subfolders.clear();
+        m_rows.clear();
         endResetModel();
     }
     setHintVisible(true);
 }
-
 void FileList::setHintVisible(bool visible)
 {
     if (m_hintVisible == visible)
@@ -93,8 +111,9 @@ QVariant FileList::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= Count())
         return {};
-    const QString &path = m_paths.at(index.row());
-    const QString &reason = m_failureReasons.at(index.row());
+    const QueueRow &row = m_rows.at(index.row());
+    const QString &path = row.path;
+    const QString &reason = row.failure;
     switch (role) {
     case Qt::DisplayRole:
         return index.column() == 0 ? path : FormatText(path);
@@ -103,6 +122,8 @@ QVariant FileList::data(const QModelIndex &index, int role) const
         return reason.isEmpty() ? path : path + QLatin1Char('\n') + reason;
     case FailureRole:
         return reason;
+    case LogRole:
+        return row.logPath;
     default:
         return {};
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "filelist/queuerow.h"
+
 #include <QAbstractTableModel>
+#include <QList>
 #include <QStringList>
 
 // The queue of input files, shown as the two-column list: the full path and a format text.
@@ -13,6 +16,8 @@ class FileList : public QAbstractTableModel {
 public:
     // The reason a file could not be converted, for its row's mark; empty when it did not fail.
     static constexpr int FailureRole = Qt::UserRole + 1;
+    // The log of that failure; empty when there is none.
+    static constexpr int LogRole = Qt::UserRole + 2;
 
     explicit FileList(QObject *parent = nullptr);
 
@@ -22,12 +27,17 @@ public:
     // folder below the output folder (a file found in a folder tree keeps its place in it).
     void AddPaths(const QStringList &paths, const QStringList &failureReasons = {},
                   const QStringList &subfolders = {});
-    int Count() const { return int(m_paths.size()); }
-    QString HeadPath() const { return m_paths.value(0); }
-    QString PathAt(int row) const { return m_paths.value(row); }
+    // Rows that were queued before (a batch's failed files): they keep their ids.
+    void AddRows(const QList<QueueRow> &rows);
+    int Count() const { return int(m_rows.size()); }
+    QString HeadPath() const { return PathAt(0); }
+    QString PathAt(int row) const { return RowAt(row).path; }
     // Where below the output folder the row's output goes; empty for the folder itself.
-    QString SubfolderAt(int row) const { return m_subfolders.value(row); }
-    const QStringList &Paths() const { return m_paths; }
+    QString SubfolderAt(int row) const { return RowAt(row).subfolder; }
+    QueueRow RowAt(int row) const { return m_rows.value(row); }
+    // The place of the row with that id; -1 when it is not queued.
+    int IndexOf(quint64 id) const;
+    QStringList Paths() const;
     void RemoveHead();
     // Removes the given row (the view's current row; -1 removes nothing), then shows the hint
     // when the list is empty.
@@ -35,7 +45,7 @@ public:
     void RemoveAll();
 
     // Hides the hint when the list has a row, shows it otherwise.
-    void UpdateHint() { setHintVisible(m_paths.isEmpty()); }
+    void UpdateHint() { setHintVisible(m_rows.isEmpty()); }
     bool hintVisible() const { return m_hintVisible; }
     void setHintVisible(bool visible);
 
@@ -52,8 +62,9 @@ signals:
     void hintVisibleChanged(bool visible);
 
 private:
-    QStringList m_paths;
-    QStringList m_failureReasons; // one per row, empty for a row that did not fail
-    QStringList m_subfolders; // one per row
+    QueueRow newRow(const QString &path, const QString &failure, const QString &subfolder);
+
+    QList<QueueRow> m_rows;
+    quint64 m_lastId = 0;
     bool m_hintVisible = true;
 };

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QWidget>
 
-AfterBatchChoice::AfterBatchChoice(const QString &batchOptionsPath, QWidget *window)
+AfterBatchChoice::AfterBatchChoice(SettingsStore &settings, QWidget *window)
     : QObject(window)
-    , m_path(batchOptionsPath)
+    , m_settings(settings)
     , cmbAfterBatch(new QComboBox(window))
 {
     auto *label = new QLabel(tr("全部完成后"), window);
@@ -24,7 +24,7 @@ AfterBatchChoice::AfterBatchChoice(const QString &batchOptionsPath, QWidget *win
     cmbAfterBatch->setToolTip(tr("转换完全部文件后做什么"));
     // Suspend and power off are chosen for the run at hand: one left from an earlier start would
     // turn the machine off after a batch the user started without thinking of it.
-    const AfterBatchAction saved = LoadBatchOptions(m_path).afterBatch;
+    const AfterBatchAction saved = m_settings.batchOptions().afterBatch;
     cmbAfterBatch->setCurrentIndex(
         cmbAfterBatch->findData(int(holdsAcrossStarts(saved) ? saved : AfterBatchAction::Nothing)));
     connect(cmbAfterBatch, &QComboBox::currentIndexChanged, this, &AfterBatchChoice::save);
@@ -50,9 +50,8 @@ void AfterBatchChoice::save()
     // The saved choice stays for the next start; a choice for this run only leaves it as it is.
     if (!holdsAcrossStarts(action()))
         return;
-    // The file's other settings stay as they are.
-    BatchOptions options = LoadBatchOptions(m_path);
+    BatchOptions options = m_settings.batchOptions();
     options.afterBatch = action();
-    if (const SaveResult saved = SaveBatchOptions(options, m_path); !saved)
-        emit saveFailed(m_path, saved.error);
+    if (const SaveResult saved = m_settings.setBatchOptions(options); !saved)
+        emit saveFailed(m_settings.batchOptionsPath(), saved.error);
 }

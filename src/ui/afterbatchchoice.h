@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/batchoptions.h"
+#include "settings/settingsstore.h"
 
 #include <QObject>
 #include <QString>
@@ -9,13 +10,14 @@ class QComboBox;
 class QWidget;
 
 // The window's choice of what follows a batch that ran to its end (cmbAfterBatch): nothing,
-// quit, suspend or power off. Nothing and quit are kept in batch.ini as soon as they are chosen;
-// suspend and power off hold for this start only, and one found in batch.ini offers nothing.
+// quit, suspend or power off. Nothing and quit are kept in batch.ini (through the settings'
+// owner) as soon as they are chosen; suspend and power off hold for this start only, and one
+// found in batch.ini offers nothing.
 class AfterBatchChoice : public QObject {
     Q_OBJECT
 
 public:
-    AfterBatchChoice(const QString &batchOptionsPath, QWidget *window);
+    AfterBatchChoice(SettingsStore &settings, QWidget *window);
 
     AfterBatchAction action() const;
     QWidget *widget() const;
@@ -27,6 +29,6 @@ private:
     static bool holdsAcrossStarts(AfterBatchAction action);
     void save();
 
-    QString m_path;
+    SettingsStore &m_settings;
     QComboBox *cmbAfterBatch;
 };

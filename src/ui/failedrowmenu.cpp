@@ -1,6 +1,5 @@
 #include "failedrowmenu.h"
 
-#include "convert/batchengine.h"
 #include "filelist/filelist.h"
 
 #include <QAbstractItemView>
@@ -9,23 +8,12 @@
 #include <QMenu>
 #include <QUrl>
 
-FailedRowMenu::FailedRowMenu(QAbstractItemView &list, const FileList &queue,
-                             const BatchEngine &engine)
+FailedRowMenu::FailedRowMenu(QAbstractItemView &list)
     : QObject(&list)
     , m_list(list)
-    , m_queue(queue)
 {
     m_list.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&m_list, &QWidget::customContextMenuRequested, this, &FailedRowMenu::showMenu);
-    connect(&engine, &BatchEngine::fileFinished, this, &FailedRowMenu::remember);
-}
-
-void FailedRowMenu::remember(const QString &path, bool converted, const FailedFile &failure)
-{
-    if (converted || failure.logPath.isEmpty())
-        m_logs.remove(path);
-    else
-        m_logs.insert(path, failure.logPath);
 }
 
 void FailedRowMenu::showMenu(const QPoint &position)
@@ -34,7 +22,7 @@ void FailedRowMenu::showMenu(const QPoint &position)
     const QString failure = m_list.model()->data(index, FileList::FailureRole).toString();
     if (failure.isEmpty())
         return;
-    const QString log = logOf(m_queue.PathAt(index.row()));
+    const QString log = m_list.model()->data(index, FileList::LogRole).toString();
     auto *menu = new QMenu(&m_list);
     menu->setObjectName(QStringLiteral("mnuFailedRow"));
     menu->setAttribute(Qt::WA_DeleteOnClose);

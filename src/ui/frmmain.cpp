@@ -3,8 +3,9 @@
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "filelist/queuekeeper.h"
-#include "process/dosoutputs.h"
+#include "settings/batchendactions.h"
 #include "settings/batchoptions.h"
+#include "settings/batchsetup.h"
 #include "settings/setupfile.h"
 #include "ui/afterbatchchoice.h"
 #include "ui/afterbatchcountdown.h"
@@ -97,6 +98,7 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     : QWidget(parent)
     , m_layout(Layout::forProgram(home, executableFolder))
     , m_workFolder(std::make_unique<WorkFolder>(m_layout.location(Location::WorkRoot)))
+    , m_store(m_layout)
     , m_fileList(new FileList(this))
 {
     m_layout.workFolder = m_workFolder->path();
@@ -120,10 +122,9 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     setupRunners();
     setupAccessibility();
     // The defaults, format 0 with its preset, then setup.ini: as --batch starts.
-    m_binder->show(StartupSettings(m_layout));
+    m_binder->show(m_store.startupSettings());
     setWindowTitle(ProgramName);
     lblWeb->setText(ProgramName);
-    LoadOptions(m_options, m_layout.location(Location::Options));
     const QString stateProblem = m_layout.stateProblem();
     m_queueKeeper
         = new QueueKeeper(*m_fileList, m_layout.location(Location::SavedQueue), stateProblem, this);
@@ -334,30 +335,23 @@ void frmMain::setupCommandChannel()
 
 void frmMain::setupRunners()
 {
-    objDOS = new DOSOutputs(this);
-    objDOS->setObjectName(QStringLiteral("objDOS"));
-    objffmpeg = new DOSOutputs(this);
-    objffmpeg->setObjectName(QStringLiteral("objffmpeg"));
-
-    m_engine = new BatchEngine(*m_fileList, *objDOS, *objffmpeg, this);
-    m_engine->setLayout(m_layout);
-    m_engine->setWorkFolderError(m_workFolder->errorString());
-    m_engine->setSettingsSource([this] { return currentSettings(); });
-    m_engine->setOpenFolderHook(
-        [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+    m_engine = new BatchEngine(*m_fileList, this);
     m_presenter = new BatchPresenter(*m_engine, {imgPB, pb, lblPB, lblStatus}, m_layout, this);
-    m_engine->setPlaySoundHook([this] { m_presenter->playSound(); });
-    m_engine->setSoundPromptSource([this] { return int(m_options.SoundPrompt); });
+    m_endActions = new BatchEndActions(
+        *m_engine, m_store.options(),
+        [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
+        [this] { m_presenter->playSound(); }, this);
     m_batchControls = new BatchControls(*m_engine, this);
     connect(m_engine, &BatchEngine::leftoversChanged, this,
             [this] { m_queueKeeper->setLeftovers(m_engine->leftovers()); });
-    connect(m_engine, &BatchEngine::outputFolderChanged, txtPath, &QLineEdit::setText);
+    // A folder chosen while the batch runs is where its next files go.
+    connect(txtPath, &QLineEdit::textChanged, m_engine, &BatchEngine::setOutputFolder);
     connect(m_engine, &BatchEngine::runnerFailed, this, [this](const QString &message) {
         showMessage(ProgramTitle, message, QMessageBox::Critical);
     });
     connect(m_engine, &BatchEngine::finished, this, &frmMain::onBatchFinished);
-    new FailedRowMenu(*LV, *m_fileList, *m_engine);
-    m_afterBatchChoice = new AfterBatchChoice(m_layout.location(Location::Batch), this);
+    new FailedRowMenu(*LV);
+    m_afterBatchChoice = new AfterBatchChoice(m_store, this);
     connect(m_afterBatchChoice, &AfterBatchChoice::saveFailed, this, &frmMain::reportSaveFailure);
     m_afterBatch = new AfterBatchCountdown(m_presenter->desktop(), this);
     connect(m_afterBatch, &AfterBatchCountdown::quitRequested, this, &frmMain::imgExit_Click);
@@ -368,16 +362,16 @@ void frmMain::setupRunners()
                                         batchReport(failures));
             });
     connect(Timer1, &QTimer::timeout, this, [this] {
-        const BatchOptions batch = LoadBatchOptions(m_layout);
-        m_engine->setJobCount(batch.jobs);
-        m_engine->setOnePass(batch.onePass);
-        m_engine->setKeepDate(batch.keepDate);
-        m_engine->setOutputNaming(batch.naming);
+        const BatchSetup setup{m_layout, currentSettings(), m_store.batchOptions(),
+                               m_workFolder->errorString()};
+        setup.applyTo(*m_engine);
         m_presenter->batchStarting();
-        if (m_engine->Start())
+        if (m_engine->Start()) {
+            txtPath->setText(m_engine->settings().outputFolder); // as the batch uses it
             m_presenter->batchStarted();
-        else
+        } else {
             onBatchFinished({}, false); // the queue emptied while the start was armed
+        }
     });
 }
 
@@ -578,7 +572,7 @@ void frmMain::OpenHelp()
 
 void frmMain::openOptionsDialog()
 {
-    const frmOptions *dialog = frmOptions::showModal(m_options, m_layout, this);
+    const frmOptions *dialog = frmOptions::showModal(m_store, this);
     connect(dialog, &frmOptions::saveFailed, this, &frmMain::reportSaveFailure);
 }
 
@@ -695,7 +689,7 @@ void frmMain::showMessage(const QString &title, const QString &text, int icon)
 
 SaveResult frmMain::saveSetup()
 {
-    return SetupFile::Save(m_layout.location(Location::Setup), RecordsOf(m_binder->settings()));
+    return m_store.saveSetup(m_binder->settings());
 }
 
 void frmMain::imgExit_Click()
@@ -707,7 +701,7 @@ void frmMain::imgExit_Click()
         return;
     }
     // The choices are lost with the window: the user reads why before it goes.
-    QMessageBox *box = reportSaveFailure(m_layout.location(Location::Setup), saved.error);
+    QMessageBox *box = reportSaveFailure(m_store.setupPath(), saved.error);
     connect(box, &QMessageBox::finished, this, &QWidget::close);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/workfolder.h"
 #include "settings/appoptions.h"
 #include "settings/recordfields.h"
+#include "settings/settingsstore.h"
 #include "ui/queueinput.h"
 
 #include <QList>
@@ -17,10 +18,10 @@
 class AfterBatchChoice;
 class AfterBatchCountdown;
 class BatchControls;
+class BatchEndActions;
 class BatchEngine;
 class CCommonDialogs;
 class BatchPresenter;
-class DOSOutputs;
 class FileList;
 class FolderBrowser;
 class HintPanel;
@@ -87,9 +88,11 @@ public:
     }
 
     FileList &fileList() const { return *m_fileList; }
+    BatchEndActions &endActions() const { return *m_endActions; }
     CCommonDialogs &commonDialogs() const { return *m_dialogs; }
     BatchEngine &engine() const { return *m_engine; }
-    AppOptions &options() { return m_options; }
+    AppOptions &options() { return m_store.options(); }
+    SettingsStore &settingsStore() { return m_store; }
     const Layout &layout() const { return m_layout; }
     frmMenu &menuForm() const { return *m_menu; }
     QString LastOpenFolder() const;
@@ -172,18 +175,17 @@ private:
     QLabel *lblWeb = nullptr;
     QLineEdit *txtAction = nullptr;
     QTimer *Timer1 = nullptr;
-    DOSOutputs *objDOS = nullptr;
-    DOSOutputs *objffmpeg = nullptr;
 
     Layout m_layout; // before m_workFolder, made in its work root
     std::unique_ptr<WorkFolder> m_workFolder;
-    AppOptions m_options;
+    SettingsStore m_store; // setup.ini, options.ini and batch.ini, read once
     FileList *m_fileList = nullptr;
     SettingsBinder *m_binder = nullptr;
     CCommonDialogs *m_dialogs = nullptr;
     QueueInput *m_queueInput = nullptr; // file, folder, drop and hand-off into the queue
     FolderBrowser *m_outputFolderBrowser = nullptr;
-    BatchEngine *m_engine = nullptr;
+    BatchEngine *m_engine = nullptr; // owns the runners objDOS and objffmpeg
+    BatchEndActions *m_endActions = nullptr; // the folder opened, the sound played
     frmMenu *m_menu = nullptr;
     FrameChrome *m_chrome = nullptr;
     BatchPresenter *m_presenter = nullptr; // progress, status, desktop and sound

@@ -11,11 +11,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-frmOptions::frmOptions(AppOptions &options, const Layout &files, QWidget *parent)
+frmOptions::frmOptions(SettingsStore &settings, QWidget *parent)
     : QDialog(parent)
-    , m_options(options)
-    , m_optionsPath(files.location(Location::Options))
-    , m_batchPath(files.location(Location::Batch))
+    , m_settings(settings)
+    , m_options(settings.options())
     , m_label1(new QLabel(tr("转换完毕声音提示"), this))
     , m_cmbSR(new QComboBox(this))
     , m_lblJobs(new QLabel(tr("同时转换的文件数"), this))
@@ -39,7 +38,7 @@ frmOptions::frmOptions(AppOptions &options, const Layout &files, QWidget *parent
     m_chkOnePass->setObjectName(QStringLiteral("chkOnePass"));
     m_chkKeepDate->setObjectName(QStringLiteral("chkKeepDate"));
 
-    const BatchOptions batch = LoadBatchOptions(m_batchPath);
+    const BatchOptions &batch = m_settings.batchOptions();
     m_spnJobs->setRange(1, MaxJobs);
     m_spnJobs->setValue(batch.jobs);
     m_chkOnePass->setChecked(batch.onePass);
@@ -89,9 +88,9 @@ frmOptions::frmOptions(AppOptions &options, const Layout &files, QWidget *parent
     new FrameChrome(this);
 }
 
-frmOptions *frmOptions::showModal(AppOptions &options, const Layout &layout, QWidget *parent)
+frmOptions *frmOptions::showModal(SettingsStore &settings, QWidget *parent)
 {
-    auto *dialog = new frmOptions(options, layout, parent);
+    auto *dialog = new frmOptions(settings, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
@@ -110,14 +109,14 @@ void frmOptions::Command1_Click()
     }
     // A file that cannot be written keeps its old content; the new values stay in the record,
     // and the other file is written all the same.
-    if (const SaveResult saved = SaveOptions(m_options, m_optionsPath); !saved)
-        emit saveFailed(m_optionsPath, saved.error);
+    if (const SaveResult saved = m_settings.saveOptions(); !saved)
+        emit saveFailed(m_settings.optionsPath(), saved.error);
     // batch.ini also holds what the window keeps there.
-    BatchOptions batch = LoadBatchOptions(m_batchPath);
+    BatchOptions batch = m_settings.batchOptions();
     batch.jobs = m_spnJobs->value();
     batch.onePass = m_chkOnePass->isChecked();
     batch.keepDate = m_chkKeepDate->isChecked();
-    if (const SaveResult saved = SaveBatchOptions(batch, m_batchPath); !saved)
-        emit saveFailed(m_batchPath, saved.error);
+    if (const SaveResult saved = m_settings.setBatchOptions(batch); !saved)
+        emit saveFailed(m_settings.batchOptionsPath(), saved.error);
     accept();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/layout.h"
-#include "settings/appoptions.h"
+#include "settings/settingsstore.h"
 
 #include <QDialog>
 
@@ -13,16 +12,17 @@ class QSpinBox;
 
 // The options dialog: switches the completion sound on and off and stores the options file; it
 // also sets how batches run (files at once, one pass, the outputs' dates), kept in the batch
-// options file. Built afresh from the record each time it is shown.
+// options file beside it. Built afresh from the settings' owner each time it is shown, and writes
+// through it.
 class frmOptions : public QDialog {
     Q_OBJECT
 
 public:
-    frmOptions(AppOptions &options, const Layout &layout, QWidget *parent = nullptr);
+    explicit frmOptions(SettingsStore &settings, QWidget *parent = nullptr);
 
     // Opens a new dialog modally over parent without blocking the caller; it deletes itself
     // when closed.
-    static frmOptions *showModal(AppOptions &options, const Layout &layout, QWidget *parent);
+    static frmOptions *showModal(SettingsStore &settings, QWidget *parent);
 
 signals:
     // A confirmed file could not be written (the values still hold for this run).
@@ -31,9 +31,8 @@ signals:
 private:
     void Command1_Click();
 
+    SettingsStore &m_settings;
     AppOptions &m_options;
-    QString m_optionsPath;
-    QString m_batchPath;
     QLabel *m_label1;
     QComboBox *m_cmbSR;
     QLabel *m_lblJobs;

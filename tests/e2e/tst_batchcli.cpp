@@ -1,4 +1,5 @@
 #include "app/batchcli.h"
+#include "settings/settingsstore.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -37,6 +38,7 @@ private slots:
     void twoJobsAtOnce();
     void engineThatCannotStart();
     void jsonProgress();
+    void fileQueuedTwiceIsReportedTwice();
     void controlCharactersInNamesAreEscaped();
     void nameThatIsNotTextIsRefused_data();
     void nameThatIsNotTextIsRefused();
@@ -343,10 +345,8 @@ QByteArray stderrOf(const std::function<void()> &run)
 void tst_BatchCli::engineThatCannotStart()
 {
     const QString missing = m_dir.filePath("gone/velkarin-123456");
-    CommandLineRequest request;
-    request.mode = CommandLineRequest::Mode::Batch;
-    request.files = {m_clip};
-    BatchCommand command(request, Layout::posix(VELKARIN_BUILD_DIR, missing), false);
+    BatchCommand command(BatchSetup::Of(SettingsStore(Layout::posix(VELKARIN_BUILD_DIR, missing))),
+                         {m_clip}, false, false);
     QSignalSpy done(&command, &BatchCommand::done);
     const QByteArray err = stderrOf([&] {
         command.start();
@@ -408,6 +408,38 @@ void tst_BatchCli::jsonProgress()
     QVERIFY2(QFileInfo(output).isFile() && QFileInfo(output).size() > 0, qPrintable(output));
     QCOMPARE(QFileInfo(output).absolutePath(), out);
     QVERIFY2(reason.contains("Invalid data"), qPrintable(reason));
+}
+
+// One file named twice, converted side by side: two rows, each with its own states and its own
+// output, and two files written.
+void tst_BatchCli::fileQueuedTwiceIsReportedTwice()
+{
+    const QString out = m_dir.filePath("twice");
+    const Run run = velkarin(
+        {"--progress", "json", "--jobs", "2", "--format", "rmvb", "--output", out, m_clip, m_clip});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.contains("Converted 2 of 2 files"), qPrintable(run.err));
+    QMap<int, QStringList> states;
+    QMap<int, QString> outputs;
+    for (const QByteArray &line : run.out.trimmed().split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        QCOMPARE(event["file"].toString(), m_clip);
+        const int index = event["index"].toInt();
+        const QString state = event["state"].toString();
+        if (states[index].isEmpty() || states[index].constLast() != state)
+            states[index] << state;
+        if (state == "converted")
+            outputs.insert(index, event["output"].toString());
+    }
+    QCOMPARE(states.keys(), QList<int>({1, 2}));
+    for (const QStringList &each : states)
+        QCOMPARE(each, QStringList({"queued", "converting", "converted"}));
+    QCOMPARE(outputs.size(), 2);
+    QVERIFY2(outputs[1] != outputs[2], qPrintable(outputs[1]));
+    QStringList written = QDir(out).entryList(QDir::Files);
+    QCOMPARE(written.size(), 2);
+    for (const QString &output : outputs)
+        QVERIFY2(written.contains(QFileInfo(output).fileName()), qPrintable(output));
 }
 
 // A file name can hold any character but the separator: one that reached the terminal raw could

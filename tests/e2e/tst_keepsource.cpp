@@ -456,18 +456,15 @@ void tst_KeepSource::folderTreeKeepsItsShape()
     FileList queue;
     const QStringList found = FindFlvFiles(root, QLatin1Char('/'));
     queue.AddPaths(found, {}, SubfoldersBelow(root, found, QLatin1Char('/')));
-    DOSOutputs objDOS, objffmpeg;
-    BatchEngine engine(queue, objDOS, objffmpeg);
+    BatchEngine engine(queue);
     const QString work = m_dir.filePath("work-engine");
     QVERIFY(QDir().mkpath(work));
     engine.setLayout(Layout::posix(VELKARIN_BUILD_DIR, work));
     const QString engineOut = m_dir.filePath("out-tree-engine");
-    engine.setSettingsSource([&] {
-        ConversionSettings settings;
-        settings.selectFormat(OutputFormat::Mp3);
-        settings.outputFolder = engineOut;
-        return settings;
-    });
+    ConversionSettings settings;
+    settings.selectFormat(OutputFormat::Mp3);
+    settings.outputFolder = engineOut;
+    engine.setSettings(settings);
     QSignalSpy finished(&engine, &BatchEngine::finished);
     QVERIFY(engine.Start());
     QVERIFY(finished.wait(120000));

@@ -3,6 +3,7 @@
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "filelist/savedqueue.h"
+#include "settings/batchendactions.h"
 #include "ui/frmmain.h"
 
 #include "windowfixture.h"
@@ -73,8 +74,8 @@ void tst_BatchPause::init()
 void tst_BatchPause::startBatch(frmMain &window, const QStringList &files)
 {
     window.show();
-    window.engine().setPlaySoundHook([] {});
-    window.engine().setOpenFolderHook([](const QString &) {});
+    window.endActions().setPlaySound([] {});
+    window.endActions().setOpenFolder([](const QString &) {});
     window.findChild<QComboBox *>("cmbOF")->setCurrentIndex(2);
     window.findChild<QLineEdit *>("txtPath")->setText(out());
     window.fileList().AddPaths(files);

@@ -1,3 +1,4 @@
+#include "settings/settingsstore.h"
 #include "ui/framechrome.h"
 #include "ui/frmoptions.h"
 #include "ui/frmsuggest.h"
@@ -196,10 +197,10 @@ void TestFrameChrome::dialogsDragByBackground()
     QFETCH(bool, moves);
 
     QTemporaryDir folder;
-    AppOptions options;
+    SettingsStore store(Layout::posix(folder.path(), {}));
     std::unique_ptr<QDialog> form;
     if (dialog == "frmOptions")
-        form = std::make_unique<frmOptions>(options, Layout::posix(folder.path(), {}));
+        form = std::make_unique<frmOptions>(store);
     else
         form = std::make_unique<frmSuggest>();
     form->move(120, 90);

@@ -3,6 +3,7 @@
 #include "filelist/filelist.h"
 #include "filelist/filesearch.h"
 #include "filelist/queuekeeper.h"
+#include "settings/batchendactions.h"
 #include "settings/setupfile.h"
 #include "ui/frmmain.h"
 #include "ui/frmoptions.h"
@@ -840,7 +841,7 @@ void tst_frmMain::missingEncoderIsReported()
 {
     frmMain window(m_folder->home);
     window.show();
-    window.engine().setPlaySoundHook([] {}); // quiet
+    window.endActions().setPlaySound([] {}); // quiet
     window.fileList().AddPath(m_folder->root.path() + "/clip.flv");
     QTest::mouseClick(child<QAbstractButton>(window, "Command3"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(window, "lblPB")->text(), QString("Done."), 10000);

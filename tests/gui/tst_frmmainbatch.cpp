@@ -1,6 +1,7 @@
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "process/dosoutputs.h"
+#include "settings/batchendactions.h"
 #include "ui/frmmain.h"
 
 #include "dialoganswer.h"
@@ -79,7 +80,7 @@ bool makeClip(const QString &path, int seconds)
 void prepare(frmMain &window, int format, const QString &out)
 {
     window.show();
-    window.engine().setPlaySoundHook([] {});
+    window.endActions().setPlaySound([] {});
     window.findChild<QComboBox *>("cmbOF")->setCurrentIndex(format);
     window.findChild<QLineEdit *>("txtPath")->setText(out);
 }
@@ -122,6 +123,7 @@ private slots:
     void stopKeepsTheQueue_data();
     void stopKeepsTheQueue();
     void failedFileIsMarkedUntilConverted();
+    void fileQueuedTwiceIsTwoRows();
     void quitAfterBatch_data();
     void quitAfterBatch();
     void countdownAfterFailuresIsTheReport();
@@ -187,7 +189,7 @@ void tst_frmMainBatch::wholeBatch()
     window.show();
     window.options().SoundPrompt = qint16(soundPrompt);
     int sounds = 0;
-    window.engine().setPlaySoundHook([&sounds] { ++sounds; });
+    window.endActions().setPlaySound([&sounds] { ++sounds; });
     window.findChild<QComboBox *>("cmbOF")->setCurrentIndex(format);
     window.findChild<QLineEdit *>("txtPath")->setText(out);
     window.fileList().AddPath(m_shortClip);
@@ -436,6 +438,49 @@ void tst_frmMainBatch::failedFileIsMarkedUntilConverted()
     QCOMPARE(window.fileList().Count(), 0);
     QVERIFY(
         window.findChild<QLabel *>("lblStatus")->text().startsWith(QStringLiteral("已转换 1 个")));
+}
+
+// A file queued twice is converted twice; a broken one queued twice comes back as two failed
+// rows, and each row's menu opens the log of its own run.
+void tst_frmMainBatch::fileQueuedTwiceIsTwoRows()
+{
+    const QString out = m_folder->root.path() + "/out";
+    const QString broken = m_clips.path() + "/broken twice.flv";
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    UrlRecorder urls;
+    frmMain window(m_folder->home);
+    prepare(window, 2, out);
+    window.fileList().AddPaths({m_shortClip, broken, m_shortClip, broken});
+    QSignalSpy finished(&window.engine(), &BatchEngine::finished);
+
+    QTest::mouseClick(window.findChild<QWidget *>("Command3"), Qt::LeftButton);
+    QVERIFY(finished.wait(120000));
+    for (QMessageBox *box : window.findChildren<QMessageBox *>())
+        box->close();
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), 2);
+    QCOMPARE(window.fileList().Paths(), QStringList({broken, broken}));
+    auto *LV = window.findChild<QTreeView *>("LV");
+    QStringList logs;
+    for (int row = 0; row < 2; ++row) {
+        const QPoint onRow = LV->visualRect(LV->model()->index(row, 0)).center();
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onRow,
+                                     LV->viewport()->mapToGlobal(onRow));
+        QApplication::sendEvent(LV->viewport(), &rightClick);
+        QMenu *menu = nullptr;
+        for (QMenu *shown : LV->findChildren<QMenu *>("mnuFailedRow"))
+            if (shown->isVisible())
+                menu = shown;
+        QVERIFY(menu);
+        menu->findChild<QAction *>("actOpenLog")->trigger();
+        menu->close();
+        logs << urls.opened.last().toLocalFile();
+    }
+    QVERIFY2(logs[0] != logs[1], qPrintable(logs.join(", ")));
+    for (const QString &log : logs)
+        QVERIFY2(QFile::exists(log), qPrintable(log));
 }
 
 void tst_frmMainBatch::quitAfterBatch_data()

@@ -1,5 +1,6 @@
 #include "settings/appoptions.h"
 #include "settings/batchoptions.h"
+#include "settings/settingsstore.h"
 #include "ui/frmoptions.h"
 
 #include <QCheckBox>
@@ -56,8 +57,8 @@ private slots:
 
 void TestFrmOptions::controls()
 {
-    AppOptions options;
-    frmOptions dialog(options, Layout::posix(QStringLiteral("/unused"), {}));
+    SettingsStore store(Layout::posix(QStringLiteral("/nonexistent/velkarin"), {}));
+    frmOptions dialog(store);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("选项设置"));
     QCOMPARE(dialog.findChild<QLabel *>("Label1")->text(), QStringLiteral("转换完毕声音提示"));
     auto *list = dialog.findChild<QComboBox *>("cmbSR");
@@ -122,10 +123,10 @@ void TestFrmOptions::confirmAndBack()
     const QString path = layout.location(Location::Options);
     if (!file.isEmpty())
         writeAll(path, file);
-    AppOptions options;
-    LoadOptions(options, path);
+    SettingsStore store(Layout::posix(folder.path(), {}));
+    QCOMPARE(store.optionsPath(), path);
 
-    frmOptions dialog(options, layout);
+    frmOptions dialog(store);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto *list = dialog.findChild<QComboBox *>("cmbSR");
@@ -137,7 +138,7 @@ void TestFrmOptions::confirmAndBack()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), button == "Command1" ? QDialog::Accepted : QDialog::Rejected);
     QCOMPARE(readAll(path), written);
-    QCOMPARE(int(options.SoundPrompt), soundPrompt);
+    QCOMPARE(int(store.options().SoundPrompt), soundPrompt);
 }
 
 void TestFrmOptions::showModalDeletesItself()
@@ -147,8 +148,8 @@ void TestFrmOptions::showModalDeletesItself()
     const QString path = layout.location(Location::Options);
     QWidget owner;
     owner.show();
-    AppOptions options;
-    QPointer<frmOptions> dialog = frmOptions::showModal(options, layout, &owner);
+    SettingsStore store(Layout::posix(folder.path(), {}));
+    QPointer<frmOptions> dialog = frmOptions::showModal(store, &owner);
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->isModal());
     QTest::mouseClick(dialog->findChild<QPushButton *>("Command1"), Qt::LeftButton);
@@ -163,16 +164,14 @@ void TestFrmOptions::batchOptionsBesideOptionsFile()
     const QString path = layout.location(Location::Options);
     const QByteArray optionsFile("1\r\n0\r\n0\r\n0\r\n");
     writeAll(path, optionsFile);
-    const auto showDialog = [&](AppOptions &options) {
-        LoadOptions(options, path);
-        auto dialog = std::make_unique<frmOptions>(options, layout);
+    writeAll(layout.location(Location::Batch), "afterbatch=3\r\n"); // the window's choice
+    SettingsStore store(Layout::posix(folder.path(), {}));
+    const auto showDialog = [&store] {
+        auto dialog = std::make_unique<frmOptions>(store);
         dialog->show();
         return dialog;
     };
-
-    writeAll(layout.location(Location::Batch), "afterbatch=3\r\n"); // the window's choice
-    AppOptions options;
-    auto first = showDialog(options);
+    auto first = showDialog();
     auto *jobs = first->findChild<QSpinBox *>("spnJobs");
     auto *onePass = first->findChild<QCheckBox *>("chkOnePass");
     auto *keepDate = first->findChild<QCheckBox *>("chkKeepDate");
@@ -189,7 +188,7 @@ void TestFrmOptions::batchOptionsBesideOptionsFile()
              (BatchOptions{3, true, AfterBatchAction::PowerOff, false}));
 
     // Shown again, the dialog has them back; going back saves nothing.
-    auto second = showDialog(options);
+    auto second = showDialog();
     QCOMPARE(second->findChild<QSpinBox *>("spnJobs")->value(), 3);
     QVERIFY(second->findChild<QCheckBox *>("chkOnePass")->isChecked());
     QVERIFY(!second->findChild<QCheckBox *>("chkKeepDate")->isChecked());

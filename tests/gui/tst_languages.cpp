@@ -1,6 +1,7 @@
 #include "app/language.h"
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
+#include "settings/batchendactions.h"
 #include "ui/frmmain.h"
 #include "ui/frmoptions.h"
 #include "ui/frmsuggest.h"
@@ -272,7 +273,7 @@ void tst_Languages::messageBoxes()
 {
     frmMain window(m_folder->home);
     window.show();
-    window.engine().setPlaySoundHook([] {});
+    window.endActions().setPlaySound([] {});
     window.ShowAbout();
     window.imgStart_Click(); // nothing queued
     // A batch without encoders: the runner's failure and the list of failed files.

@@ -3,6 +3,7 @@
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "filelist/filesearch.h"
+#include "settings/batchendactions.h"
 #include "ui/frmmain.h"
 
 #include "windowfixture.h"
@@ -261,8 +262,8 @@ void tst_OpenWith::handOffJoinsRunningBatch()
     RunningWindow running(m_folder->home, socketPath());
     QVERIFY(running.listening);
     frmMain &window = running.window;
-    window.engine().setPlaySoundHook([] {});
-    window.engine().setOpenFolderHook([](const QString &) {});
+    window.endActions().setPlaySound([] {});
+    window.endActions().setOpenFolder([](const QString &) {});
     window.findChild<QComboBox *>("cmbOF")->setCurrentIndex(2); // MPG: one stage
     window.findChild<QLineEdit *>("txtPath")->setText(out);
     window.fileList().AddPath(clips[0]);
@@ -328,8 +329,8 @@ void tst_OpenWith::handOffToClosingWindow()
     auto first = std::make_unique<RunningWindow>(m_folder->home, socketPath());
     QVERIFY(first->listening);
     frmMain &window = first->window;
-    window.engine().setPlaySoundHook([] {});
-    window.engine().setOpenFolderHook([](const QString &) {});
+    window.endActions().setPlaySound([] {});
+    window.endActions().setOpenFolder([](const QString &) {});
     window.findChild<QLineEdit *>("txtPath")->setText(m_folder->root.path() + "/out");
     window.fileList().AddPath(m_folder->root.path() + "/first.flv");
     QSignalSpy progress(&window.engine(), &BatchEngine::progressChanged);

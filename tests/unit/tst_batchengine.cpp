@@ -1,6 +1,7 @@
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "process/dosoutputs.h"
+#include "settings/batchendactions.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,23 +32,26 @@ public:
         QDir().mkpath(layout.workFolder);
         settings.outputFolder = home.filePath("out/new/deeper"); // no separator at the end
         engine.setLayout(layout);
-        engine.setSettingsSource([this] { return settings; });
-        engine.setOpenFolderHook([this](const QString &folder) { openedFolders << folder; });
-        engine.setPlaySoundHook([this] { ++soundsPlayed; });
-        engine.setSoundPromptSource([this] { return soundPrompt; });
         QObject::connect(&engine, &BatchEngine::stageStarted,
-                         [this](const QString &input, int stage, const EncoderCommand &command) {
-                             runs.append({input, stage, QFileInfo(command.program).fileName(),
+                         [this](const QueueRow &row, int stage, const EncoderCommand &command) {
+                             runs.append({row.path, stage, QFileInfo(command.program).fileName(),
                                           command.outputPath, command.toText()});
                              QCOMPARE(engine.DurationSeconds(), 0);
                          });
+    }
+
+    // Starts a batch with the settings as the test left them.
+    bool start()
+    {
+        engine.setSettings(settings);
+        return engine.Start();
     }
 
     // Runs the batch to its end; the finished() arguments.
     QList<QVariant> runToEnd()
     {
         QSignalSpy finished(&engine, &BatchEngine::finished);
-        if (!engine.Start())
+        if (!start())
             return {};
         if (!finished.wait(20000))
             return {};
@@ -58,13 +62,15 @@ public:
     Layout layout;
     ConversionSettings settings;
     FileList queue;
-    DOSOutputs objDOS;
-    DOSOutputs objffmpeg;
-    BatchEngine engine{queue, objDOS, objffmpeg};
+    BatchEngine engine{queue};
+    DOSOutputs &objDOS = engine.objDOS();
     QList<StageRun> runs;
     QStringList openedFolders;
     int soundsPlayed = 0;
-    int soundPrompt = 0;
+    AppOptions options;
+    BatchEndActions endActions{engine, options,
+                               [this](const QString &folder) { openedFolders << folder; },
+                               [this] { ++soundsPlayed; }};
 };
 
 // The state letter of /proc/<pid>/stat: R running, S sleeping, T stopped, ...
@@ -118,13 +124,14 @@ private slots:
     void toolsAreToldWhatTheyRead_data();
     void toolsAreToldWhatTheyRead();
     void leftOutPartsAreNoted();
+    void fileQueuedTwiceIsTwoRows();
 };
 
 void tst_BatchEngine::emptyQueueRefused()
 {
     Fixture f;
     QSignalSpy finished(&f.engine, &BatchEngine::finished);
-    QVERIFY(!f.engine.Start());
+    QVERIFY(!f.start());
     QVERIFY(!f.engine.isRunning());
     QCOMPARE(finished.size(), 0);
     QVERIFY(f.openedFolders.isEmpty());
@@ -158,7 +165,6 @@ void tst_BatchEngine::routeOfEachFormat()
     // Same base name, same clock: the second output gets a name of its own.
     f.engine.setClock([] { return QTime(9, 5, 30); });
     f.queue.AddPaths({"/in/a/party.flv", "/in/b/party.flv"});
-    QSignalSpy folderShown(&f.engine, &BatchEngine::outputFolderChanged);
     QSignalSpy removed(&f.queue, &FileList::rowsRemoved);
 
     const QList<QVariant> finished = f.runToEnd();
@@ -181,8 +187,7 @@ void tst_BatchEngine::routeOfEachFormat()
     QCOMPARE(f.engine.DurationSeconds(), 0);
 
     const QString out = f.home.filePath("out/new/deeper/");
-    QVERIFY(!folderShown.isEmpty());
-    QCOMPARE(folderShown.first().first().toString(), out);
+    QCOMPARE(f.engine.settings().outputFolder, out); // the folder as the batch used it
     QVERIFY(QFile::exists(out + "party-9530" + extension));
     QVERIFY(QFile::exists(out + "party-9530-2" + extension));
     QCOMPARE(f.openedFolders, QStringList{out});
@@ -195,8 +200,8 @@ void tst_BatchEngine::fileAddedDuringBatchIsConverted()
     Fixture f;
     f.settings.selectFormat(OutputFormat::Mp3);
     f.queue.AddPath("/in/first.flv");
-    QObject::connect(&f.engine, &BatchEngine::stageStarted, [&f](const QString &input) {
-        if (input == "/in/first.flv")
+    QObject::connect(&f.engine, &BatchEngine::stageStarted, [&f](const QueueRow &row) {
+        if (row.path == "/in/first.flv")
             f.queue.AddPath("/in/dropped.flv");
     });
     QVERIFY(!f.runToEnd().isEmpty());
@@ -269,7 +274,7 @@ void tst_BatchEngine::soundDecision()
     QFETCH(int, soundPrompt);
     QFETCH(int, played);
     Fixture f;
-    f.soundPrompt = soundPrompt;
+    f.options.SoundPrompt = qint16(soundPrompt);
     f.settings.selectFormat(OutputFormat::Mp3);
     f.queue.AddPath("/in/a.flv");
     QVERIFY(!f.runToEnd().isEmpty());
@@ -283,7 +288,7 @@ void tst_BatchEngine::stopKeepsTheFileQueued()
     qputenv("VELKARIN_FAKE_ARGS", "--hang");
     f.queue.AddPaths({"/in/a.flv", "/in/b.flv"});
     QSignalSpy finished(&f.engine, &BatchEngine::finished);
-    QVERIFY(f.engine.Start());
+    QVERIFY(f.start());
     QTRY_VERIFY(f.objDOS.isRunning());
     f.engine.Stop();
     QVERIFY(finished.wait(10000));
@@ -318,8 +323,8 @@ void tst_BatchEngine::twoBatchesShareAnOutputFolder()
 
     QSignalSpy firstDone(&first.engine, &BatchEngine::finished);
     QSignalSpy secondDone(&second.engine, &BatchEngine::finished);
-    QVERIFY(first.engine.Start());
-    QVERIFY(second.engine.Start());
+    QVERIFY(first.start());
+    QVERIFY(second.start());
     QVERIFY(firstDone.wait(20000));
     QVERIFY(!secondDone.isEmpty() || secondDone.wait(20000));
 
@@ -343,7 +348,7 @@ void tst_BatchEngine::stopRightAfterAFailedStart()
     f.settings.selectFormat(OutputFormat::Avi);
     f.queue.AddPaths({"/in/a.flv", "/in/b.flv"});
     QSignalSpy finished(&f.engine, &BatchEngine::finished);
-    QVERIFY(f.engine.Start());
+    QVERIFY(f.start());
     f.engine.Stop();
     QVERIFY(finished.wait(5000));
     QTest::qWait(200);
@@ -372,9 +377,9 @@ void tst_BatchEngine::severalJobsAtOnce()
     QStringList started;
     QSet<QString> intermediates;
     connect(&f.engine, &BatchEngine::stageStarted, this,
-            [&](const QString &input, int stage, const EncoderCommand &command) {
+            [&](const QueueRow &row, int stage, const EncoderCommand &command) {
                 if (stage == 1) {
-                    started << input;
+                    started << row.path;
                     mostAtOnce = qMax(mostAtOnce, ++running);
                     intermediates << command.outputPath;
                 }
@@ -415,7 +420,7 @@ void tst_BatchEngine::stopEndsEveryJob()
     f.queue.AddPaths(inputs);
     QSignalSpy started(&f.engine, &BatchEngine::stageStarted);
     QSignalSpy finished(&f.engine, &BatchEngine::finished);
-    QVERIFY(f.engine.Start());
+    QVERIFY(f.start());
     QTRY_COMPARE(started.size(), 3);
     f.engine.Stop();
     QVERIFY(finished.wait(10000));
@@ -434,7 +439,7 @@ void tst_BatchEngine::onePassRunsOneCommand()
     f.queue.AddPath("/in/clip.flv");
     QList<EncoderCommand> commands;
     connect(&f.engine, &BatchEngine::stageStarted, this,
-            [&](const QString &, int, const EncoderCommand &command) { commands << command; });
+            [&](const QueueRow &, int, const EncoderCommand &command) { commands << command; });
     QVERIFY(!f.runToEnd().isEmpty());
     QCOMPARE(commands.size(), 1);
     QCOMPARE(f.runs[0].tool, "coder2");
@@ -461,7 +466,7 @@ void tst_BatchEngine::finishThenStopLetsRunningFilesEnd()
     QSignalSpy started(&f.engine, &BatchEngine::stageStarted);
     QSignalSpy done(&f.engine, &BatchEngine::fileFinished);
     QSignalSpy finished(&f.engine, &BatchEngine::finished);
-    QVERIFY(f.engine.Start());
+    QVERIFY(f.start());
     QTRY_COMPARE(started.size(), jobs);
     f.engine.finishThenStop();
     QVERIFY(finished.wait(20000));
@@ -484,7 +489,7 @@ void tst_BatchEngine::pauseHoldsTheToolAndTheNextFile()
     f.queue.AddPaths({"/in/a.flv", "/in/b.flv"});
     QSignalSpy started(&f.engine, &BatchEngine::stageStarted);
     QSignalSpy finished(&f.engine, &BatchEngine::finished);
-    QVERIFY(f.engine.Start());
+    QVERIFY(f.start());
     QTRY_VERIFY(started.size() == 1 && f.objDOS.isRunning());
 
     // What the run made is reported, so that a program that dies can be cleaned up after.
@@ -647,8 +652,59 @@ void tst_BatchEngine::leftOutPartsAreNoted()
     QVERIFY(finished.at(0).value<QList<FailedFile>>().isEmpty());
     QCOMPARE(f.engine.notes().size(), 2);
     QCOMPARE(f.engine.notes()[0].path, "/in/dvd.vob");
-    QCOMPARE(f.engine.notes()[0].reason, note);
+    QCOMPARE(f.engine.notes()[0].text, note);
     QVERIFY(NotesReport(f.engine.notes()).contains("/in/dvd.vob\n" + note));
+}
+
+// The same file queued twice is two rows, converted side by side into outputs of their own; a
+// failing one comes back as two rows, each with its own log. Every signal names its row.
+void tst_BatchEngine::fileQueuedTwiceIsTwoRows()
+{
+    Fixture f;
+    f.settings.selectFormat(OutputFormat::Rmvb);
+    f.engine.setJobCount(2);
+    f.engine.setClock([] { return QTime(9, 5, 30); });
+    qputenv("VELKARIN_FAKE_FAIL_ON", "broken");
+    f.queue.AddPaths({"/in/a.flv", "/in/a.flv", "/in/broken.flv", "/in/broken.flv"});
+    QList<quint64> ids;
+    for (int row = 0; row < f.queue.Count(); ++row)
+        ids << f.queue.RowAt(row).id;
+    QCOMPARE(QSet<quint64>(ids.begin(), ids.end()).size(), 4);
+    QMap<quint64, QString> outputs; // each row's stage-two output
+    QList<quint64> finishedRows;
+    QObject::connect(&f.engine, &BatchEngine::stageStarted,
+                     [&](const QueueRow &row, int stage, const EncoderCommand &command) {
+                         if (stage == 2)
+                             outputs.insert(row.id, command.outputPath);
+                     });
+    QObject::connect(&f.engine, &BatchEngine::fileFinished,
+                     [&](const QueueRow &row, bool converted, const FailedFile &failure) {
+                         finishedRows << row.id;
+                         QCOMPARE(converted, row.path == "/in/a.flv");
+                         QCOMPARE(row.logPath, failure.logPath);
+                     });
+
+    const QList<QVariant> finished = f.runToEnd();
+    QVERIFY(!finished.isEmpty());
+    std::sort(finishedRows.begin(), finishedRows.end());
+    QCOMPARE(finishedRows, ids);
+    QCOMPARE(outputs.keys(), ids.mid(0, 2));
+    QVERIFY(outputs.value(ids[0]) != outputs.value(ids[1]));
+    for (const QString &output : outputs)
+        QVERIFY2(QFile::exists(output), qPrintable(output));
+    QCOMPARE(finished.at(0).value<QList<FailedFile>>().size(), 2);
+    QCOMPARE(f.queue.Count(), 2);
+    QSet<QString> logs;
+    for (int row = 0; row < 2; ++row) {
+        const QueueRow back = f.queue.RowAt(row);
+        QCOMPARE(back.path, "/in/broken.flv");
+        QVERIFY(ids.mid(2).contains(back.id)); // the same rows, not new ones
+        QVERIFY(!back.failure.isEmpty());
+        QVERIFY2(QFile::exists(back.logPath), qPrintable(back.logPath));
+        QCOMPARE(f.queue.data(f.queue.index(row, 0), FileList::LogRole).toString(), back.logPath);
+        logs << back.logPath;
+    }
+    QCOMPARE(logs.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_BatchEngine)

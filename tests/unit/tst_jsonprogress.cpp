@@ -14,8 +14,9 @@ private slots:
 void tst_JsonProgress::lines_data()
 {
     QTest::addColumn<QStringList>("files");
-    // One event a row: "queued", "stage FILE N [LEFT]", "progress FILE PERCENT [LEFT]",
-    // "converted FILE OUTPUT", "failed FILE REASON...", "stopped".
+    // One event a row: "queued", "stage ROW N [LEFT]", "progress ROW PERCENT [LEFT]",
+    // "converted ROW OUTPUT", "failed ROW REASON...", "stopped"; ROW is the file's place from 1,
+    // which the test gives the row as its id.
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<QStringList>("lines");
 
@@ -25,9 +26,9 @@ void tst_JsonProgress::lines_data()
                        R"({"file":"/v/\"b\" 视频.flv","index":2,"state":"queued","total":2})"};
     QTest::newRow("two stages, a line per whole percent")
         << QStringList{"/a"}
-        << QStringList{"stage /a 1",        "progress /a 0.6",          "progress /a 3.7",
-                       "progress /a 3.9",   "progress /a 100",          "stage /a 2",
-                       "progress /a 50 12", "converted /a /out/a-1.mp4"}
+        << QStringList{"stage 1 1",        "progress 1 0.6",          "progress 1 3.7",
+                       "progress 1 3.9",   "progress 1 100",          "stage 1 2",
+                       "progress 1 50 12", "converted 1 /out/a-1.mp4"}
         << QStringList{
                R"({"file":"/a","index":1,"percent":0,"stage":1,"state":"converting","total":1})",
                R"({"file":"/a","index":1,"percent":3,"stage":1,"state":"converting","total":1})",
@@ -36,14 +37,13 @@ void tst_JsonProgress::lines_data()
                R"({"file":"/a","index":1,"percent":50,"secondsLeft":12,"stage":2,"state":"converting","total":1})",
                R"({"file":"/a","index":1,"output":"/out/a-1.mp4","state":"converted","total":1})"};
     QTest::newRow("failed with its reason")
-        << QStringList{"/a", "/b"}
-        << QStringList{"stage /b 1 40", "failed /b conv: /b: Invalid data"}
+        << QStringList{"/a", "/b"} << QStringList{"stage 2 1 40", "failed 2 conv: /b: Invalid data"}
         << QStringList{
                R"({"file":"/b","index":2,"percent":0,"secondsLeft":40,"stage":1,"state":"converting","total":2})",
                R"({"file":"/b","index":2,"reason":"conv: /b: Invalid data","state":"failed","total":2})"};
     QTest::newRow("a file named twice is two files")
         << QStringList{"/a", "/a"}
-        << QStringList{"stage /a 1", "failed /a no", "stage /a 1", "converted /a /o"}
+        << QStringList{"stage 1 1", "failed 1 no", "stage 2 1", "converted 2 /o"}
         << QStringList{
                R"({"file":"/a","index":1,"percent":0,"stage":1,"state":"converting","total":2})",
                R"({"file":"/a","index":1,"reason":"no","state":"failed","total":2})",
@@ -51,7 +51,7 @@ void tst_JsonProgress::lines_data()
                R"({"file":"/a","index":2,"output":"/o","state":"converted","total":2})"};
     QTest::newRow("several under way, each its own percent")
         << QStringList{"/a", "/b"}
-        << QStringList{"stage /a 1", "stage /b 1", "progress /b 7", "progress /a 7"}
+        << QStringList{"stage 1 1", "stage 2 1", "progress 2 7", "progress 1 7"}
         << QStringList{
                R"({"file":"/a","index":1,"percent":0,"stage":1,"state":"converting","total":2})",
                R"({"file":"/b","index":2,"percent":0,"stage":1,"state":"converting","total":2})",
@@ -59,14 +59,14 @@ void tst_JsonProgress::lines_data()
                R"({"file":"/a","index":1,"percent":7,"stage":1,"state":"converting","total":2})"};
     QTest::newRow("nonsense and events of no file under way say nothing")
         << QStringList{"/a"}
-        << QStringList{"progress /a 5", "converted /a /o", "stage /a 2",     "stage /x 1",
-                       "stage /a 1",    "progress /a nan", "progress /a -3", "progress /a 250"}
+        << QStringList{"progress 1 5", "converted 1 /o", "stage 1 2",     "stage 9 1",
+                       "stage 1 1",    "progress 1 nan", "progress 1 -3", "progress 1 250"}
         << QStringList{
                R"({"file":"/a","index":1,"percent":0,"stage":1,"state":"converting","total":1})",
                R"({"file":"/a","index":1,"percent":100,"stage":1,"state":"converting","total":1})"};
     QTest::newRow("stopped: the files under way and queued, once")
         << QStringList{"/a", "/b", "/c"}
-        << QStringList{"stage /a 1", "converted /a /o", "stage /b 1", "stopped", "stopped"}
+        << QStringList{"stage 1 1", "converted 1 /o", "stage 2 1", "stopped", "stopped"}
         << QStringList{
                R"({"file":"/a","index":1,"percent":0,"stage":1,"state":"converting","total":3})",
                R"({"file":"/a","index":1,"output":"/o","state":"converted","total":3})",
@@ -81,7 +81,10 @@ void tst_JsonProgress::lines()
     QFETCH(QStringList, events);
     QFETCH(QStringList, lines);
 
-    JsonProgress progress(files);
+    QList<QueueRow> rows;
+    for (const QString &file : files)
+        rows << QueueRow{quint64(rows.size() + 1), file, {}, {}, {}};
+    JsonProgress progress(rows);
     QStringList made;
     const auto add = [&made](const QByteArray &line) {
         if (!line.isEmpty())
@@ -96,13 +99,13 @@ void tst_JsonProgress::lines()
             for (const QByteArray &line : progress.queued())
                 add(line);
         else if (word[0] == "stage")
-            add(progress.stageStarted(word[1], word[2].toInt(), left()));
+            add(progress.stageStarted(word[1].toULongLong(), word[2].toInt(), left()));
         else if (word[0] == "progress")
-            add(progress.progress(word[1], word[2].toDouble(), left()));
+            add(progress.progress(word[1].toULongLong(), word[2].toDouble(), left()));
         else if (word[0] == "converted")
-            add(progress.finished(word[1], true, word[2], {}));
+            add(progress.finished(word[1].toULongLong(), true, word[2], {}));
         else if (word[0] == "failed")
-            add(progress.finished(word[1], false, {}, word.mid(2).join(' ')));
+            add(progress.finished(word[1].toULongLong(), false, {}, word.mid(2).join(' ')));
         else if (word[0] == "stopped")
             for (const QByteArray &line : progress.stopped())
                 add(line);
