@@ -120,10 +120,9 @@ const OptionRow optionRows[] = {
 
 constexpr qsizetype HelpColumn = 30;
 
-const QStringList valuedOptions{"home", "format",   "output",   "size",     "vbitrate",
-                                "fps",  "rate",     "abitrate", "channels", "jobs",
-                                "lang", "progress", "profile",  "quality",  "export-profile",
-                                "name"};
+const QStringList valuedOptions{
+    "home",     "format", "output", "size",     "vbitrate", "fps",     "rate",           "abitrate",
+    "channels", "jobs",   "lang",   "progress", "profile",  "quality", "export-profile", "name"};
 
 QCommandLineOption optionOf(const OptionRow &row)
 {

@@ -46,7 +46,8 @@ BoxUses UsedBoxes(OutputFormat format, const QString &frameSize)
             uses[B::SampleRate] = unused(fixedUntilSized(QCoreApplication::translate(
                 "BoxUse", "源文件的采样率（AC-3：32000、44100 或 48000 Hz）")));
             uses[B::AudioBitrate] = unused(fixedUntilSized(QStringLiteral("128 kbit/s (AC-3)")));
-            uses[B::Channels] = unused(fixedUntilSized(QCoreApplication::translate("BoxUse", "双声道")));
+            uses[B::Channels]
+                = unused(fixedUntilSized(QCoreApplication::translate("BoxUse", "双声道")));
         }
         break;
     case OutputFormat::Mpg:
@@ -63,8 +64,8 @@ BoxUses UsedBoxes(OutputFormat format, const QString &frameSize)
         uses[B::Channels] = unused(sourceChannels());
         break;
     case OutputFormat::Mov:
-        uses[B::VideoBitrate] = unused(QCoreApplication::translate(
-            "BoxUse", "恒定画质（H.264，CRF 22），码率随画面而定"));
+        uses[B::VideoBitrate] = unused(
+            QCoreApplication::translate("BoxUse", "恒定画质（H.264，CRF 22），码率随画面而定"));
         uses[B::FrameRate] = unused(sourceFrameRate());
         uses[B::SampleRate] = unused(QStringLiteral("48000 Hz (AAC)"));
         uses[B::AudioBitrate] = unused(QStringLiteral("128 kbit/s (AAC)"));

@@ -46,7 +46,7 @@ QString FreeOutputPath(const QString &path, const QString &extension, QChar sepa
     const QString time = dash >= 0 ? stem.mid(dash) : QString();
     const qsizetype limit = FileNameLimit(folder);
     const auto candidate = [&](int n) {
-        const QString number = n < 2                        ? QString()
+        const QString number = n < 2       ? QString()
             : naming == OutputNaming::Time ? QLatin1Char('-') + QString::number(n)
                                            : QStringLiteral(" (%1)").arg(n);
         return folder + FittedFileName(head, time + number + extension, limit);

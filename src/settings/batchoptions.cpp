@@ -40,12 +40,12 @@ BatchOptions LoadBatchOptions(const Layout &layout)
 
 SaveResult SaveBatchOptions(const BatchOptions &options, const QString &path)
 {
-    return WriteSettingsFile(path,
-                             "jobs=" + QByteArray::number(options.jobs) + "\r\nonepass="
-                                 + QByteArray::number(options.onePass ? 1 : 0) + "\r\nafterbatch="
-                                 + QByteArray::number(int(options.afterBatch)) + "\r\nkeepdate="
-                                 + QByteArray::number(options.keepDate ? 1 : 0) + "\r\n"
-                                 + (options.naming == OutputNaming::Source
-                                        ? QByteArray("sourcename=1\r\n")
-                                        : QByteArray()));
+    return WriteSettingsFile(
+        path,
+        "jobs=" + QByteArray::number(options.jobs)
+            + "\r\nonepass=" + QByteArray::number(options.onePass ? 1 : 0)
+            + "\r\nafterbatch=" + QByteArray::number(int(options.afterBatch))
+            + "\r\nkeepdate=" + QByteArray::number(options.keepDate ? 1 : 0) + "\r\n"
+            + (options.naming == OutputNaming::Source ? QByteArray("sourcename=1\r\n")
+                                                      : QByteArray()));
 }

@@ -96,9 +96,8 @@ void SettingsBinder::showUse()
 {
     const std::optional<OutputFormat> format = FormatFromIndex(m_boxes.format->currentIndex());
     const BoxUses uses = format ? UsedBoxes(*format, settings().frameSize) : BoxUses{};
-    QComboBox *const boxes[] = {m_boxes.frameSize,  m_boxes.videoBitrate,
-                                      m_boxes.frameRate,  m_boxes.sampleRate,
-                                      m_boxes.audioBitrate, m_boxes.channels};
+    QComboBox *const boxes[] = {m_boxes.frameSize,  m_boxes.videoBitrate, m_boxes.frameRate,
+                                m_boxes.sampleRate, m_boxes.audioBitrate, m_boxes.channels};
     for (int i = 0; i < ParameterBoxCount; ++i) {
         QComboBox *box = boxes[i];
         const BoxUse &use = uses.boxes[size_t(i)];

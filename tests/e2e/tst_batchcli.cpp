@@ -244,7 +244,8 @@ void tst_BatchCli::sourceNamesTwiceIntoOneFolder()
 {
     const QString out = m_dir.filePath("named");
     for (int run = 0; run < 2; ++run) {
-        const Run batch = velkarin({"--format", "mp4hd", "--name", "source", "--output", out, m_clip});
+        const Run batch
+            = velkarin({"--format", "mp4hd", "--name", "source", "--output", out, m_clip});
         QVERIFY2(batch.exitCode == 0, qPrintable(batch.err));
     }
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
@@ -521,8 +522,8 @@ void tst_BatchCli::folderOfTodaysMedia()
                             "Download/talk.webm", "Music/song.flac"};
     for (const QString &name : media) {
         QDir().mkpath(QFileInfo(root + "/" + name).path());
-        const QStringList sources = name.endsWith(".flac") ? QStringList{sound}
-                                                           : QStringList{picture, sound};
+        const QStringList sources
+            = name.endsWith(".flac") ? QStringList{sound} : QStringList{picture, sound};
         QVERIFY2(generate(root + "/" + name, sources), qPrintable(name));
     }
     QFile notes(root + "/Camera/notes.txt");
@@ -556,8 +557,8 @@ void tst_BatchCli::folderWithNothingToConvert()
     QVERIFY(!QFileInfo::exists(m_dir.filePath("papers out")));
 
     // Beside a file that converts, the empty folder is still named; the batch goes on.
-    const Run mixed = velkarin({"--format", "mp3", "--output", m_dir.filePath("mixed out"), root,
-                                m_clip});
+    const Run mixed
+        = velkarin({"--format", "mp3", "--output", m_dir.filePath("mixed out"), root, m_clip});
     QVERIFY2(mixed.exitCode == 0, qPrintable(mixed.err));
     QVERIFY2(mixed.err.contains(root), qPrintable(mixed.err));
     QCOMPARE(QDir(m_dir.filePath("mixed out")).entryList({"*.mp3"}, QDir::Files).size(), 1);

@@ -600,7 +600,6 @@ void tst_frmMainBatch::browserCancelledMidBatch()
     QCOMPARE(window.fileList().Count(), 0);
 }
 
-
 void tst_frmMainBatch::unwritableOutputFolderStartsNothing_data()
 {
     QTest::addColumn<QString>("kind");

@@ -8,9 +8,9 @@
 #include "windowfixture.h"
 
 #include <QComboBox>
-#include <functional>
 #include <QTranslator>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -127,8 +127,8 @@ void tst_SettingsBinder::boxesEnabledAsTheCommandsUseThem_data()
 
     const QStringList all{"cmbS", "cmbVB", "cmbF", "cmbR", "cmbBR", "cmbChannel"};
     QTest::newRow("rmvb, source size") << 0 << "" << QStringList{"cmbS"};
-    QTest::newRow("rmvb, 640x360") << 0 << "640x360"
-                                   << QStringList{"cmbS", "cmbVB", "cmbR", "cmbBR", "cmbChannel"};
+    QTest::newRow("rmvb, 640x360")
+        << 0 << "640x360" << QStringList{"cmbS", "cmbVB", "cmbR", "cmbBR", "cmbChannel"};
     QTest::newRow("rm, source size") << 1 << "" << QStringList{"cmbS"};
     QTest::newRow("rm, 640x360") << 1 << "640x360"
                                  << QStringList{"cmbS", "cmbVB", "cmbR", "cmbBR", "cmbChannel"};
@@ -162,7 +162,7 @@ void tst_SettingsBinder::boxesEnabledAsTheCommandsUseThem()
         {"cmbS",
          [](ConversionSettings &s) {
              s.frameSize = s.frameSize == QLatin1String("656x368") ? OriginalSizeText()
-                                                                    : QStringLiteral("656x368");
+                                                                   : QStringLiteral("656x368");
          }},
         {"cmbVB", [](ConversionSettings &s) { s.videoBitrate = QStringLiteral("777"); }},
         {"cmbF", [](ConversionSettings &s) { s.frameRate = QStringLiteral("31"); }},

@@ -414,7 +414,8 @@ void tst_CommandBuilder::sourceNames_data()
         << "/out/party-2019.v2 (2).mp3";
     QTest::newRow("the source itself") << int(OutputFormat::Mov) << "/out/clip.mov"
                                        << QStringList{"/out/clip.mov"} << "/out/clip (2).mov";
-    QTest::newRow("no dot") << int(OutputFormat::Avi) << "/a/clip" << QStringList{} << "/out/clip.avi";
+    QTest::newRow("no dot") << int(OutputFormat::Avi) << "/a/clip" << QStringList{}
+                            << "/out/clip.avi";
     QTest::newRow("over the limit, taken")
         << int(OutputFormat::Mpg) << "/a/" + QString(260, 'a') + ".flv"
         << QStringList{"/out/" + QString(251, 'a') + ".mpg"}
@@ -432,8 +433,7 @@ void tst_CommandBuilder::sourceNames()
     const Layout layout = Layout::posix("/opt/v", "/w");
     ConversionSettings settings = presetSettings(OutputFormat(format), "/out/");
     settings.naming = OutputNaming::Source;
-    const EncoderCommand command
-        = StageCount(settings) == 2
+    const EncoderCommand command = StageCount(settings) == 2
         ? BuildStageTwoCommand(settings, input, at140509, layout, isTaken)
         : BuildStageOneCommand(settings, input, at090530, layout, isTaken);
     QCOMPARE(command.outputPath, output);

@@ -93,19 +93,26 @@ void tst_DryRun::unusedOptionsAreNoted_data()
     QTest::addColumn<QStringList>("noted");
 
     const QStringList audio{"--rate", "--abitrate", "--channels"};
-    QTest::newRow("rmvb, source size")
-        << "rmvb" << "original" << QStringList{"--vbitrate", "--fps"} + audio;
-    QTest::newRow("rmvb") << "rmvb" << "640x360" << QStringList{"--fps"};
-    QTest::newRow("rm") << "rm" << "640x360" << QStringList{"--fps"};
-    QTest::newRow("mpg") << "mpg" << "640x360" << QStringList{"--size", "--rate", "--channels"};
-    QTest::newRow("avi") << "avi" << "640x360" << QStringList{"--size", "--rate", "--channels"};
-    QTest::newRow("mp4hd") << "mp4hd" << "640x360"
-                           << QStringList{"--size", "--fps", "--rate", "--channels"};
-    QTest::newRow("mov") << "mov" << "640x360" << QStringList{"--vbitrate", "--fps"} + audio;
-    QTest::newRow("mp4phone") << "mp4phone" << "640x360"
-                              << QStringList{"--vbitrate", "--fps"} + audio;
-    QTest::newRow("3gp") << "3gp" << "640x360" << QStringList{"--vbitrate", "--fps"} + audio;
-    QTest::newRow("mp3") << "mp3" << "640x360" << QStringList{"--size", "--vbitrate", "--fps"};
+    QTest::newRow("rmvb, source size") << "rmvb"
+                                       << "original" << QStringList{"--vbitrate", "--fps"} + audio;
+    QTest::newRow("rmvb") << "rmvb"
+                          << "640x360" << QStringList{"--fps"};
+    QTest::newRow("rm") << "rm"
+                        << "640x360" << QStringList{"--fps"};
+    QTest::newRow("mpg") << "mpg"
+                         << "640x360" << QStringList{"--size", "--rate", "--channels"};
+    QTest::newRow("avi") << "avi"
+                         << "640x360" << QStringList{"--size", "--rate", "--channels"};
+    QTest::newRow("mp4hd") << "mp4hd"
+                           << "640x360" << QStringList{"--size", "--fps", "--rate", "--channels"};
+    QTest::newRow("mov") << "mov"
+                         << "640x360" << QStringList{"--vbitrate", "--fps"} + audio;
+    QTest::newRow("mp4phone") << "mp4phone"
+                              << "640x360" << QStringList{"--vbitrate", "--fps"} + audio;
+    QTest::newRow("3gp") << "3gp"
+                         << "640x360" << QStringList{"--vbitrate", "--fps"} + audio;
+    QTest::newRow("mp3") << "mp3"
+                         << "640x360" << QStringList{"--size", "--vbitrate", "--fps"};
 }
 
 void tst_DryRun::unusedOptionsAreNoted()
@@ -114,8 +121,8 @@ void tst_DryRun::unusedOptionsAreNoted()
     QFETCH(QString, size);
     QFETCH(QStringList, noted);
 
-    const QStringList options{"--size",  size,   "--vbitrate", "800",  "--abitrate", "96",
-                              "--rate",  "44100", "--channels", "mono", "--fps",      "30"};
+    const QStringList options{"--size", size,    "--vbitrate", "800",  "--abitrate", "96",
+                              "--rate", "44100", "--channels", "mono", "--fps",      "30"};
     const QStringList base{"--home", m_home.path(), "--dry-run", "--format", format};
     const Run run = velkarin(base + options + QStringList{"/a/b.flv"});
     QCOMPARE(run.exitCode, 0);
