@@ -76,12 +76,23 @@ bool mp4Holds(const SourceStream &s)
     return true; // subtitles are converted, the rest is not taken
 }
 
+bool writesMp4(const AdapterPlan &plan)
+{
+    return plan.muxer == QLatin1String("mp4") || plan.muxer == QLatin1String("mov")
+        || plan.muxer == QLatin1String("ipod");
+}
+
+// Apple's players take H.265 in MP4 only under the hvc1 tag; a copy keeps the source's tag
+// (hev1, or none from Matroska, which FFmpeg writes as hev1).
+bool needsAppleTag(const AdapterPlan &plan, const SourceStream &s)
+{
+    return plan.copiesVideo && writesMp4(plan) && s.codec == QLatin1String("hevc");
+}
+
 // The first stream a copy into this container cannot hold.
 std::optional<SourceStream> uncopyable(const AdapterPlan &plan, const SourceDescription &source)
 {
-    const bool mp4 = plan.muxer == QLatin1String("mp4") || plan.muxer == QLatin1String("mov")
-        || plan.muxer == QLatin1String("ipod");
-    if (!mp4)
+    if (!writesMp4(plan))
         return std::nullopt;
     for (const SourceStream &s : source.streams) {
         const bool copied = (s.type == QLatin1String("video") && plan.copiesVideo && !s.attachedPic)
@@ -238,6 +249,9 @@ bool ownChoiceKeepsAll(const AdapterPlan &plan, const SourceDescription &source)
             return false;
     if (uncopyable(plan, source))
         return false;
+    for (const SourceStream &s : source.ofType(QStringLiteral("video")))
+        if (!s.attachedPic && needsAppleTag(plan, s))
+            return false;
     return source.ofType(QStringLiteral("subtitle")).isEmpty() && source.chapters == 0;
 }
 
@@ -269,9 +283,15 @@ void carryAlong(AdapterPlan &plan, const SourceDescription &source)
               << "0:v:0?";
         else if (plan.copiesVideo) {
             // A copy takes every picture but the cover.
-            for (const SourceStream &s : source.ofType(QStringLiteral("video")))
-                if (!s.attachedPic)
-                    o << "-map" << QStringLiteral("0:%1").arg(s.index);
+            int out = 0;
+            for (const SourceStream &s : source.ofType(QStringLiteral("video"))) {
+                if (s.attachedPic)
+                    continue;
+                o << "-map" << QStringLiteral("0:%1").arg(s.index);
+                if (needsAppleTag(plan, s))
+                    o << QStringLiteral("-tag:v:%1").arg(out) << "hvc1";
+                ++out;
+            }
         } else if (const std::optional<SourceStream> video = mainVideo(source)) {
             o << "-map" << QStringLiteral("0:%1").arg(video->index);
         }

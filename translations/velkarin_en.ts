@@ -168,7 +168,7 @@
     </message>
 </context>
 <context>
-    <name>BoxUse</name>
+    <name>ParameterBoxes</name>
     <message>
         <source>源文件的画面大小</source>
         <translation>the source&apos;s frame size</translation>
@@ -421,14 +421,14 @@ See velkarin(1) for the settings files and the environment.
     <message>
         <source>选项：--format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3|ID  --output DIR
       --profile FILE  --quality small|good|high|best  --formats
-      --export-profile ID FILE
+      --export-profile ID FILE  --name source|time
       --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
       --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR
       --lang zh|en  --progress json  -h, --help  -v, --version
 </source>
         <translation>options: --format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3|ID  --output DIR
          --profile FILE  --quality small|good|high|best  --formats
-         --export-profile ID FILE
+         --export-profile ID FILE  --name source|time
          --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
          --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR
          --lang zh|en  --progress json  -h, --help  -v, --version
@@ -657,6 +657,79 @@ See velkarin(1) for the settings files and the environment.
     </message>
 </context>
 <context>
+    <name>ProfileChooser</name>
+    <message>
+        <source>另存为我的配置…</source>
+        <translation>Save as My Profile…</translation>
+    </message>
+    <message>
+        <source>导入配置…</source>
+        <translation>Import a Profile…</translation>
+    </message>
+    <message>
+        <source>导出配置…</source>
+        <translation>Export the Profile…</translation>
+    </message>
+    <message>
+        <source>删除我的配置</source>
+        <translation>Delete My Profile</translation>
+    </message>
+    <message>
+        <source>无法导入配置：%1</source>
+        <translation>Cannot import the profile: %1</translation>
+    </message>
+    <message>
+        <source>无法导出配置：%1</source>
+        <translation>Cannot export the profile: %1</translation>
+    </message>
+    <message>
+        <source>所选配置不使用此项</source>
+        <translation>The chosen profile does not use this</translation>
+    </message>
+    <message>
+        <source>另存为我的配置</source>
+        <translation>Save as My Profile</translation>
+    </message>
+    <message>
+        <source>配置名称：</source>
+        <translation>Profile name:</translation>
+    </message>
+    <message>
+        <source>我的%1</source>
+        <translation>My %1</translation>
+    </message>
+    <message>
+        <source>配置名称不能为空</source>
+        <translation>The profile name cannot be empty</translation>
+    </message>
+    <message>
+        <source>无法保存配置：%1</source>
+        <translation>Cannot save the profile: %1</translation>
+    </message>
+    <message>
+        <source>导入配置</source>
+        <translation>Import a Profile</translation>
+    </message>
+    <message>
+        <source>配置文件(*.json)|*.json</source>
+        <translation>Profiles(*.json)|*.json</translation>
+    </message>
+    <message>
+        <source>导出配置</source>
+        <translation>Export the Profile</translation>
+    </message>
+    <message>
+        <source>删除配置“%1”？
+%2</source>
+        <translation>Delete the profile &quot;%1&quot;?
+%2</translation>
+    </message>
+    <message>
+        <source>无法删除配置：%1</source>
+        <translation>Cannot delete the profile: %1</translation>
+    </message>
+</context>
+<context>
     <name>ProfileStore</name>
     <message>
         <source>文件过大（超过 %1 KiB）</source>
@@ -695,6 +768,14 @@ See velkarin(1) for the settings files and the environment.
     <message>
         <source>已恢复 %1 个文件</source>
         <translation>%1 files restored</translation>
+    </message>
+    <message>
+        <source>不保存文件列表，也不写日志：%1</source>
+        <translation>The file list is not kept and no logs are written: %1</translation>
+    </message>
+    <message>
+        <source>不保存文件列表：%1</source>
+        <translation>The file list is not kept: %1</translation>
     </message>
 </context>
 <context>
@@ -767,6 +848,26 @@ See velkarin(1) for the settings files and the environment.
 </context>
 <context>
     <name>frmMain</name>
+    <message>
+        <source>我的配置：另存、导入、导出、删除</source>
+        <translation>My profiles: save, import, export, delete</translation>
+    </message>
+    <message>
+        <source>画质</source>
+        <translation>Quality</translation>
+    </message>
+    <message>
+        <source>我的配置</source>
+        <translation>My profiles</translation>
+    </message>
+    <message>
+        <source>把所选配置另存为自己的，导入、导出配置文件，删除自己的配置</source>
+        <translation>Save the chosen profile as your own, import and export profile files, delete your own</translation>
+    </message>
+    <message>
+        <source>所选配置的画质：越高画面越好，文件越大</source>
+        <translation>The chosen profile&apos;s quality: the higher, the better the picture and the larger the file</translation>
+    </message>
     <message>
         <source>音视频文件</source>
         <translation>Audio and video files</translation>
@@ -880,20 +981,8 @@ See velkarin(1) for the settings files and the environment.
         <translation>Start converting!</translation>
     </message>
     <message>
-        <source>Help &amp; Tutorial</source>
-        <translation>Help &amp; Tutorial</translation>
-    </message>
-    <message>
-        <source>Minimize Window</source>
-        <translation>Minimize Window</translation>
-    </message>
-    <message>
         <source>意见反馈</source>
         <translation>Feedback</translation>
-    </message>
-    <message>
-        <source>Send us your suggestion or question</source>
-        <translation>Send us your suggestion or question</translation>
     </message>
     <message>
         <source>Velkarin Team<byte value="xd"/>
@@ -1058,14 +1147,6 @@ Copyright (C) Velkarin Team. All rights reserved.<byte value="xd"/>
     <message>
         <source>退出</source>
         <translation>Exit</translation>
-    </message>
-    <message>
-        <source>不保存文件列表，也不写日志：%1</source>
-        <translation>The file list is not kept and no logs are written: %1</translation>
-    </message>
-    <message>
-        <source>不保存文件列表：%1</source>
-        <translation>The file list is not kept: %1</translation>
     </message>
 </context>
 <context>

@@ -3,7 +3,6 @@
 #include "app/batchsignals.h"
 #include "app/jsonprogressoutput.h"
 #include "app/terminaltext.h"
-#include "convert/jobplan.h"
 #include "filelist/filesearch.h"
 #include "platform/workfolder.h"
 #include "settings/settingsstore.h"
@@ -11,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include <cstdio>
 #ifdef Q_OS_WIN
@@ -79,10 +77,7 @@ BatchCommand::BatchCommand(const BatchSetup &setup, const QStringList &files, bo
         }
     }
     m_total = m_queue.Count();
-    setup.applyTo(m_engine);
-    // A profile batch shares the processors out over its files unless --jobs says otherwise.
-    if (setup.settings.profile && !setup.jobsChosen)
-        m_engine.setJobCount(ProfileJobCount(QThread::idealThreadCount(), m_total));
+    setup.applyTo(m_engine, m_total);
     m_jobLines.resize(m_engine.jobCount());
     connect(&m_engine, &BatchEngine::stageStarted, this, &BatchCommand::showStage);
     if (m_engine.jobCount() == 1)

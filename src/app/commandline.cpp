@@ -1,7 +1,9 @@
 #include "commandline.h"
 
 #include "app/terminaltext.h"
-#include "convert/boxuse.h"
+#include "convert/parameterboxes.h"
+
+#include "convert/parameterboxes.h"
 
 #include "settings/batchoptions.h"
 #include "settings/valueranges.h"
@@ -195,6 +197,15 @@ void CommandLineRequest::applyTo(ConversionSettings &settings) const
         settings.audioBitrate = *audioBitrate;
     if (channelIndex)
         settings.channelIndex = *channelIndex;
+    // A profile takes the size limit, the audio bitrate and the channels as its boxes in the
+    // window do.
+    if (settings.profile) {
+        ProfileBoxValues values;
+        values.frameSize = frameSize.value_or(QString());
+        values.audioBitrate = audioBitrate.value_or(QString());
+        values.channelIndex = channelIndex.value_or(-1);
+        settings.profile = WithBoxValues(*settings.profile, values);
+    }
 }
 
 void CommandLineRequest::applyTo(BatchSetup &setup) const
@@ -227,13 +238,13 @@ QStringList CommandLineRequest::unusedOptionNotes(const ConversionSettings &sett
         {audioBitrate.has_value(), "--abitrate", B::AudioBitrate},
         {channelIndex.has_value(), "--channels", B::Channels},
     };
-    const BoxUses uses = UsedBoxes(settings.format, settings.frameSize);
+    const QMap<ParameterBox, QString> instead = BoxesInstead(settings.format, settings.frameSize);
     QStringList notes;
     for (const auto &option : options) {
-        if (option.given && !uses[option.box].used)
+        if (option.given && instead.contains(option.box))
             notes << CommandLine::tr("注意：%1 格式不用 %2，转换时用：%3")
                          .arg(formatWords().value(int(settings.format)),
-                              QLatin1String(option.option), uses[option.box].instead);
+                              QLatin1String(option.option), instead.value(option.box));
     }
     return notes;
 }
@@ -446,7 +457,7 @@ QString UsageText()
         + CommandLine::tr(
                "选项：--format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3|ID  --output DIR\n"
                "      --profile FILE  --quality small|good|high|best  --formats\n"
-               "      --export-profile ID FILE\n"
+               "      --export-profile ID FILE  --name source|time\n"
                "      --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N\n"
                "      --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR\n"
                "      --lang zh|en  --progress json  -h, --help  -v, --version\n");

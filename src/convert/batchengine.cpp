@@ -49,6 +49,16 @@ QString NotesReport(const QList<FileNote> &notes)
     return report;
 }
 
+QString BatchReport(const QList<FailedFile> &failures, const QList<FileNote> &notes)
+{
+    QStringList parts;
+    if (!failures.isEmpty())
+        parts << FailureReport(failures);
+    if (!notes.isEmpty())
+        parts << NotesReport(notes);
+    return parts.join(QStringLiteral("\n\n"));
+}
+
 BatchEngine::BatchEngine(FileList &queue, QObject *parent)
     : QObject(parent)
     , m_queue(queue)

@@ -28,6 +28,8 @@ int FfmpegThreadsPerJob(int jobs);
 QString FailureReport(const QList<FailedFile> &failures);
 // One message naming every converted file of which something was left out, and what.
 QString NotesReport(const QList<FileNote> &notes);
+// What a batch's end shows: the failures, then the notes; empty when there is neither.
+QString BatchReport(const QList<FailedFile> &failures, const QList<FileNote> &notes);
 
 // Converts the queued files: each job takes the first file no other job holds, runs its stages,
 // and takes the next when it is done, until the queue is empty. With one job (the default) the

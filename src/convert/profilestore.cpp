@@ -78,32 +78,40 @@ void ProfileStore::readFolder(const QString &folder, bool users)
     if (folder.isEmpty())
         return;
     const QDir dir(folder);
-    QList<Profile> loaded;
+    QList<Loaded> loaded;
     for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
         ProfileRefusal refusal;
         const QString path = QDir::toNativeSeparators(dir.filePath(name));
         if (const std::optional<Profile> profile = LoadProfileFile(path, &refusal))
-            loaded << *profile;
+            loaded << Loaded{*profile, path};
         else
             m_refusals << refusal;
     }
     std::sort(loaded.begin(), loaded.end(),
-              [](const Profile &a, const Profile &b) { return a.id < b.id; });
-    for (const Profile &profile : std::as_const(loaded))
-        add(profile, users);
+              [](const Loaded &a, const Loaded &b) { return a.profile.id < b.profile.id; });
+    for (const Loaded &one : std::as_const(loaded))
+        add(one, users);
 }
 
-void ProfileStore::add(const Profile &profile, bool users)
+void ProfileStore::add(const Loaded &loaded, bool users)
 {
     for (qsizetype i = 0; i < m_profiles.size(); ++i) {
-        if (m_profiles[i].id == profile.id) {
+        if (m_profiles[i].id == loaded.profile.id) {
             m_profiles.removeAt(i);
             break;
         }
     }
-    m_profiles << profile;
+    m_profiles << loaded.profile;
     if (users)
-        m_userIds << profile.id;
+        m_userPaths.insert(loaded.profile.id, loaded.path);
+}
+
+QStringList ProfileStore::ids() const
+{
+    QStringList ids;
+    for (const Profile &profile : m_profiles)
+        ids << profile.id;
+    return ids;
 }
 
 std::optional<Profile> ProfileStore::find(const QString &id) const
@@ -128,16 +136,31 @@ std::optional<Profile> ImportProfile(const QString &path, const QString &userFol
     const std::optional<Profile> profile = LoadProfileFile(path, refusal);
     if (!profile)
         return std::nullopt;
-    const QString target = QDir(userFolder).filePath(profile->id + QStringLiteral(".json"));
-    QString error;
-    if (!QDir().mkpath(userFolder))
-        error = ProfileStoreText::tr("无法创建文件夹 %1").arg(userFolder);
-    else
-        error = ExportProfile(*profile, target);
-    if (!error.isEmpty()) {
+    if (const ProfileRefusal saved = SaveOwnProfile(*profile, userFolder);
+        !saved.reason.isEmpty()) {
         if (refusal)
-            *refusal = {QDir::toNativeSeparators(target), error};
+            *refusal = saved;
         return std::nullopt;
     }
     return profile;
+}
+
+ProfileRefusal SaveOwnProfile(const Profile &profile, const QString &userFolder)
+{
+    const QString target
+        = QDir::toNativeSeparators(QDir(userFolder).filePath(profile.id + QStringLiteral(".json")));
+    if (!QDir().mkpath(userFolder))
+        return {target, ProfileStoreText::tr("无法创建文件夹 %1").arg(userFolder)};
+    return {target, ExportProfile(profile, target)};
+}
+
+ProfileRefusal DeleteOwnProfile(const ProfileStore &store, const QString &id)
+{
+    const QString path = store.userPath(id);
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.remove())
+        return {path, file.errorString()};
+    return {};
 }

@@ -11,6 +11,7 @@ QueueKeeper::QueueKeeper(FileList &queue, const QString &path, const QString &pr
     , m_queue(queue)
     , m_path(path)
     , m_problem(problem)
+    , m_stateRefused(!problem.isEmpty())
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(SaveIntervalMs);
@@ -66,6 +67,19 @@ QString QueueKeeper::restoredText(const Restored &restored)
     if (restored.restored > 0)
         return tr("已恢复 %1 个文件").arg(restored.restored);
     return {};
+}
+
+QString QueueKeeper::startupNote(const Restored &restored) const
+{
+    if (m_problem.isEmpty())
+        return restoredText(restored);
+    qWarning().noquote() << QStringLiteral("velkarin: %1: %2")
+                                .arg(m_stateRefused ? QStringLiteral(
+                                         "the queue is not kept and no logs are written")
+                                                    : QStringLiteral("the queue is not kept"),
+                                     m_problem);
+    return (m_stateRefused ? tr("不保存文件列表，也不写日志：%1") : tr("不保存文件列表：%1"))
+        .arg(m_problem);
 }
 
 void QueueKeeper::setLeftovers(const RunLeftovers &leftovers)

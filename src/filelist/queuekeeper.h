@@ -27,6 +27,10 @@ public:
     Restored restore();
     // What the status line says about a restore; empty when there was nothing to restore.
     static QString restoredText(const Restored &restored);
+    // What the status line says once the window is up: restoredText(), or why the queue is not
+    // kept (and, when the whole state folder was refused, that no logs are written). A problem is
+    // also written to stderr.
+    QString startupNote(const Restored &restored) const;
 
     void setLeftovers(const RunLeftovers &leftovers);
     // Why the queue is not kept (restored or saved), in one line; empty when it is.
@@ -43,6 +47,7 @@ private:
     FileList &m_queue;
     QString m_path;
     QString m_problem;
+    bool m_stateRefused; // the state folder itself was refused: no logs either
     RunLeftovers m_leftovers;
     QTimer m_timer;
 };

@@ -106,7 +106,13 @@ QString Layout::location(Location which) const
     case Location::SharedProfiles:
         return in(shared, QStringLiteral("profiles"));
     case Location::UserProfiles:
-        return in(settings, QStringLiteral("profiles"));
+        // A portable program folder holds the shipped ones too: the user's own stay apart, so
+        // that they can be told from the shipped ones, listed last and deleted.
+        return in(settings,
+                  settings == shared ? QStringLiteral("user-profiles")
+                                     : QStringLiteral("profiles"));
+    case Location::ChosenProfile:
+        return in(settings, QStringLiteral("profile.ini"));
     case Location::DefaultOutput:
         return outputFolder.isEmpty() ? in(programFolder, QStringLiteral("output")) : outputFolder;
     }

@@ -16,7 +16,8 @@ enum class Location {
     Help, // the help page in Chinese
     EnglishHelp, // the help page in English
     SharedProfiles, // the profiles shipped with the program
-    UserProfiles, // the user's own profiles
+    UserProfiles, // the user's own profiles (apart from the shipped ones in a portable folder)
+    ChosenProfile, // profile.ini: the profile the window was left with (setup.ini keeps the nine)
     DefaultOutput, // the output folder until the user picks one
 };
 

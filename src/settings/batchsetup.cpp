@@ -1,8 +1,11 @@
 #include "batchsetup.h"
 
 #include "convert/batchengine.h"
+#include "convert/jobplan.h"
 #include "convert/outputnaming.h"
 #include "settings/settingsstore.h"
+
+#include <QThread>
 
 BatchSetup BatchSetup::Of(const SettingsStore &store)
 {
@@ -17,12 +20,19 @@ ConversionSettings BatchSetup::batchSettings() const
     return cleaned;
 }
 
-void BatchSetup::applyTo(BatchEngine &engine) const
+int BatchSetup::jobCount(int files) const
+{
+    if (settings.profile && !jobsChosen)
+        return ProfileJobCount(QThread::idealThreadCount(), files);
+    return options.jobs;
+}
+
+void BatchSetup::applyTo(BatchEngine &engine, int files) const
 {
     engine.setLayout(layout);
     engine.setWorkFolderError(workFolderError);
     engine.setSettings(batchSettings());
-    engine.setJobCount(options.jobs);
+    engine.setJobCount(jobCount(files));
     engine.setOnePass(options.onePass);
     engine.setKeepDate(options.keepDate);
 }

@@ -25,6 +25,9 @@ struct BatchSetup {
     // The settings as the batch uses them: the output folder ends with the separator, the outputs
     // are named as the options say.
     ConversionSettings batchSettings() const;
-    // Gives the engine all of it, for its next Start.
-    void applyTo(BatchEngine &engine) const;
+    // How many files run at once in a batch of this many: batch.ini's number, but a profile
+    // batch shares the processors out over its files unless the number was asked for now.
+    int jobCount(int files) const;
+    // Gives the engine all of it, for its next Start of this many files.
+    void applyTo(BatchEngine &engine, int files) const;
 };

@@ -6,7 +6,9 @@
 #include "settings/batchendactions.h"
 #include "settings/batchoptions.h"
 #include "settings/batchsetup.h"
+#include "settings/profilechoice.h"
 #include "settings/setupfile.h"
+#include "ui/accessiblecontrols.h"
 #include "ui/afterbatchchoice.h"
 #include "ui/afterbatchcountdown.h"
 #include "ui/batchcontrols.h"
@@ -21,11 +23,13 @@
 #include "ui/hintpanel.h"
 #include "ui/labelbutton.h"
 #include "ui/markedfilelist.h"
+#include "ui/messagebox.h"
+#include "ui/profilechooser.h"
 #include "ui/queueinput.h"
 #include "ui/settingsbinder.h"
 #include "ui/skin.h"
+#include "ui/toolbarbuttons.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -34,13 +38,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -49,35 +51,10 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include <functional>
-
 namespace {
 
 const QString ProgramName = QStringLiteral("VelkarinV9.8");
 const QString ProgramTitle = QStringLiteral("Velkarin");
-
-struct ToolButtonRow {
-    int index;
-    int leftTwips;
-    const char *caption;
-    const char *tooltip;
-    int command;
-};
-
-const ToolButtonRow toolButtonRows[] = {
-    {0, 0, QT_TRANSLATE_NOOP("frmMain", "添加文件"), QT_TRANSLATE_NOOP("frmMain", "Add a File"), 0},
-    {1, 1410, QT_TRANSLATE_NOOP("frmMain", "添加文件夹"),
-     QT_TRANSLATE_NOOP("frmMain", "Add Files from a Folder"), 6},
-    {2, 2820, QT_TRANSLATE_NOOP("frmMain", "移除文件"),
-     QT_TRANSLATE_NOOP("frmMain", "Remove File(s) from List"), 1},
-    {4, 4230, QT_TRANSLATE_NOOP("frmMain", "提示设置"), nullptr, 2},
-    {5, 5640, QT_TRANSLATE_NOOP("frmMain", "退出程序"), QT_TRANSLATE_NOOP("frmMain", "Exit"), 4},
-};
-
-int pixels(int twips)
-{
-    return (twips + frmMain::TwipsPerPixel / 2) / frmMain::TwipsPerPixel;
-}
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, const QRect &geometry)
 {
@@ -122,28 +99,17 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     setupRunners();
     setupAccessibility();
     // The defaults, format 0 with its preset, then setup.ini: as --batch starts.
-    m_binder->show(m_store.startupSettings());
+    // The profile the window was left with, when it is still there.
+    ConversionSettings startup = m_store.startupSettings();
+    ApplyProfileChoice(startup, m_store.profileChoice(), m_profiles->profiles());
+    m_profiles->show(startup);
     setWindowTitle(ProgramName);
     lblWeb->setText(ProgramName);
     const QString stateProblem = m_layout.stateProblem();
     m_queueKeeper
         = new QueueKeeper(*m_fileList, m_layout.location(Location::SavedQueue), stateProblem, this);
-    const QueueKeeper::Restored restored = m_queueKeeper->restore();
     // One note, on stderr and in the status line, without holding up the window.
-    if (const QString problem = m_queueKeeper->problem(); !problem.isEmpty()) {
-        const bool noLogs = !stateProblem.isEmpty();
-        qWarning().noquote() << QStringLiteral("velkarin: %1: %2")
-                                    .arg(noLogs ? QStringLiteral(
-                                             "the queue is not kept and no logs are written")
-                                                : QStringLiteral("the queue is not kept"),
-                                         problem);
-        lblStatus->setText(
-            (noLogs ? tr("不保存文件列表，也不写日志：%1") : tr("不保存文件列表：%1"))
-                .arg(problem)
-                .toHtmlEscaped());
-    } else {
-        lblStatus->setText(QueueKeeper::restoredText(restored).toHtmlEscaped());
-    }
+    lblStatus->setText(m_queueKeeper->startupNote(m_queueKeeper->restore()).toHtmlEscaped());
 }
 
 frmMain::~frmMain()
@@ -153,20 +119,7 @@ frmMain::~frmMain()
 
 void frmMain::setupToolBar()
 {
-    for (const ToolButtonRow &row : toolButtonRows) {
-        auto *button = new QToolButton(this);
-        button->setObjectName(QStringLiteral("CmdToolsBar%1").arg(row.index));
-        button->setText(tr(row.caption));
-        if (row.tooltip)
-            button->setToolTip(tr(row.tooltip));
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIcon(ToolBarIcon(row.index));
-        button->setIconSize(QSize(32, 32));
-        button->setGeometry(pixels(row.leftTwips), 0, pixels(1420), pixels(985));
-        connect(button, &QToolButton::clicked, this,
-                [this, command = row.command] { ToolCommand(command); });
-        CmdToolsBar[std::size_t(row.index)] = button;
-    }
+    CmdToolsBar = MakeToolBarButtons(this, [this](int command) { ToolCommand(command); });
 }
 
 void frmMain::setupFileList()
@@ -183,14 +136,16 @@ void frmMain::setupFileList()
     LV->setSelectionMode(QAbstractItemView::SingleSelection);
     LV->setSelectionBehavior(QAbstractItemView::SelectRows);
     LV->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LV->setGeometry(pixels(60), pixels(1350), 455, 274);
+    LV->setGeometry(TwipsToPixels(60), TwipsToPixels(1350), 455, 274);
     LV->header()->setStretchLastSection(false);
     LV->setColumnWidth(0, 361);
     LV->setColumnWidth(1, 94);
     // The two columns fill the list exactly; long paths are cut, not scrolled.
     LV->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    picText = new HintPanel(QRect(pixels(2280), pixels(3120), pixels(2445), pixels(315)), this);
+    picText = new HintPanel(
+        QRect(TwipsToPixels(2280), TwipsToPixels(3120), TwipsToPixels(2445), TwipsToPixels(315)),
+        this);
     picText->setObjectName(QStringLiteral("picText"));
     // Clicks and drops go through to the list beneath.
     picText->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -216,7 +171,12 @@ void frmMain::setupParameterBoxes()
     makeLabel(this, QStringLiteral("cmbOFLabel"), tr("输出格式"), QRect(470, 90, 222, 20));
     cmbOF = new QComboBox(this);
     cmbOF->setObjectName(QStringLiteral("cmbOF"));
-    cmbOF->setGeometry(470, 112, 222, 24);
+    cmbOF->setGeometry(470, 112, 194, 24);
+    cmdProfile = new QToolButton(this);
+    cmdProfile->setObjectName(QStringLiteral("cmdProfile"));
+    cmdProfile->setText(QStringLiteral("…"));
+    cmdProfile->setToolTip(tr("我的配置：另存、导入、导出、删除"));
+    cmdProfile->setGeometry(666, 112, 26, 24);
 
     cmbS = addParameterBox(QStringLiteral("cmbS"), tr("画面大小"), 0);
     cmbVB = addParameterBox(QStringLiteral("cmbVB"), tr("视频码率"), 1);
@@ -224,6 +184,10 @@ void frmMain::setupParameterBoxes()
     cmbR = addParameterBox(QStringLiteral("cmbR"), tr("采样率"), 3);
     cmbBR = addParameterBox(QStringLiteral("cmbBR"), tr("音频码率"), 4);
     cmbChannel = addParameterBox(QStringLiteral("cmbChannel"), tr("声道"), 5);
+    // A profile's quality step, beside the stop button.
+    cmbQ = addParameterBox(QStringLiteral("cmbQ"), tr("画质"), 6);
+    cmbQ->setEditable(false);
+    cmbQ->resize(82, cmbQ->height());
 }
 
 void frmMain::setupOutputArea()
@@ -233,9 +197,17 @@ void frmMain::setupOutputArea()
     txtPath->setObjectName(QStringLiteral("txtPath"));
     txtPath->setGeometry(66, 372, 318, 24);
 
-    const SettingsBoxes boxes{cmbOF, cmbS, cmbVB, cmbF, cmbR, cmbBR, cmbChannel, txtPath};
+    const SettingsBoxes boxes{cmbOF, cmbS, cmbVB, cmbF, cmbR, cmbBR, cmbChannel, txtPath, cmbQ};
     SettingsBinder::fillItems(boxes);
     m_binder = new SettingsBinder(boxes, this);
+    m_profiles = new ProfileChooser(*m_binder, boxes, *cmdProfile, m_layout, this);
+    connect(m_profiles, &ProfileChooser::failed, this, [this](const QString &text) {
+        OpenMessageBox(this, QMessageBox::Critical, ProgramTitle, text);
+    });
+    connect(m_profiles, &ProfileChooser::choiceChanged, this, [this](const ProfileChoice &choice) {
+        if (const SaveResult saved = m_store.setProfileChoice(choice); !saved)
+            ReportSaveFailure(this, m_store.profileChoicePath(), saved.error);
+    });
 
     cmdBrowse = new QPushButton(tr("浏览"), this);
     cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
@@ -289,39 +261,35 @@ void frmMain::setupProgressArea()
 
 void frmMain::setupFrame()
 {
+    // Blank at rest, each beside a hidden twin; the frame's chrome gives the twins their lit
+    // pictures and all of them their tooltips.
     const struct {
         QLabel *&image;
         QLabel *&twin;
-        const char *name;
-        const char *tooltip;
-        FrameButton button;
+        QString name;
         int left;
     } frameImages[] = {
-        {imgHelp, imgHelpLight, "imgHelp", QT_TRANSLATE_NOOP("frmMain", "Help & Tutorial"),
-         FrameButton::Help, 620},
-        {imgMin, imgMinLight, "imgMin", QT_TRANSLATE_NOOP("frmMain", "Minimize Window"),
-         FrameButton::Minimise, 646},
-        {imgExit, imgExitLight, "imgExit", QT_TRANSLATE_NOOP("frmMain", "Exit"), FrameButton::Exit,
-         672},
+        {imgHelp, imgHelpLight, QStringLiteral("imgHelp"), 620},
+        {imgMin, imgMinLight, QStringLiteral("imgMin"), 646},
+        {imgExit, imgExitLight, QStringLiteral("imgExit"), 672},
     };
     for (const auto &frame : frameImages) {
-        const QString name = QString::fromLatin1(frame.name);
         const QRect geometry(frame.left, 4, 22, 22);
-        // Blank at rest; the hidden twin holds the lit picture.
-        frame.image = makeLabel(this, name, QString(), geometry);
-        frame.image->setToolTip(tr(frame.tooltip));
-        frame.image->installEventFilter(this);
-        frame.twin = makeLabel(this, name + QStringLiteral("Light"), QString(), geometry);
-        frame.twin->setPixmap(FrameImage(frame.button, true, geometry.size()));
-        frame.twin->hide();
+        frame.image = makeLabel(this, frame.name, QString(), geometry);
+        frame.twin = makeLabel(this, frame.name + QStringLiteral("Light"), QString(), geometry);
     }
 
     lblFeed = makeLabel(this, QStringLiteral("lblFeed"), tr("意见反馈"), QRect(4, 436, 80, 16));
-    lblFeed->setToolTip(tr("Send us your suggestion or question"));
-    lblFeed->installEventFilter(this);
     lblWeb = makeLabel(this, QStringLiteral("lblWeb"), QString(), QRect(560, 436, 132, 16));
     lblWeb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblWeb->installEventFilter(this);
+    OnLabelPressed(imgHelp, [this] { OpenHelp(); });
+    OnLabelPressed(imgMin, [this] {
+        showMinimized();
+        m_chrome->blankAfterAction(imgMin);
+    });
+    OnLabelPressed(imgExit, [this] { imgExit_Click(); });
+    OnLabelPressed(lblFeed, [this] { openFeedbackForm(); });
+    OnLabelPressed(lblWeb, [] { QDesktopServices::openUrl(QUrl(webAddress())); });
 }
 
 void frmMain::setupCommandChannel()
@@ -347,7 +315,7 @@ void frmMain::setupRunners()
     // A folder chosen while the batch runs is where its next files go.
     connect(txtPath, &QLineEdit::textChanged, m_engine, &BatchEngine::setOutputFolder);
     connect(m_engine, &BatchEngine::runnerFailed, this, [this](const QString &message) {
-        showMessage(ProgramTitle, message, QMessageBox::Critical);
+        OpenMessageBox(this, QMessageBox::Critical, ProgramTitle, message);
     });
     connect(m_engine, &BatchEngine::finished, this, &frmMain::onBatchFinished);
     new FailedRowMenu(*LV);
@@ -359,12 +327,12 @@ void frmMain::setupRunners()
             [this](const QList<FailedFile> &failures, bool stopped) {
                 if (!stopped)
                     m_afterBatch->start(m_afterBatchChoice->action(), failures,
-                                        batchReport(failures));
+                                        BatchReport(failures, m_engine->notes()));
             });
     connect(Timer1, &QTimer::timeout, this, [this] {
         const BatchSetup setup{m_layout, currentSettings(), m_store.batchOptions(),
                                m_workFolder->errorString()};
-        setup.applyTo(*m_engine);
+        setup.applyTo(*m_engine, m_fileList->Count());
         m_presenter->batchStarting();
         if (m_engine->Start()) {
             txtPath->setText(m_engine->settings().outputFolder); // as the batch uses it
@@ -394,11 +362,7 @@ void frmMain::setupDialogs()
 
 void frmMain::setupAccessibility()
 {
-    const struct {
-        QWidget *widget;
-        QString name;
-        QString description;
-    } controls[] = {
+    const QList<AccessibleControl> controls{
         {CmdToolsBar[0], tr("添加文件"), tr("选择一个文件加入转换列表")},
         {CmdToolsBar[1], tr("添加文件夹"), tr("把一个文件夹及其子文件夹中的 FLV 文件加入转换列表")},
         {CmdToolsBar[2], tr("移除文件"), tr("从转换列表中移除选中的文件或全部文件")},
@@ -406,12 +370,15 @@ void frmMain::setupAccessibility()
         {CmdToolsBar[5], tr("退出程序"), tr("保存当前设置并退出")},
         {LV, tr("转换列表"), tr("等待转换的文件和它们的格式")},
         {cmbOF, tr("输出格式"), tr("转换后的格式；选择后填入该格式的推荐参数")},
+        {cmdProfile, tr("我的配置"),
+         tr("把所选配置另存为自己的，导入、导出配置文件，删除自己的配置")},
         {cmbS, tr("画面大小"), tr("输出画面的宽和高，或原始大小")},
         {cmbVB, tr("视频码率"), tr("视频码率，单位 kbit/s")},
         {cmbF, tr("帧率"), tr("每秒帧数")},
         {cmbR, tr("采样率"), tr("音频采样率，单位 Hz")},
         {cmbBR, tr("音频码率"), tr("音频码率，单位 kbit/s")},
         {cmbChannel, tr("声道"), tr("单声道或双声道")},
+        {cmbQ, tr("画质"), tr("所选配置的画质：越高画面越好，文件越大")},
         {txtPath, tr("输出目录"), tr("转换后的文件保存到这个文件夹")},
         {cmdBrowse, tr("浏览"), tr("选择输出目录")},
         {Command3, tr("开始转换"), tr("转换列表中的全部文件")},
@@ -422,67 +389,35 @@ void frmMain::setupAccessibility()
         {imgMin, tr("最小化"), tr("最小化窗口")},
         {imgExit, tr("退出"), tr("保存当前设置并退出")},
     };
-    for (const auto &control : controls) {
-        if (auto *label = qobject_cast<QLabel *>(control.widget))
-            MakeLabelButton(label);
-        control.widget->setAccessibleName(control.name);
-        control.widget->setAccessibleDescription(control.description);
-        // Boxes are named by their labels where the name of a box is its value (Linux).
-        if (auto *label
-            = findChild<QLabel *>(control.widget->objectName() + QStringLiteral("Label")))
-            label->setBuddy(control.widget);
-        // The editable boxes' text fields are what the focus lands in.
-        if (auto *box = qobject_cast<QComboBox *>(control.widget); box && box->lineEdit())
-            box->lineEdit()->setAccessibleName(control.name);
-    }
+    DescribeControls(*this, controls);
     // Tab goes down the list, then the right column: the format, the output folder, start and
     // the batch's controls with what follows a batch, then the links and the frame's images.
     QList<QWidget *> tabChain;
-    for (const auto &control : controls) {
+    for (const AccessibleControl &control : controls) {
         tabChain << control.widget;
         if (control.widget == Command3)
             tabChain << m_batchControls->widgets();
         if (control.widget == cmdStop)
             tabChain << m_afterBatchChoice->widget();
     }
-    for (qsizetype i = 1; i < tabChain.size(); ++i)
-        setTabOrder(tabChain.at(i - 1), tabChain.at(i));
+    ChainTabs(tabChain);
 
-    // A shortcut works while its button does, and its button's tooltip names it.
-    const struct {
-        QAbstractButton *button;
-        QList<QKeySequence> keys;
-        std::function<void()> command;
-    } shortcuts[] = {
-        {CmdToolsBar[0], {QKeySequence(Qt::CTRL | Qt::Key_O)}, {}},
-        {CmdToolsBar[1], {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)}, {}},
-        // Delete takes the selected file away, as the Remove menu's first entry does.
-        {CmdToolsBar[2], {QKeySequence(Qt::Key_Delete)}, [this] { removeSelected(); }},
-        {CmdToolsBar[5], {QKeySequence(Qt::CTRL | Qt::Key_Q)}, {}},
-        {Command3, {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)}, {}},
-    };
     Command3->setToolTip(tr("开始转换"));
-    for (const auto &shortcut : shortcuts) {
-        for (const QKeySequence &keys : shortcut.keys) {
-            auto *key = new QShortcut(keys, this);
-            connect(key, &QShortcut::activated, shortcut.button,
-                    [button = shortcut.button, command = shortcut.command] {
-                        if (!button->isEnabled())
-                            return;
-                        if (command)
-                            command();
-                        else
-                            button->click();
-                    });
-        }
-        const QString keys = shortcut.keys.constFirst().toString(QKeySequence::PortableText);
-        shortcut.button->setToolTip(shortcut.button->toolTip() + QStringLiteral(" (%1)").arg(keys));
-    }
+    BindShortcuts(
+        *this,
+        {
+            {CmdToolsBar[0], {QKeySequence(Qt::CTRL | Qt::Key_O)}, {}},
+            {CmdToolsBar[1], {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)}, {}},
+            // Delete takes the selected file away, as the Remove menu's first entry does.
+            {CmdToolsBar[2], {QKeySequence(Qt::Key_Delete)}, [this] { removeSelected(); }},
+            {CmdToolsBar[5], {QKeySequence(Qt::CTRL | Qt::Key_Q)}, {}},
+            {Command3, {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)}, {}},
+        });
 }
 
 ConversionSettings frmMain::currentSettings() const
 {
-    return m_binder->settings();
+    return m_profiles->settings();
 }
 
 QString frmMain::ProgressSpinner() const
@@ -545,10 +480,9 @@ void frmMain::removeSelected()
 
 void frmMain::ShowAbout()
 {
-    showMessage(ProgramTitle,
-                tr("Velkarin Team\r\n版权所有 (C) Velkarin Team，保留所有权利。\r\n")
-                    + webAddress(),
-                QMessageBox::NoIcon);
+    OpenMessageBox(this, QMessageBox::NoIcon, ProgramTitle,
+                   tr("Velkarin Team\r\n版权所有 (C) Velkarin Team，保留所有权利。\r\n")
+                       + webAddress());
 }
 
 QString frmMain::webAddress()
@@ -581,41 +515,6 @@ void frmMain::openFeedbackForm()
     frmSuggest::showModal(this);
 }
 
-void frmMain::AddFileCommand()
-{
-    m_queueInput->addFileCommand();
-}
-
-void frmMain::OpenFiles(const QStringList &paths)
-{
-    m_queueInput->openFiles(paths);
-}
-
-void frmMain::AddFolderCommand()
-{
-    m_queueInput->addFolderCommand();
-}
-
-void frmMain::AddFolder(const QString &folder)
-{
-    m_queueInput->addFolder(folder);
-}
-
-void frmMain::AddMediaFolderCommand()
-{
-    m_queueInput->addMediaFolderCommand();
-}
-
-QString frmMain::LastOpenFolder() const
-{
-    return m_queueInput->lastOpenFolder();
-}
-
-bool frmMain::isSearching() const
-{
-    return m_queueInput->isSearching();
-}
-
 void frmMain::ChooseOutputFolder()
 {
     m_outputFolderBrowser->open(this, tr("请选择一个文件夹:"));
@@ -629,13 +528,14 @@ void frmMain::setControlsEnabled(bool enabled)
     cmdStop->setEnabled(!enabled);
     m_batchControls->setBatchRunning(!enabled);
     m_binder->setLocked(!enabled);
+    m_profiles->setLocked(!enabled);
     lblFeed->setEnabled(enabled);
 }
 
 void frmMain::imgStart_Click()
 {
     if (m_fileList->Count() == 0) {
-        showMessage(tr("添加"), tr("请先添加一个文件"), QMessageBox::Warning);
+        OpenMessageBox(this, QMessageBox::Warning, tr("添加"), tr("请先添加一个文件"));
         return;
     }
     m_afterBatch->cancel(); // a new batch: the last one's action is void
@@ -662,34 +562,16 @@ void frmMain::onBatchFinished(const QList<FailedFile> &failures, bool stopped)
         return;
     }
     // A countdown's box carries the report: a box of its own would lie hidden under it.
-    const QString report = batchReport(failures);
+    const QString report = BatchReport(failures, m_engine->notes());
     if (!stopped && !report.isEmpty()
         && !AfterBatchCountdown::countsDown(m_afterBatchChoice->action()))
-        showMessage(ProgramTitle, report,
-                    failures.isEmpty() ? QMessageBox::Information : QMessageBox::Critical);
-}
-
-QString frmMain::batchReport(const QList<FailedFile> &failures) const
-{
-    QStringList parts;
-    if (!failures.isEmpty())
-        parts << FailureReport(failures);
-    if (!m_engine->notes().isEmpty())
-        parts << NotesReport(m_engine->notes());
-    return parts.join(QStringLiteral("\n\n"));
-}
-
-void frmMain::showMessage(const QString &title, const QString &text, int icon)
-{
-    // Shown without waiting for it: the batch and the event loop go on behind it.
-    auto *box = new QMessageBox(QMessageBox::Icon(icon), title, text, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+        OpenMessageBox(this, failures.isEmpty() ? QMessageBox::Information : QMessageBox::Critical,
+                       ProgramTitle, report);
 }
 
 SaveResult frmMain::saveSetup()
 {
-    return m_store.saveSetup(m_binder->settings());
+    return m_store.saveSetup(m_profiles->settings());
 }
 
 void frmMain::imgExit_Click()
@@ -701,20 +583,8 @@ void frmMain::imgExit_Click()
         return;
     }
     // The choices are lost with the window: the user reads why before it goes.
-    QMessageBox *box = reportSaveFailure(m_store.setupPath(), saved.error);
+    QMessageBox *box = ReportSaveFailure(this, m_store.setupPath(), saved.error);
     connect(box, &QMessageBox::finished, this, &QWidget::close);
-}
-
-QMessageBox *frmMain::reportSaveFailure(const QString &path, const QString &reason)
-{
-    const QString file = QDir::toNativeSeparators(path);
-    qWarning().noquote() << QStringLiteral("velkarin: cannot save %1: %2").arg(file, reason);
-    auto *box
-        = new QMessageBox(QMessageBox::Warning, ProgramTitle,
-                          tr("无法保存设置文件 %1：%2").arg(file, reason), QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-    return box;
 }
 
 void frmMain::deleteTemporaryFiles()
@@ -741,27 +611,4 @@ void frmMain::closeEvent(QCloseEvent *event)
     Timer1->stop();
     deleteTemporaryFiles();
     event->accept();
-}
-
-bool frmMain::eventFilter(QObject *watched, QEvent *event)
-{
-    const bool clicked = event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
-    // Once Tab has reached an image or link, Enter and Space work it as a click does.
-    const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event)->key() : 0;
-    const bool keyed = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-    if (clicked || keyed) {
-        if (watched == imgHelp)
-            OpenHelp();
-        else if (watched == imgMin) {
-            showMinimized();
-            m_chrome->blankAfterAction(imgMin);
-        } else if (watched == imgExit)
-            imgExit_Click();
-        else if (watched == lblFeed && lblFeed->isEnabled())
-            openFeedbackForm();
-        else if (watched == lblWeb)
-            QDesktopServices::openUrl(QUrl(webAddress()));
-    }
-    return keyed;
 }

@@ -6,6 +6,7 @@
 #include "settings/appoptions.h"
 #include "settings/recordfields.h"
 #include "settings/settingsstore.h"
+#include "ui/messagebox.h"
 #include "ui/queueinput.h"
 
 #include <QList>
@@ -26,6 +27,7 @@ class FileList;
 class FolderBrowser;
 class HintPanel;
 class QComboBox;
+class ProfileChooser;
 class QueueKeeper;
 class SettingsBinder;
 class QLabel;
@@ -65,15 +67,15 @@ public:
     void DispatchCommand();
 
     // The commands that ask with a dialog open it and return; they go on when it is answered.
-    void AddFileCommand();
+    void AddFileCommand() { m_queueInput->addFileCommand(); }
     // Queues the files named on the command line or handed over by a second start, as a drop
     // does (also during a batch); a folder is searched as the folder command searches it.
-    void OpenFiles(const QStringList &paths);
-    void AddFolderCommand();
+    void OpenFiles(const QStringList &paths) { m_queueInput->openFiles(paths); }
+    void AddFolderCommand() { m_queueInput->addFolderCommand(); }
     // The search half of AddFolderCommand, for a folder already chosen.
-    void AddFolder(const QString &folder);
+    void AddFolder(const QString &folder) { m_queueInput->addFolder(folder); }
     // The second folder command: every audio and video file of a folder tree.
-    void AddMediaFolderCommand();
+    void AddMediaFolderCommand() { m_queueInput->addMediaFolderCommand(); }
     void ChooseOutputFolder();
     void imgStart_Click();
     // Saves setup.ini and closes the window; during a batch it stops the encoder first.
@@ -95,8 +97,8 @@ public:
     SettingsStore &settingsStore() { return m_store; }
     const Layout &layout() const { return m_layout; }
     frmMenu &menuForm() const { return *m_menu; }
-    QString LastOpenFolder() const;
-    bool isSearching() const;
+    QString LastOpenFolder() const { return m_queueInput->lastOpenFolder(); }
+    bool isSearching() const { return m_queueInput->isSearching(); }
     // The settings as the controls show them now.
     ConversionSettings currentSettings() const;
     QString ProgressSpinner() const;
@@ -115,7 +117,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupToolBar();
@@ -137,12 +138,12 @@ private:
     // Stop: the running encoders end, their files and the rest stay queued.
     void stopBatch();
     void onBatchFinished(const QList<FailedFile> &failures, bool stopped);
-    // The failure report and what was left out of converted files; empty when all went well.
-    QString batchReport(const QList<FailedFile> &failures) const;
-    void showMessage(const QString &title, const QString &text, int icon);
     SaveResult saveSetup();
     // Says that a settings file could not be written, in a message box and on stderr.
-    QMessageBox *reportSaveFailure(const QString &path, const QString &reason);
+    void reportSaveFailure(const QString &path, const QString &reason)
+    {
+        ReportSaveFailure(this, path, reason);
+    }
     void deleteTemporaryFiles();
 
     // The controls, named as the window's commands and settings files name them; each is also
@@ -157,6 +158,8 @@ private:
     QComboBox *cmbR = nullptr;
     QComboBox *cmbBR = nullptr;
     QComboBox *cmbChannel = nullptr;
+    QComboBox *cmbQ = nullptr; // a profile's quality step
+    QToolButton *cmdProfile = nullptr; // save as one's own, import, export, delete
     QLineEdit *txtPath = nullptr;
     QPushButton *cmdBrowse = nullptr;
     QPushButton *Command3 = nullptr;
@@ -181,6 +184,7 @@ private:
     SettingsStore m_store; // setup.ini, options.ini and batch.ini, read once
     FileList *m_fileList = nullptr;
     SettingsBinder *m_binder = nullptr;
+    ProfileChooser *m_profiles = nullptr; // the profiles in the format box, and their actions
     CCommonDialogs *m_dialogs = nullptr;
     QueueInput *m_queueInput = nullptr; // file, folder, drop and hand-off into the queue
     FolderBrowser *m_outputFolderBrowser = nullptr;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 
 namespace {
 
@@ -33,6 +34,32 @@ public:
     }
 };
 
+class LabelPress : public QObject {
+public:
+    LabelPress(QLabel *label, std::function<void()> action)
+        : QObject(label)
+        , m_action(std::move(action))
+    {
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool clicked = event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+        const int key
+            = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event)->key() : 0;
+        const bool keyed = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+        if ((clicked || keyed) && static_cast<QWidget *>(watched)->isEnabled())
+            m_action();
+        return keyed;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
 QAccessibleInterface *labelButtonFactory(const QString &, QObject *object)
 {
     auto *label = qobject_cast<QLabel *>(object);
@@ -57,4 +84,9 @@ void MakeLabelButton(QLabel *label)
     if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(label);
         made && made->role() != QAccessible::Button)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void OnLabelPressed(QLabel *label, std::function<void()> action)
+{
+    new LabelPress(label, std::move(action));
 }

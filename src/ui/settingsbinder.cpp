@@ -4,9 +4,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-namespace {
-
-void showText(QComboBox *box, const QString &text)
+void SettingsBinder::showText(QComboBox *box, const QString &text)
 {
     const int index = box->findText(text);
     box->setCurrentIndex(index);
@@ -14,13 +12,10 @@ void showText(QComboBox *box, const QString &text)
         box->setEditText(text);
 }
 
-// The item the box's text names, or -1, as an editable box reports its selection.
-int selectionIndex(const QComboBox *box)
+int SettingsBinder::selectionIndex(const QComboBox *box)
 {
     return box->isEditable() ? box->findText(box->currentText()) : box->currentIndex();
 }
-
-} // namespace
 
 SettingsBinder::SettingsBinder(const SettingsBoxes &boxes, QObject *parent)
     : QObject(parent)
@@ -28,8 +23,8 @@ SettingsBinder::SettingsBinder(const SettingsBoxes &boxes, QObject *parent)
 {
     connect(m_boxes.format, &QComboBox::currentIndexChanged, this, &SettingsBinder::formatPicked);
     // RMVB and RM use their other boxes only once a size is chosen.
-    connect(m_boxes.frameSize, &QComboBox::currentTextChanged, this, &SettingsBinder::showUse);
-    showUse();
+    connect(m_boxes.frameSize, &QComboBox::currentTextChanged, this, &SettingsBinder::applyEnabled);
+    applyEnabled();
 }
 
 void SettingsBinder::fillItems(const SettingsBoxes &boxes)
@@ -56,7 +51,7 @@ void SettingsBinder::show(const ConversionSettings &settings)
     showText(m_boxes.audioBitrate, settings.audioBitrate);
     m_boxes.channels->setCurrentIndex(settings.channelIndex);
     m_boxes.outputFolder->setText(settings.outputFolder);
-    showUse();
+    applyEnabled();
 }
 
 ConversionSettings SettingsBinder::settings() const
@@ -85,23 +80,57 @@ void SettingsBinder::formatPicked()
     show(picked);
 }
 
+void SettingsBinder::setUsedBoxes(ParameterBoxes used, const QString &unusedTip)
+{
+    m_given = used;
+    m_unusedTip = unusedTip;
+    applyEnabled();
+}
+
+void SettingsBinder::useFormatBoxes()
+{
+    m_given.reset();
+    applyEnabled();
+}
+
 void SettingsBinder::setLocked(bool locked)
 {
     m_locked = locked;
-    m_boxes.format->setEnabled(!locked);
-    showUse();
+    applyEnabled();
 }
 
-void SettingsBinder::showUse()
+void SettingsBinder::applyEnabled()
 {
+    m_boxes.format->setEnabled(!m_locked);
     const std::optional<OutputFormat> format = FormatFromIndex(m_boxes.format->currentIndex());
-    const BoxUses uses = format ? UsedBoxes(*format, settings().frameSize) : BoxUses{};
-    QComboBox *const boxes[] = {m_boxes.frameSize,  m_boxes.videoBitrate, m_boxes.frameRate,
-                                m_boxes.sampleRate, m_boxes.audioBitrate, m_boxes.channels};
-    for (int i = 0; i < ParameterBoxCount; ++i) {
-        QComboBox *box = boxes[i];
-        const BoxUse &use = uses.boxes[size_t(i)];
-        box->setEnabled(!m_locked && use.used);
-        box->setToolTip(use.used ? QString() : tr("此格式不用此项，转换时用：%1").arg(use.instead));
+    // With no format chosen yet every box of the nine stays open.
+    const QMap<ParameterBox, QString> instead = m_given || !format
+        ? QMap<ParameterBox, QString>{}
+        : BoxesInstead(*format, FrameSizeFromShown(m_boxes.frameSize->currentText()));
+    ParameterBoxes used = m_given.value_or(NineBoxes);
+    for (const ParameterBox box : instead.keys())
+        used &= ~ParameterBoxes(box);
+    const struct {
+        QComboBox *box;
+        ParameterBox kind;
+    } boxes[] = {
+        {m_boxes.frameSize, ParameterBox::FrameSize},
+        {m_boxes.videoBitrate, ParameterBox::VideoBitrate},
+        {m_boxes.frameRate, ParameterBox::FrameRate},
+        {m_boxes.sampleRate, ParameterBox::SampleRate},
+        {m_boxes.audioBitrate, ParameterBox::AudioBitrate},
+        {m_boxes.channels, ParameterBox::Channels},
+        {m_boxes.quality, ParameterBox::Quality},
+    };
+    for (const auto &row : boxes) {
+        if (!row.box)
+            continue;
+        const bool isUsed = used.testFlag(row.kind);
+        row.box->setEnabled(isUsed && !m_locked);
+        QString tip;
+        if (!isUsed)
+            tip = m_given ? m_unusedTip
+                          : tr("此格式不用此项，转换时用：%1").arg(instead.value(row.kind));
+        row.box->setToolTip(tip);
     }
 }

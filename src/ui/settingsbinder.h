@@ -1,9 +1,11 @@
 #pragma once
 
-#include "convert/boxuse.h"
 #include "convert/conversionsettings.h"
+#include "convert/parameterboxes.h"
 
 #include <QObject>
+
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -18,6 +20,7 @@ struct SettingsBoxes {
     QComboBox *audioBitrate;
     QComboBox *channels;
     QLineEdit *outputFolder;
+    QComboBox *quality = nullptr; // a profile's quality step
 };
 
 // Binds the boxes to a ConversionSettings: the core decides what a format pick, the defaults and
@@ -36,18 +39,29 @@ public:
     ConversionSettings settings() const;
 
     static void fillItems(const SettingsBoxes &boxes);
+    // Shows a value's text: its item when the box lists it, else the text as typed.
+    static void showText(QComboBox *box, const QString &text);
+    // The item the box's text names, or -1, as an editable box reports its selection.
+    static int selectionIndex(const QComboBox *box);
 
-    // While a batch runs the format and every box are locked; unlocked, the boxes the format
-    // uses are enabled again.
+    // Greys the boxes the chosen profile does not use, with a tooltip that says why.
+    void setUsedBoxes(ParameterBoxes used, const QString &unusedTip);
+    // Back to the nine formats' rules: the boxes follow the format box and the frame size, and each
+    // greyed one says what the format uses in its place.
+    void useFormatBoxes();
+    // A running batch locks every box, the format box too; unlocked, the used ones open again.
     void setLocked(bool locked);
 
 private:
-    // Enables the boxes the current choice uses and explains the others.
-    void showUse();
-
     // A pick in the format list loads the format's preset into the boxes.
     void formatPicked();
 
+    // Enables the boxes the current choice uses and explains the others.
+    void applyEnabled();
+
     SettingsBoxes m_boxes;
+    // Set for a profile; empty, the nine formats' rules decide.
+    std::optional<ParameterBoxes> m_given;
+    QString m_unusedTip;
     bool m_locked = false;
 };

@@ -1,3 +1,4 @@
+#include "../footage.h"
 #include "app/batchcli.h"
 #include "settings/settingsstore.h"
 
@@ -52,7 +53,6 @@ private:
         QByteArray out;
     };
     Run velkarin(const QStringList &arguments);
-    static bool generate(const QString &path, const QStringList &sources);
     QJsonObject probe(const QString &path);
 
     QTemporaryDir m_dir;
@@ -64,26 +64,8 @@ void tst_BatchCli::initTestCase()
     if (!QFile::exists(VELKARIN_BUILD_DIR "/data/conv"))
         QSKIP("the adapters are not built");
     m_clip = m_dir.filePath("my clip.flv");
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg",
-                 {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                  "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-                  "sine=frequency=440:duration=2", "-shortest", m_clip});
-    QVERIFY(ffmpeg.waitForFinished(60000));
-    QCOMPARE(ffmpeg.exitCode(), 0);
-}
-
-// A clip made by FFmpeg from lavfi sources (a picture and a sound, or one of them).
-bool tst_BatchCli::generate(const QString &path, const QStringList &sources)
-{
-    QStringList arguments{"-v", "error", "-nostdin", "-y"};
-    for (const QString &source : sources)
-        arguments << "-f"
-                  << "lavfi"
-                  << "-i" << source;
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", arguments + QStringList{"-shortest", path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+    QVERIFY(MakeClip(m_clip,
+                     {"testsrc=size=320x240:rate=25:duration=2", "sine=frequency=440:duration=2"}));
 }
 
 tst_BatchCli::Run tst_BatchCli::velkarin(const QStringList &arguments)
@@ -213,7 +195,7 @@ void tst_BatchCli::twoBatchesIntoOneFolder()
     // output is there once, under a name of its own, with its own content.
     const QString other = m_dir.filePath("other/my clip.flv");
     QDir().mkpath(m_dir.filePath("other"));
-    QVERIFY(generate(other, {"sine=frequency=220:duration=4"}));
+    QVERIFY(MakeClip(other, {"sine=frequency=220:duration=4"}));
     const QString out = m_dir.filePath("shared");
 
     QList<QProcess *> batches;
@@ -303,7 +285,7 @@ void tst_BatchCli::twoJobsAtOnce()
     // intermediate, so each output holds its own source.
     const QString other = m_dir.filePath("second/my clip.flv");
     QDir().mkpath(m_dir.filePath("second"));
-    QVERIFY(generate(
+    QVERIFY(MakeClip(
         other, {"testsrc2=size=320x240:rate=25:duration=4", "sine=frequency=660:duration=4"}));
     const QString out = m_dir.filePath("jobs");
 
@@ -363,7 +345,7 @@ void tst_BatchCli::jsonProgress()
     // A two-stage format over footage-like video and a file that is no media.
     const QString footage = m_dir.filePath("json/footage.flv");
     QDir().mkpath(m_dir.filePath("json"));
-    QVERIFY(generate(footage,
+    QVERIFY(MakeClip(footage,
                      {"testsrc2=size=640x360:rate=25:duration=2,noise=alls=40:allf=t+u",
                       "sine=frequency=440:duration=2"}));
     const QString broken = m_dir.filePath("json/broken.flv");
@@ -522,9 +504,9 @@ void tst_BatchCli::folderOfTodaysMedia()
                             "Download/talk.webm", "Music/song.flac"};
     for (const QString &name : media) {
         QDir().mkpath(QFileInfo(root + "/" + name).path());
-        const QStringList sources
-            = name.endsWith(".flac") ? QStringList{sound} : QStringList{picture, sound};
-        QVERIFY2(generate(root + "/" + name, sources), qPrintable(name));
+        const QStringList sources = name.endsWith(".flac") ? QStringList{sound}
+                                                           : QStringList{picture, sound};
+        QVERIFY2(MakeClip(root + "/" + name, sources), qPrintable(name));
     }
     QFile notes(root + "/Camera/notes.txt");
     QVERIFY(notes.open(QIODevice::WriteOnly));

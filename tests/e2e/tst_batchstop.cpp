@@ -1,12 +1,14 @@
+#include "../footage.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +31,7 @@ private slots:
     void jsonProgressEndsWithStopped();
     void killLeavesNoEncoderAndIsSweptNextTime();
     void encoderHoldsOnlyItsOwnDescriptors();
+    void killedProgramLeavesNoTool();
 
 private:
     void startBatch(QProcess &process, const QString &fakeArgs, const QStringList &options = {});
@@ -85,6 +88,35 @@ QMap<int, QString> descriptorsOf(qint64 pid)
             table.insert(fd.toInt(), QFile::decodeName(QByteArray(target, size)));
     }
     return table;
+}
+
+// A process that has ended, reaped or not (an orphan's zombie waits for whoever adopts it).
+bool hasEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// The children of a process, from /proc.
+QList<qint64> childrenOf(qint64 parent)
+{
+    QList<qint64> children;
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        QFile stat("/proc/" + entry + "/stat");
+        if (!isPid || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its parenthesis.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == parent)
+            children << pid;
+    }
+    return children;
 }
 
 } // namespace
@@ -266,13 +298,10 @@ void tst_BatchStop::encoderHoldsOnlyItsOwnDescriptors()
 {
     // Footage long enough to find FFmpeg at work.
     const QString input = m_dir.filePath("in/footage.mp4");
-    QProcess make;
-    make.start("ffmpeg",
-               {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                "testsrc2=size=1280x720:rate=25:duration=12,noise=alls=30:allf=t+u", "-f", "lavfi",
-                "-i", "sine=duration=12", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
-                input});
-    QVERIFY(make.waitForFinished(120000) && make.exitCode() == 0);
+    QVERIFY(MakeClip(
+        input,
+        {"testsrc2=size=1280x720:rate=25:duration=12,noise=alls=30:allf=t+u", "sine=duration=12"},
+        {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"}));
 
     QProcess batch;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -310,6 +339,42 @@ void tst_BatchStop::encoderHoldsOnlyItsOwnDescriptors()
     for (const QString &target : adapterTable)
         QVERIFY2(!target.startsWith("socket:") || !program.values().contains(target),
                  qPrintable(target));
+}
+
+// The program that runs the tool is killed outright (no handler runs): the tool it started gets
+// its stop request from the system and ends too.
+void tst_BatchStop::killedProgramLeavesNoTool()
+{
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath("data"));
+    for (const char *tool : {"conv", "coder", "coder2"})
+        QVERIFY(QFile::link(VELKARIN_FAKE_ENCODER, home.filePath(QString("data/") + tool)));
+    const QString input = home.filePath("in.flv");
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not media") == 9);
+    file.close();
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELKARIN_FAKE_ARGS", "--hang");
+    environment.insert("VELKARIN_WORK_DIR", home.filePath("work"));
+    program.setProcessEnvironment(environment);
+    program.start(VELKARIN_BUILD_DIR "/velkarin",
+                  {"--home", home.path(), "--batch", "--format", "mpg", "--output",
+                   home.filePath("out"), input});
+    QVERIFY(program.waitForStarted());
+    QList<qint64> tools;
+    // Leaves no stray process behind, should the test fail.
+    const auto cleanup = qScopeGuard([&tools] {
+        for (qint64 tool : std::as_const(tools))
+            ::kill(pid_t(tool), SIGKILL);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!(tools = childrenOf(program.processId())).isEmpty(), 30000);
+    QCOMPARE(tools.size(), 1);
+
+    QCOMPARE(::kill(pid_t(program.processId()), SIGKILL), 0);
+    QVERIFY(program.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(hasEnded(tools.first()), 30000);
 }
 
 QTEST_GUILESS_MAIN(tst_BatchStop)

@@ -1,3 +1,4 @@
+#include "../footage.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -131,12 +132,11 @@ QString tst_Install::makeClip(const QString &name)
 {
     // Detail and motion, as camera footage has; a flat pattern would hide encoder limits.
     const QString path = m_dir.filePath(name);
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg",
-                 {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                  "testsrc2=size=640x360:rate=25:duration=1,noise=alls=40:allf=t", "-f", "lavfi",
-                  "-i", "sine=frequency=440:duration=1", "-shortest", path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 ? path : QString();
+    return MakeClip(path,
+                    {"testsrc2=size=640x360:rate=25:duration=1,noise=alls=40:allf=t",
+                     "sine=frequency=440:duration=1"})
+        ? path
+        : QString();
 }
 
 void tst_Install::installedFiles_data()

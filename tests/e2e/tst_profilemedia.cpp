@@ -21,6 +21,8 @@ private slots:
     void copiesAreBitForBit_data();
     void copiesAreBitForBit();
     void mp4RefusesAStreamItCannotHold();
+    void appleTagsInMp4_data();
+    void appleTagsInMp4();
 
 private:
     // Converts source with the profile into a folder of its own; the output's path, or empty.
@@ -447,6 +449,49 @@ void tst_ProfileMedia::mp4RefusesAStreamItCannotHold()
              r.err.constData());
     // The same file copies into Matroska as it is.
     QVERIFY(!convert("copy-mkv", "pcm.mkv").isEmpty());
+}
+
+// Apple's players take H.265 in MP4 only under the hvc1 tag, also when the stream is copied from
+// a file that had none (Matroska) or the other one (hev1).
+void tst_ProfileMedia::appleTagsInMp4_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("mp4-hevc") << "mp4-hevc"
+                              << "landscape.mp4"
+                              << "hevc"
+                              << "hvc1";
+    QTest::newRow("copy-mp4 of H.265 in Matroska") << "copy-mp4"
+                                                   << "tenbit.mkv"
+                                                   << "hevc"
+                                                   << "hvc1";
+    QTest::newRow("copy-mp4 of H.265 tagged hev1") << "copy-mp4"
+                                                   << "hev1.mp4"
+                                                   << "hevc"
+                                                   << "hvc1";
+    QTest::newRow("copy-mp4 of H.264") << "copy-mp4"
+                                       << "landscape.mp4"
+                                       << "h264"
+                                       << "avc1";
+}
+
+void tst_ProfileMedia::appleTagsInMp4()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, source);
+    QFETCH(QString, codec);
+    QFETCH(QString, tag);
+    if (!QFile::exists(m_dir.filePath("hev1.mp4")))
+        QVERIFY(ffmpeg({"-i", m_dir.filePath("tenbit.mkv"), "-c", "copy", "-tag:v", "hev1",
+                        m_dir.filePath("hev1.mp4")}));
+    const QString output = convert(profile, source);
+    QVERIFY(!output.isEmpty());
+    const QList<QJsonObject> videos = streamsOf(probe(output), "video");
+    QCOMPARE(videos.size(), 1);
+    QCOMPARE(videos[0].value("codec_name").toString(), codec);
+    QCOMPARE(videos[0].value("codec_tag_string").toString(), tag);
 }
 
 QTEST_GUILESS_MAIN(tst_ProfileMedia)

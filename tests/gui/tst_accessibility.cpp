@@ -19,11 +19,11 @@ namespace {
 
 // The window's controls in the order Tab visits them.
 const QStringList tabOrder{
-    "CmdToolsBar0", "CmdToolsBar1", "CmdToolsBar2",  "CmdToolsBar4", "CmdToolsBar5",
-    "LV",           "cmbOF",        "cmbS",          "cmbVB",        "cmbF",
-    "cmbR",         "cmbBR",        "cmbChannel",    "txtPath",      "cmdBrowse",
-    "Command3",     "cmdPause",     "cmdFinishStop", "cmdStop",      "cmbAfterBatch",
-    "lblFeed",      "lblWeb",       "imgHelp",       "imgMin",       "imgExit"};
+    "CmdToolsBar0", "CmdToolsBar1",  "CmdToolsBar2", "CmdToolsBar4",  "CmdToolsBar5", "LV",
+    "cmbOF",        "cmdProfile",    "cmbS",         "cmbVB",         "cmbF",         "cmbR",
+    "cmbBR",        "cmbChannel",    "cmbQ",         "txtPath",       "cmdBrowse",    "Command3",
+    "cmdPause",     "cmdFinishStop", "cmdStop",      "cmbAfterBatch", "lblFeed",      "lblWeb",
+    "imgHelp",      "imgMin",        "imgExit"};
 
 bool hasHan(const QString &text)
 {
@@ -62,26 +62,6 @@ QString focusName()
         return box->objectName();
     return focused->objectName();
 }
-
-class UrlRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    explicit UrlRecorder(const QString &scheme)
-        : m_scheme(scheme)
-    {
-        QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(m_scheme); }
-
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-
-private:
-    QString m_scheme;
-};
 
 // Each box enabled, as the format that uses it enables it.
 void enableParameterBoxes(QWidget &window)
@@ -174,9 +154,10 @@ void tst_Accessibility::everyControlIsNamed()
 
 void tst_Accessibility::tabVisitsEveryControlOnce()
 {
-    // As during a batch, so that the batch's controls are in the walk too; and every parameter
-    // box, as some format uses each (one a format does not use is disabled, out of the walk).
-    for (const char *name : {"cmdPause", "cmdFinishStop", "cmdStop"})
+    // As during a batch, so that the batch's controls are in the walk too; the quality box as for a
+    // profile, and every parameter box, as some format uses each (one the choice does not use is
+    // disabled, out of the walk).
+    for (const char *name : {"cmdPause", "cmdFinishStop", "cmdStop", "cmbQ"})
         m_window->findChild<QWidget *>(name)->setEnabled(true);
     enableParameterBoxes(*m_window);
     m_window->findChild<QWidget *>("CmdToolsBar0")->setFocus();

@@ -8,6 +8,7 @@
 #include "ui/frmmain.h"
 #include "ui/frmoptions.h"
 
+#include "../footage.h"
 #include "dialoganswer.h"
 #include "windowfixture.h"
 
@@ -34,27 +35,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Records what the window asks the desktop to open (the handler is called by its slot name).
-class UrlRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    explicit UrlRecorder(const QString &scheme)
-        : m_scheme(scheme)
-    {
-        QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(m_scheme); }
-
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-
-private:
-    QString m_scheme;
-};
 
 template<class T> T *child(const QWidget &window, const QString &name)
 {
@@ -729,12 +709,9 @@ void tst_frmMain::addMediaFolderSearchesTree()
                             "Download/talk.webm", "Music/song.flac"};
     for (const QString &name : media) {
         QDir().mkpath(QFileInfo(tree + "/" + name).path());
-        QStringList arguments{"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", sound};
-        if (!name.endsWith(".flac"))
-            arguments << "-f" << "lavfi" << "-i" << picture;
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", arguments << "-shortest" << tree + "/" + name);
-        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        const QStringList sources
+            = name.endsWith(".flac") ? QStringList{sound} : QStringList{sound, picture};
+        QVERIFY(MakeClip(tree + "/" + name, sources));
     }
     m_folder->write(tree + "/Camera/notes.txt", "not media");
     m_folder->write(m_folder->root.path() + "/papers/sub/readme.txt", "not media");

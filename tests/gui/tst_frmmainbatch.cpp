@@ -4,6 +4,7 @@
 #include "settings/batchendactions.h"
 #include "ui/frmmain.h"
 
+#include "../footage.h"
 #include "dialoganswer.h"
 #include "windowfixture.h"
 
@@ -32,27 +33,13 @@
 
 namespace {
 
-// Records the folders the window asks the desktop to open (the handler is called by slot name).
-class UrlRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    UrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
 const QString DataDir = QStringLiteral(VELKARIN_BUILD_DIR "/data");
 
 // The controls a batch locks.
 const char *const lockedControls[]
     = {"CmdToolsBar0", "CmdToolsBar1", "CmdToolsBar2", "CmdToolsBar4", "CmdToolsBar5",
        "Command3",     "cmbOF",        "cmbR",         "cmbBR",        "cmbS",
-       "cmbVB",        "cmbF",         "cmbChannel",   "lblFeed"};
+       "cmbVB",        "cmbF",         "cmbChannel",   "cmdProfile",   "lblFeed"};
 
 QStringList enabledLocked(const QWidget &window)
 {
@@ -64,16 +51,14 @@ QStringList enabledLocked(const QWidget &window)
     return enabled;
 }
 
+// A small FLV clip of the given length.
 bool makeClip(const QString &path, int seconds)
 {
-    QProcess ffmpeg;
     const QString duration = QString::number(seconds);
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                  "testsrc=size=160x120:rate=15:duration=" + duration, "-f", "lavfi", "-i",
-                  "sine=frequency=440:sample_rate=44100:duration=" + duration, "-c:v", "flv1",
-                  "-c:a", "libmp3lame", "-shortest", path});
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
+    return MakeClip(path,
+                    {"testsrc=size=160x120:rate=15:duration=" + duration,
+                     "sine=frequency=440:sample_rate=44100:duration=" + duration},
+                    {"-c:v", "flv1", "-c:a", "libmp3lame"});
 }
 
 // Format and output folder chosen, no sound.

@@ -1,3 +1,4 @@
+#include "../footage.h"
 #include "app/handoff.h"
 #include "app/singleinstance.h"
 #include "convert/batchengine.h"
@@ -247,14 +248,10 @@ void tst_OpenWith::handOffJoinsRunningBatch()
     QVERIFY(QFile::link(data + "/conv", m_folder->home + "/data/conv"));
     const QStringList clips{m_folder->root.path() + "/first.flv",
                             m_folder->root.path() + "/second.flv"};
-    for (const QString &clip : clips) {
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg",
-                     {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                      "testsrc2=size=320x240:rate=25:duration=2,noise=alls=30:allf=t", "-f",
-                      "lavfi", "-i", "sine=frequency=330:duration=2", "-shortest", clip});
-        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
-    }
+    for (const QString &clip : clips)
+        QVERIFY(MakeClip(clip,
+                         {"testsrc2=size=320x240:rate=25:duration=2,noise=alls=30:allf=t",
+                          "sine=frequency=330:duration=2"}));
     const QString out = m_folder->root.path() + "/out";
 
     SingleInstance lock(lockPath());

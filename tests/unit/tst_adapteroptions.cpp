@@ -341,6 +341,11 @@ void tst_AdapterOptions::carriedAlong_data()
         << QStringList{"video h264", "video h264", "audio aac", "video mjpeg pic"}
         << QStringList{"-map", "0:0", "-map", "0:1", "-map", "0:2"}
         << QStringList{"0:3"} << QStringList() << "" << "";
+    QTest::newRow("a copy into MP4 tags H.265 as Apple's players want it")
+        << "coder" << QStringList{"-i", "/in/a.mkv", "-c:v", "copy", "-c:a", "copy", "/o/a.mp4"} << ""
+        << QStringList{"video h264", "video hevc", "audio aac"}
+        << QStringList{"-map", "0:0", "-map", "0:1", "-tag:v:1", "hvc1"}
+        << QStringList{"-tag:v:0"} << QStringList() << "" << "";
     QTest::newRow("opus: Ogg holds no cover, the tags go with the sound")
         << "coder" << QStringList{"-i", "/in/a.flac", "-vn", "-c:a", "libopus", "/o/a.opus"} << ""
         << QStringList{"audio flac", "video png pic"}
@@ -408,6 +413,8 @@ void tst_AdapterOptions::ownChoiceKeepsAll_data()
 
     const QStringList mov{"-i", "/in/a.mp4", "-y", "/o/a.mov"};
     const QStringList mp3{"-i", "/in/a.mp4", "-y", "-vn", "/o/a.mp3"};
+    const QStringList copyMp4{"-i", "/in/a.mkv", "-c:v", "copy", "-c:a", "copy", "/o/a.mp4"};
+    const QStringList copyMkv{"-i", "/in/a.mp4", "-c:v", "copy", "-c:a", "copy", "/o/a.mkv"};
     const QString technical = R"("encoder": "Lavf", "major_brand": "isom")";
     const QStringList plain{"video h264", "audio aac und default"};
     // clang-format off
@@ -423,6 +430,8 @@ void tst_AdapterOptions::ownChoiceKeepsAll_data()
     QTest::newRow("a subtitle")         << mov << "" << QStringList{"video h264", "audio aac", "subtitle subrip"} << 0 << technical << false;
     QTest::newRow("chapters")           << mov << "" << plain << 2 << technical << false;
     QTest::newRow("cover to mp3")       << mp3 << "" << QStringList{"audio flac", "video png - pic"} << 0 << technical << false;
+    QTest::newRow("H.265 copied to mp4") << copyMp4 << "" << QStringList{"video hevc", "audio aac und default"} << 0 << technical << false;
+    QTest::newRow("H.265 copied to mkv") << copyMkv << "" << QStringList{"video hevc", "audio aac und default"} << 0 << technical << true;
     QTest::newRow("no sound to mp3")    << mp3 << "" << QStringList{"video h264"} << 0 << technical << false;
     // clang-format on
 }

@@ -1,7 +1,9 @@
 #include "convert/batchengine.h"
+#include "convert/jobplan.h"
 #include "filelist/filelist.h"
 #include "process/dosoutputs.h"
 #include "settings/batchendactions.h"
+#include "settings/batchsetup.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -113,6 +116,8 @@ private slots:
     void stopRightAfterAFailedStart();
     void twoBatchesShareAnOutputFolder();
     void severalJobsAtOnce();
+    void jobsOfTheSetUp_data();
+    void jobsOfTheSetUp();
     void stopEndsEveryJob();
     void onePassRunsOneCommand();
     void finishThenStopLetsRunningFilesEnd_data();
@@ -408,6 +413,42 @@ void tst_BatchEngine::severalJobsAtOnce()
     QCOMPARE(f.queue.Paths(), QStringList{"/in/broken/party.flv"}); // back in the queue
     QCOMPARE(f.openedFolders.size(), 1);
     QCOMPARE(f.soundsPlayed, 1);
+}
+
+// The window and --batch start alike: a profile batch shares the processors out over its files,
+// unless the number of jobs was asked for now; the nine keep batch.ini's number.
+void tst_BatchEngine::jobsOfTheSetUp_data()
+{
+    QTest::addColumn<bool>("profile");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("jobs");
+    const int cores = QThread::idealThreadCount();
+    QTest::newRow("one of the nine") << false << false << 4 << 3;
+    QTest::newRow("a profile") << true << false << 4 << ProfileJobCount(cores, 4);
+    QTest::newRow("a profile, one file") << true << false << 1 << 1;
+    QTest::newRow("a profile, jobs asked for") << true << true << 4 << 3;
+}
+
+void tst_BatchEngine::jobsOfTheSetUp()
+{
+    QFETCH(bool, profile);
+    QFETCH(bool, chosen);
+    QFETCH(int, files);
+    QFETCH(int, jobs);
+    Fixture f;
+    BatchSetup setup{f.layout, f.settings, {}, {}, chosen};
+    setup.options.jobs = 3;
+    if (profile) {
+        Profile mp4;
+        mp4.id = "mp4";
+        mp4.container = "mp4";
+        setup.settings.selectProfile(mp4);
+    }
+    for (int i = 0; i < files; ++i)
+        f.queue.AddPath(QString("/in/clip%1.flv").arg(i));
+    setup.applyTo(f.engine, files);
+    QCOMPARE(f.engine.jobCount(), jobs);
 }
 
 void tst_BatchEngine::stopEndsEveryJob()

@@ -22,6 +22,8 @@ private slots:
     void parse();
     void usageErrors_data();
     void usageErrors();
+    void valueRanges_data();
+    void valueRanges();
     void helpAndManualNameEveryOption();
     void languageBeforeParsing_data();
     void languageBeforeParsing();
@@ -127,6 +129,14 @@ void tst_CommandLine::usageErrors_data()
     QTest::newRow("conversion options without a mode")
         << QStringList{"a.flv", "--size", "320x240"}
         << "conversion options need --batch or --dry-run";
+    QTest::newRow("a format without a mode") << QStringList{"--format", "mpg", "a.flv"}
+                                             << "conversion options need --batch or --dry-run";
+    QTest::newRow("no jobs") << QStringList{"--dry-run", "--jobs", "0", "a.flv"}
+                             << "bad value for --jobs: 0 (1 to 16 files at once)";
+    QTest::newRow("too many jobs") << QStringList{"--dry-run", "--jobs", "17", "a.flv"}
+                                   << "bad value for --jobs: 17 (1 to 16 files at once)";
+    QTest::newRow("jobs not a number") << QStringList{"--dry-run", "--jobs", "two", "a.flv"}
+                                       << "bad value for --jobs: two (1 to 16 files at once)";
 }
 
 void tst_CommandLine::usageErrors()
@@ -140,6 +150,95 @@ void tst_CommandLine::usageErrors()
         QVERIFY(!request.error.isEmpty());
     }
     QCOMPARE(request.error, error);
+}
+
+// Values the encoders cannot take are refused, naming the range; the ends of each range pass.
+void tst_CommandLine::valueRanges_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("range"); // in the message; empty: accepted
+
+    const QString size = "16 to 4096 pixels each";
+    QTest::newRow("size far too large") << "--size"
+                                        << "99999x99999" << size;
+    QTest::newRow("size too wide") << "--size"
+                                   << "4097x720" << size;
+    QTest::newRow("size too low") << "--size"
+                                  << "1280x15" << size;
+    QTest::newRow("smallest size") << "--size"
+                                   << "16x16"
+                                   << "";
+    QTest::newRow("largest size") << "--size"
+                                  << "4096x4096"
+                                  << "";
+    QTest::newRow("original size") << "--size"
+                                   << "original"
+                                   << "";
+
+    const QString video = "16 to 16000 kbit/s";
+    QTest::newRow("video bitrate 0") << "--vbitrate"
+                                     << "0" << video;
+    QTest::newRow("video bitrate too low") << "--vbitrate"
+                                           << "15.9" << video;
+    QTest::newRow("video bitrate too high") << "--vbitrate"
+                                            << "16001" << video;
+    QTest::newRow("video bitrate ends") << "--vbitrate"
+                                        << "16000"
+                                        << "";
+
+    const QString fps = "1 to 60 frames per second";
+    QTest::newRow("frame rate 100000") << "--fps"
+                                       << "100000" << fps;
+    QTest::newRow("frame rate 0") << "--fps"
+                                  << "0" << fps;
+    QTest::newRow("frame rate 60.5") << "--fps"
+                                     << "60.5" << fps;
+    QTest::newRow("frame rate 29.97") << "--fps"
+                                      << "29.97"
+                                      << "";
+
+    const QString rate = "8000 to 48000 Hz";
+    QTest::newRow("sample rate 9999999") << "--rate"
+                                         << "9999999" << rate;
+    QTest::newRow("sample rate 7999") << "--rate"
+                                      << "7999" << rate;
+    QTest::newRow("sample rate 96000") << "--rate"
+                                       << "96000" << rate;
+    QTest::newRow("sample rate 8000") << "--rate"
+                                      << "8000"
+                                      << "";
+
+    const QString audio = "8 to 320 kbit/s";
+    QTest::newRow("audio bitrate 99999999999") << "--abitrate"
+                                               << "99999999999" << audio;
+    QTest::newRow("audio bitrate 0") << "--abitrate"
+                                     << "0" << audio;
+    QTest::newRow("audio bitrate 321") << "--abitrate"
+                                       << "321" << audio;
+    QTest::newRow("audio bitrate 10.2") << "--abitrate"
+                                        << "10.2"
+                                        << "";
+}
+
+void tst_CommandLine::valueRanges()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, value);
+    QFETCH(QString, range);
+
+    CommandLineRequest request
+        = ParseCommandLine({"--dry-run", "--format", "mpg", option, value, "/a/b.flv"});
+    if (range.isEmpty()) {
+        QVERIFY2(request.error.isEmpty(), qPrintable(request.error));
+        QCOMPARE(request.mode, Mode::DryRun);
+        QCOMPARE(ResolveProfile(request, ProfileStore()), QString());
+        return;
+    }
+    QCOMPARE(request.mode, Mode::UsageError);
+    QVERIFY2(request.error.startsWith(option + " " + value + " is out of range")
+                 && request.error.endsWith(range),
+             qPrintable(request.error));
 }
 
 void tst_CommandLine::helpAndManualNameEveryOption()

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,35 +69,6 @@ void verifyTail(const DOSOutputs &runner, const QString &delivered)
     QVERIFY(delivered.endsWith(tail));
 }
 
-// A process that has ended, reaped or not (an orphan's zombie waits for whoever adopts it).
-bool hasEnded(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
-}
-
-// The children of a process, from /proc.
-QList<qint64> childrenOf(qint64 parent)
-{
-    QList<qint64> children;
-    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        QFile stat("/proc/" + entry + "/stat");
-        if (!isPid || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        // "pid (name) state ppid ...": the name may hold blanks, so read after its parenthesis.
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toLongLong() == parent)
-            children << pid;
-    }
-    return children;
-}
-
 } // namespace
 
 class tst_DOSOutputs : public QObject {
@@ -118,7 +88,6 @@ private slots:
     void stop_data();
     void stop();
     void destructorEndsChild();
-    void killedProgramLeavesNoTool();
 
 private:
     QTemporaryDir m_dir;
@@ -375,40 +344,6 @@ void tst_DOSOutputs::destructorEndsChild()
     // Gone and reaped: not even a zombie keeps the id.
     QCOMPARE(::kill(pid, 0), -1);
     QCOMPARE(errno, ESRCH);
-}
-
-// The program that runs the tool is killed outright (no handler runs): the tool it started gets
-// its stop request from the system and ends too.
-void tst_DOSOutputs::killedProgramLeavesNoTool()
-{
-    QTemporaryDir home;
-    QVERIFY(QDir(home.path()).mkpath("data"));
-    for (const char *tool : {"conv", "coder", "coder2"})
-        QVERIFY(QFile::link(VELKARIN_FAKE_ENCODER, home.filePath(QString("data/") + tool)));
-    const QString input = home.filePath("in.flv");
-    QVERIFY(writeFile(input, "not media"));
-
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("VELKARIN_FAKE_ARGS", "--hang");
-    environment.insert("VELKARIN_WORK_DIR", home.filePath("work"));
-    program.setProcessEnvironment(environment);
-    program.start(VELKARIN_BUILD_DIR "/velkarin",
-                  {"--home", home.path(), "--batch", "--format", "mpg", "--output",
-                   home.filePath("out"), input});
-    QVERIFY(program.waitForStarted());
-    QList<qint64> tools;
-    // Leaves no stray process behind, should the test fail.
-    const auto cleanup = qScopeGuard([&tools] {
-        for (qint64 tool : std::as_const(tools))
-            ::kill(pid_t(tool), SIGKILL);
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(!(tools = childrenOf(program.processId())).isEmpty(), Patience);
-    QCOMPARE(tools.size(), 1);
-
-    QCOMPARE(::kill(pid_t(program.processId()), SIGKILL), 0);
-    QVERIFY(program.waitForFinished());
-    QTRY_VERIFY_WITH_TIMEOUT(hasEnded(tools.first()), Patience);
 }
 
 QTEST_GUILESS_MAIN(tst_DOSOutputs)

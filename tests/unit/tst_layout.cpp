@@ -83,7 +83,9 @@ void tst_Layout::modeByLayout()
     QCOMPARE(layout.location(Location::Setup), config + "/setup.ini");
     QCOMPARE(layout.location(Location::Options), config + "/options.ini");
     QCOMPARE(layout.location(Location::Batch), config + "/batch.ini");
-    QCOMPARE(layout.location(Location::UserProfiles), config + "/profiles");
+    QCOMPARE(layout.location(Location::UserProfiles),
+             config + (installed ? "/profiles" : "/user-profiles"));
+    QCOMPARE(layout.location(Location::ChosenProfile), config + "/profile.ini");
     QCOMPARE(layout.location(Location::Sound), shared + "/sound.wav");
     QCOMPARE(layout.location(Location::Help), shared + "/help/index.html");
     QCOMPARE(layout.location(Location::EnglishHelp), shared + "/help/index.en.html");

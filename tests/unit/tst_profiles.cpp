@@ -1,5 +1,6 @@
 #include "convert/commandbuilder.h"
 #include "convert/jobplan.h"
+#include "convert/parameterboxes.h"
 #include "convert/profilestore.h"
 
 #include <QDir>
@@ -23,6 +24,8 @@ private slots:
     void commandLines();
     void jobCount_data();
     void jobCount();
+    void boxesAdjustTheProfile_data();
+    void boxesAdjustTheProfile();
 };
 
 namespace {
@@ -297,3 +300,68 @@ void tst_Profiles::jobCount()
 
 QTEST_GUILESS_MAIN(tst_Profiles)
 #include "tst_profiles.moc"
+
+void tst_Profiles::boxesAdjustTheProfile_data()
+{
+    // A shipped profile, what the window's boxes (or --size, --abitrate, --channels) give, the
+    // boxes it uses; the limit, audio bitrate and channels it then has.
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("frameSize");
+    QTest::addColumn<QString>("audioBitrate");
+    QTest::addColumn<int>("channelIndex");
+    QTest::addColumn<int>("used");
+    QTest::addColumn<QString>("maxSize");
+    QTest::addColumn<int>("bitrate");
+    QTest::addColumn<int>("channels");
+
+    const int video = int(ParameterBox::FrameSize | ParameterBox::Quality);
+    const int sound = int(ParameterBox::AudioBitrate | ParameterBox::Channels);
+    QTest::newRow("mp4, boxes as shown")
+        << "mp4" << OriginalSizeText() << "160" << 1 << (video | sound) << "0x0" << 160 << 2;
+    QTest::newRow("mp4, all changed") << "mp4"
+                                      << "1280x720"
+                                      << "96" << 0 << (video | sound) << "1280x720" << 96 << 1;
+    QTest::newRow("phone, limit lifted")
+        << "phone" << OriginalSizeText() << "" << -1 << (video | sound) << "0x0" << 160 << 2;
+    QTest::newRow("mp4, no values: the profile's own")
+        << "mp4"
+        << "big"
+        << "loud" << -1 << (video | sound) << "0x0" << 160 << 2;
+    QTest::newRow("mp4, out of range") << "mp4"
+                                       << "1280x0"
+                                       << "1000" << 5 << (video | sound) << "0x0" << 160 << 2;
+    QTest::newRow("flac: channels only")
+        << "flac"
+        << "640x360"
+        << "320" << 0 << int(ParameterBox::Channels) << "0x0" << 0 << 1;
+    QTest::newRow("copy-mkv: nothing") << "copy-mkv"
+                                       << "640x360"
+                                       << "96" << 0 << 0 << "0x0" << 0 << 0;
+}
+
+void tst_Profiles::boxesAdjustTheProfile()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, frameSize);
+    QFETCH(QString, audioBitrate);
+    QFETCH(int, channelIndex);
+    QFETCH(int, used);
+    QFETCH(QString, maxSize);
+    QFETCH(int, bitrate);
+    QFETCH(int, channels);
+
+    ProfileRefusal refusal;
+    const std::optional<Profile> profile = LoadProfileFile(shipped + "/" + id + ".json", &refusal);
+    QVERIFY2(profile, qPrintable(refusal.text()));
+    QCOMPARE(int(UsedBoxes(*profile)), used);
+    // What the boxes show of a profile gives it back unchanged.
+    QCOMPARE(WithBoxValues(*profile, BoxValuesOf(*profile, {})), *profile);
+
+    const Profile adjusted = WithBoxValues(*profile, {frameSize, audioBitrate, channelIndex, {}});
+    const QString size = adjusted.video
+        ? QStringLiteral("%1x%2").arg(adjusted.video->maxWidth).arg(adjusted.video->maxHeight)
+        : QStringLiteral("0x0");
+    QCOMPARE(size, maxSize);
+    QCOMPARE(adjusted.audio.bitrate, bitrate);
+    QCOMPARE(adjusted.audio.channels, channels);
+}

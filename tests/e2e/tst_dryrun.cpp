@@ -47,8 +47,6 @@ private slots:
     void onePass();
     void usageErrors_data();
     void usageErrors();
-    void valueRanges_data();
-    void valueRanges();
     void setupFileAtStartUp_data();
     void setupFileAtStartUp();
     void helpAndVersion();
@@ -209,29 +207,27 @@ void tst_DryRun::onePass()
              qPrintable(lines[0]));
 }
 
+// A usage error as the program reports it: exit status 2, nothing on stdout, the error and the
+// synopsis on stderr. The parser's answers for every bad argument are tested in-process.
 void tst_DryRun::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("unknown option") << QStringList{"--dry-run", "--speed", "2", "a.flv"};
-    QTest::newRow("unknown format") << QStringList{"--dry-run", "--format", "wmv", "a.flv"};
-    QTest::newRow("format out of range") << QStringList{"--dry-run", "--format", "9", "a.flv"};
-    QTest::newRow("bad size") << QStringList{"--dry-run", "--size", "big", "a.flv"};
-    QTest::newRow("bad channels") << QStringList{"--dry-run", "--channels", "5.1", "a.flv"};
-    QTest::newRow("missing value") << QStringList{"--dry-run", "a.flv", "--output"};
-    QTest::newRow("no files") << QStringList{"--dry-run"};
-    QTest::newRow("conversion options without mode") << QStringList{"--format", "mpg", "a.flv"};
-    QTest::newRow("no jobs") << QStringList{"--dry-run", "--jobs", "0", "a.flv"};
-    QTest::newRow("too many jobs") << QStringList{"--dry-run", "--jobs", "17", "a.flv"};
-    QTest::newRow("jobs not a number") << QStringList{"--dry-run", "--jobs", "two", "a.flv"};
+    QTest::addColumn<QString>("error"); // stderr's first line
+    QTest::newRow("unknown option")
+        << QStringList{"--dry-run", "--speed", "2", "a.flv"} << "velkarin: unknown option --speed";
+    QTest::newRow("value out of range")
+        << QStringList{"--dry-run", "--fps", "90", "a.flv"}
+        << "velkarin: --fps 90 is out of range: the frame rate must be 1 to 60 frames per second";
 }
 
 void tst_DryRun::usageErrors()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
     const Run run = velkarin(arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(run.err.startsWith("velkarin: "), qPrintable(run.err));
+    QCOMPARE(run.err.section('\n', 0, 0), error);
     QVERIFY2(run.err.contains("\nusage: velkarin "), qPrintable(run.err));
 }
 
@@ -247,95 +243,6 @@ void tst_DryRun::helpAndVersion()
     QVERIFY2(run.out.startsWith("usage: velkarin ") && run.out.contains("  --dry-run "),
              qPrintable(run.out));
     QCOMPARE(run.err, QString());
-}
-
-// Values the encoders cannot take are refused, naming the range; the ends of each range pass.
-void tst_DryRun::valueRanges_data()
-{
-    QTest::addColumn<QString>("option");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("range"); // in the message; empty: accepted
-
-    const QString size = "16 to 4096 pixels each";
-    QTest::newRow("size far too large") << "--size"
-                                        << "99999x99999" << size;
-    QTest::newRow("size too wide") << "--size"
-                                   << "4097x720" << size;
-    QTest::newRow("size too low") << "--size"
-                                  << "1280x15" << size;
-    QTest::newRow("smallest size") << "--size"
-                                   << "16x16"
-                                   << "";
-    QTest::newRow("largest size") << "--size"
-                                  << "4096x4096"
-                                  << "";
-    QTest::newRow("original size") << "--size"
-                                   << "original"
-                                   << "";
-
-    const QString video = "16 to 16000 kbit/s";
-    QTest::newRow("video bitrate 0") << "--vbitrate"
-                                     << "0" << video;
-    QTest::newRow("video bitrate too low") << "--vbitrate"
-                                           << "15.9" << video;
-    QTest::newRow("video bitrate too high") << "--vbitrate"
-                                            << "16001" << video;
-    QTest::newRow("video bitrate ends") << "--vbitrate"
-                                        << "16000"
-                                        << "";
-
-    const QString fps = "1 to 60 frames per second";
-    QTest::newRow("frame rate 100000") << "--fps"
-                                       << "100000" << fps;
-    QTest::newRow("frame rate 0") << "--fps"
-                                  << "0" << fps;
-    QTest::newRow("frame rate 60.5") << "--fps"
-                                     << "60.5" << fps;
-    QTest::newRow("frame rate 29.97") << "--fps"
-                                      << "29.97"
-                                      << "";
-
-    const QString rate = "8000 to 48000 Hz";
-    QTest::newRow("sample rate 9999999") << "--rate"
-                                         << "9999999" << rate;
-    QTest::newRow("sample rate 7999") << "--rate"
-                                      << "7999" << rate;
-    QTest::newRow("sample rate 96000") << "--rate"
-                                       << "96000" << rate;
-    QTest::newRow("sample rate 8000") << "--rate"
-                                      << "8000"
-                                      << "";
-
-    const QString audio = "8 to 320 kbit/s";
-    QTest::newRow("audio bitrate 99999999999") << "--abitrate"
-                                               << "99999999999" << audio;
-    QTest::newRow("audio bitrate 0") << "--abitrate"
-                                     << "0" << audio;
-    QTest::newRow("audio bitrate 321") << "--abitrate"
-                                       << "321" << audio;
-    QTest::newRow("audio bitrate 10.2") << "--abitrate"
-                                        << "10.2"
-                                        << "";
-}
-
-void tst_DryRun::valueRanges()
-{
-    QFETCH(QString, option);
-    QFETCH(QString, value);
-    QFETCH(QString, range);
-
-    const Run run = velkarin(
-        {"--home", m_home.path(), "--dry-run", "--format", "mpg", option, value, "/a/b.flv"});
-    if (range.isEmpty()) {
-        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        return;
-    }
-    QCOMPARE(run.exitCode, 2);
-    QVERIFY(run.out.isEmpty());
-    const QString firstLine = run.err.section('\n', 0, 0);
-    QVERIFY2(firstLine.startsWith("velkarin: " + option + " " + value + " is out of range")
-                 && firstLine.endsWith(range),
-             qPrintable(firstLine));
 }
 
 // What lies at setup.ini as the program starts: a FIFO or a device is no file (the program does

@@ -1,0 +1,53 @@
+#include "profilechoice.h"
+
+#include <QRegularExpression>
+
+ProfileChoice LoadProfileChoice(const QString &path)
+{
+    ProfileChoice choice;
+    const std::optional<QByteArray> bytes = ReadSettingsFile(path);
+    if (!bytes)
+        return choice;
+    static const QRegularExpression word(QStringLiteral("^[a-z0-9-]{1,32}$"));
+    for (const QByteArray &raw : bytes->split('\n')) {
+        const QByteArray line = raw.trimmed();
+        const qsizetype equals = line.indexOf('=');
+        if (equals < 0)
+            continue;
+        const QByteArray key = line.left(equals).trimmed().toLower();
+        const QString value = QString::fromUtf8(line.mid(equals + 1).trimmed());
+        if (!word.match(value).hasMatch())
+            continue;
+        if (key == "profile")
+            choice.id = value;
+        else if (key == "quality" && QualityStepNames().contains(value))
+            choice.quality = value;
+    }
+    return choice;
+}
+
+SaveResult SaveProfileChoice(const ProfileChoice &choice, const QString &path)
+{
+    return WriteSettingsFile(
+        path, "profile=" + choice.id.toUtf8() + "\r\nquality=" + choice.quality.toUtf8() + "\r\n");
+}
+
+ProfileChoice ChoiceOf(const ConversionSettings &settings)
+{
+    if (!settings.profile)
+        return {};
+    return {settings.profile->id, settings.quality};
+}
+
+void ApplyProfileChoice(ConversionSettings &settings, const ProfileChoice &choice,
+                        const ProfileStore &profiles)
+{
+    if (choice.id.isEmpty())
+        return;
+    const std::optional<Profile> profile = profiles.find(choice.id);
+    if (!profile)
+        return;
+    settings.selectProfile(*profile);
+    if (profile->video && profile->video->stepValue(choice.quality))
+        settings.quality = choice.quality;
+}
