@@ -150,6 +150,10 @@
         <source>以下文件已转换，但有内容未能保留：</source>
         <translation>Converted, with something left out:</translation>
     </message>
+    <message>
+        <source>无法写入输出目录 %1：%2</source>
+        <translation>Cannot write to the output folder %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>BatchStatus</name>
@@ -201,6 +205,57 @@
             <numerusform>%n converted</numerusform>
             <numerusform>%n converted</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>ParameterBoxes</name>
+    <message>
+        <source>源文件的画面大小</source>
+        <translation>the source&apos;s frame size</translation>
+    </message>
+    <message>
+        <source>源文件的帧率</source>
+        <translation>the source&apos;s frame rate</translation>
+    </message>
+    <message>
+        <source>源文件的声道（最多双声道）</source>
+        <translation>the source&apos;s channels (two at most)</translation>
+    </message>
+    <message>
+        <source>原始大小时固定为%1；选择画面大小后才用此项</source>
+        <translation>%1 at the source&apos;s size; pick a frame size to set this</translation>
+    </message>
+    <message>
+        <source>源文件的采样率（AC-3：32000、44100 或 48000 Hz）</source>
+        <translation>the source&apos;s sample rate (AC-3: 32000, 44100 or 48000 Hz)</translation>
+    </message>
+    <message>
+        <source>双声道</source>
+        <translation>stereo</translation>
+    </message>
+    <message>
+        <source>源文件的采样率（MP2：32000、44100 或 48000 Hz）</source>
+        <translation>the source&apos;s sample rate (MP2: 32000, 44100 or 48000 Hz)</translation>
+    </message>
+    <message>
+        <source>源文件的采样率</source>
+        <translation>the source&apos;s sample rate</translation>
+    </message>
+    <message>
+        <source>恒定画质（H.264，CRF 22），码率随画面而定</source>
+        <translation>constant quality (H.264, CRF 22): the bitrate follows the picture</translation>
+    </message>
+    <message>
+        <source>MPEG-4 编码器的默认码率控制（目标 200 kbit/s）</source>
+        <translation>the MPEG-4 encoder&apos;s default rate control (200 kbit/s asked)</translation>
+    </message>
+    <message>
+        <source>单声道</source>
+        <translation>mono</translation>
+    </message>
+    <message>
+        <source>MP3 只有声音</source>
+        <translation>MP3 holds sound only</translation>
     </message>
 </context>
 <context>
@@ -430,7 +485,7 @@ See velkarin(1) for the settings files and the environment.
     <message>
         <source>选项：--format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3|ID  --output DIR
       --profile FILE  --quality small|good|high|best  --formats
-      --export-profile ID FILE
+      --export-profile ID FILE  --name source|time
       --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
       --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR
       --lang zh|en  --progress json  --ffmpeg  -h, --help  -v, --version
@@ -438,12 +493,20 @@ See velkarin(1) for the settings files and the environment.
 </source>
         <translation>options: --format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3|ID  --output DIR
          --profile FILE  --quality small|good|high|best  --formats
-         --export-profile ID FILE
+         --export-profile ID FILE  --name source|time
          --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N
          --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR
          --lang zh|en  --progress json  --ffmpeg  -h, --help  -v, --version
          --target-size SIZE  --loudness LUFS|off  --hw off|auto|vaapi|qsv|nvenc  --measure
 </translation>
+    </message>
+    <message>
+        <source>输出文件名：源文件名，或源文件名加时间（默认）</source>
+        <translation>output names: the source&apos;s name, or the source&apos;s name and the time (the default)</translation>
+    </message>
+    <message>
+        <source>注意：%1 格式不用 %2，转换时用：%3</source>
+        <translation>note: %1 does not use %2; it converts with %3</translation>
     </message>
 </context>
 <context>
@@ -858,6 +921,13 @@ See velkarin(1) for the settings files and the environment.
     </message>
 </context>
 <context>
+    <name>SettingsBinder</name>
+    <message>
+        <source>此格式不用此项，转换时用：%1</source>
+        <translation>This format does not use this box; it converts with %1</translation>
+    </message>
+</context>
+<context>
     <name>ValueRanges</name>
     <message>
         <source>宽和高</source>
@@ -905,6 +975,17 @@ See velkarin(1) for the settings files and the environment.
     <message>
         <source>无法锁定工作目录 %1</source>
         <translation>cannot lock the work folder %1</translation>
+    </message>
+</context>
+<context>
+    <name>WritableFolder</name>
+    <message>
+        <source>%1 是文件，不是文件夹</source>
+        <translation>%1 is a file, not a folder</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹</source>
+        <translation>cannot create the folder</translation>
     </message>
 </context>
 <context>
@@ -1306,6 +1387,10 @@ Copyright (C) Velkarin Team. All rights reserved.<byte value="xd"/>
     <message>
         <source>保留原文件的修改时间</source>
         <translation>Keep the source&apos;s modification time</translation>
+    </message>
+    <message>
+        <source>输出文件用源文件名（不加时间）</source>
+        <translation>Name outputs after their source alone (no time)</translation>
     </message>
 </context>
 <context>

@@ -264,6 +264,8 @@ int RunBatchCommand(const CommandLineRequest &request, const QString &executable
         QTextStream(stderr) << "velkarin: " << TerminalText(error) << '\n';
         return 1;
     }
+    for (const QString &note : request.unusedOptionNotes(setup.settings))
+        QTextStream(stderr) << "velkarin: " << note << '\n';
     BatchCommand command(setup, request.files, request.jsonProgress, isatty(fileno(stderr)) != 0);
     batchSignals.watch(command.engine());
     QObject::connect(&batchSignals, &BatchSignals::stopRequested, &command,

@@ -24,11 +24,17 @@ struct CommandLine {
     Q_DECLARE_TR_FUNCTIONS(CommandLine)
 };
 
-std::optional<OutputFormat> formatFromWord(const QString &word)
+// --format's words for the nine formats, in their order.
+const QStringList &formatWords()
 {
     static const QStringList names{"rmvb", "rm",       "mpg", "avi", "mp4hd",
                                    "mov",  "mp4phone", "3gp", "mp3"};
-    const qsizetype named = names.indexOf(word.toLower());
+    return names;
+}
+
+std::optional<OutputFormat> formatFromWord(const QString &word)
+{
+    const qsizetype named = formatWords().indexOf(word.toLower());
     if (named >= 0)
         return static_cast<OutputFormat>(named);
     bool ok = false;
@@ -123,6 +129,9 @@ const OptionRow optionRows[] = {
     {{"no-keep-date", nullptr},
      nullptr,
      QT_TRANSLATE_NOOP("CommandLine", "输出文件的日期取转换之时，而非源文件的日期")},
+    {{"name", nullptr},
+     "source|time",
+     QT_TRANSLATE_NOOP("CommandLine", "输出文件名：源文件名，或源文件名加时间（默认）")},
     {{"home", nullptr}, "DIR", QT_TRANSLATE_NOOP("CommandLine", "程序目录，用于便携版")},
     {{"lang", nullptr}, "zh|en", QT_TRANSLATE_NOOP("CommandLine", "界面和消息的语言：中文或英文")},
     {{"h", "help"}, nullptr, QT_TRANSLATE_NOOP("CommandLine", "显示本帮助")},
@@ -134,7 +143,7 @@ constexpr qsizetype HelpColumn = 30;
 const QStringList valuedOptions{"home", "format",      "output",   "size",     "vbitrate",
                                 "fps",  "rate",        "abitrate", "channels", "jobs",
                                 "lang", "progress",    "profile",  "quality",  "export-profile",
-                                "hw",   "target-size", "loudness"};
+                                "hw",   "target-size", "loudness", "name"};
 
 QCommandLineOption optionOf(const OptionRow &row)
 {
@@ -232,6 +241,36 @@ void CommandLineRequest::applyTo(BatchSetup &setup) const
     }
     setup.options.onePass = setup.options.onePass || onePass;
     setup.options.keepDate = setup.options.keepDate && !noKeepDate;
+    if (naming)
+        setup.options.naming = *naming;
+}
+
+QStringList CommandLineRequest::unusedOptionNotes(const ConversionSettings &settings) const
+{
+    if (settings.profile)
+        return {};
+    using B = ParameterBox;
+    const struct {
+        bool given;
+        const char *option;
+        ParameterBox box;
+    } options[] = {
+        {frameSize.has_value(), "--size", B::FrameSize},
+        {videoBitrate.has_value(), "--vbitrate", B::VideoBitrate},
+        {frameRate.has_value(), "--fps", B::FrameRate},
+        {sampleRate.has_value(), "--rate", B::SampleRate},
+        {audioBitrate.has_value(), "--abitrate", B::AudioBitrate},
+        {channelIndex.has_value(), "--channels", B::Channels},
+    };
+    const QMap<ParameterBox, QString> instead = BoxesInstead(settings.format, settings.frameSize);
+    QStringList notes;
+    for (const auto &option : options) {
+        if (option.given && instead.contains(option.box))
+            notes << CommandLine::tr("注意：%1 格式不用 %2，转换时用：%3")
+                         .arg(formatWords().value(int(settings.format)),
+                              QLatin1String(option.option), instead.value(option.box));
+    }
+    return notes;
 }
 
 CommandLineRequest ParseCommandLine(const QStringList &arguments)
@@ -347,6 +386,13 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
                                       .arg(value)
                                       .arg(MaxJobs));
             request.jobs = jobs;
+        } else if (arg == QLatin1String("--name")) {
+            if (value == QLatin1String("source"))
+                request.naming = OutputNaming::Source;
+            else if (value == QLatin1String("time"))
+                request.naming = OutputNaming::Time;
+            else
+                return badValue();
         } else if (arg == QLatin1String("--channels")) {
             if (value == QLatin1String("mono"))
                 request.channelIndex = 0;
@@ -458,7 +504,7 @@ QString UsageText()
         + CommandLine::tr(
                "选项：--format N|rmvb|rm|mpg|avi|mp4hd|mov|mp4phone|3gp|mp3|ID  --output DIR\n"
                "      --profile FILE  --quality small|good|high|best  --formats\n"
-               "      --export-profile ID FILE\n"
+               "      --export-profile ID FILE  --name source|time\n"
                "      --size WxH|original  --vbitrate N  --fps N  --rate N  --abitrate N\n"
                "      --channels mono|stereo  --jobs N  --one-pass  --no-keep-date  --home DIR\n"
                "      --lang zh|en  --progress json  --ffmpeg  -h, --help  -v, --version\n"

@@ -42,11 +42,15 @@ struct CommandLineRequest {
     bool measure = false; // --measure
     std::optional<qint64> sizeLimit; // --target-size, in bytes
     std::optional<std::optional<double>> loudness; // --loudness: LUFS, or none for off
+    std::optional<OutputNaming> naming; // --name source|time, else batch.ini's choice
 
     // Applies --format (with its preset) or the profile, and then the single-box options.
     void applyTo(ConversionSettings &settings) const;
     // The settings as above, then the batch choices over batch.ini's.
     void applyTo(BatchSetup &setup) const;
+    // One note for each box option given that the settings' format does not use, saying what it
+    // uses instead: the option is no error, but it changes nothing.
+    QStringList unusedOptionNotes(const ConversionSettings &settings) const;
 };
 
 // Finds the profile that --format or --profile names among the loaded ones (or in its file) and

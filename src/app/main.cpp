@@ -166,5 +166,8 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "velkarin: " << error << '\n';
         return 1;
     }
+    for (const QString &note : request.unusedOptionNotes(setup.settings))
+        err << "velkarin: " << note << '\n';
+    err.flush();
     return RunDryRun(setup, request, out, err);
 }

@@ -3,6 +3,7 @@
 #include "convert/outputnaming.h"
 #include "filelist/filelist.h"
 #include "platform/adaptercontract.h"
+#include "platform/writablefolder.h"
 #include "process/dosoutputs.h"
 
 #include <QCoreApplication>
@@ -116,6 +117,11 @@ bool BatchEngine::Start()
         emit runnerFailed(tr("没有存放中间文件的工作目录：%1").arg(which));
         return false;
     }
+    setOutputFolder(m_settings.outputFolder); // the layout's separator, set after the settings
+    if (const QString error = unwritableOutputFolder(); !error.isEmpty()) {
+        emit runnerFailed(error);
+        return false;
+    }
     m_running = true;
     m_stopping = false;
     m_finishing = false;
@@ -128,12 +134,28 @@ bool BatchEngine::Start()
     m_notes.clear();
     m_claimedOutputs.clear();
 
-    setOutputFolder(m_settings.outputFolder); // the layout's separator, set after the settings
-    fileSettings(); // makes the output folder
     prepareJobs();
     for (int i = 0; i < m_jobCount; ++i)
         takeNext(*m_jobs[size_t(i)]);
     return true;
+}
+
+// Every folder the queued files go to is made and tried before any work starts: one that cannot
+// be written would fail every file, each only after its first stage.
+QString BatchEngine::unwritableOutputFolder() const
+{
+    const QString &outputFolder = m_settings.outputFolder;
+    QStringList folders{outputFolder};
+    for (int row = 0; row < m_queue.Count(); ++row) {
+        const QString subfolder = m_queue.SubfolderAt(row);
+        if (!subfolder.isEmpty() && !folders.contains(outputFolder + subfolder))
+            folders << outputFolder + subfolder;
+    }
+    for (const QString &folder : folders) {
+        if (const QString why = MakeWritableFolder(folder); !why.isEmpty())
+            return tr("无法写入输出目录 %1：%2").arg(QDir::toNativeSeparators(folder), why);
+    }
+    return {};
 }
 
 // Each job has a runner pair of its own; jobs beyond the first get a work folder inside the

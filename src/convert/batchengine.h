@@ -72,8 +72,8 @@ public:
     // Outputs take their source's modification time; taken at the next Start.
     void setKeepDate(bool keepDate) { m_keepDate = keepDate; }
 
-    // Starts the batch; false, with nothing changed, when the queue is empty or the work folder
-    // is missing (runnerFailed says so).
+    // Starts the batch; false, with nothing started, when the queue is empty, the work folder is
+    // missing or a folder the outputs go to cannot be written (runnerFailed says so).
     bool Start();
     // Stops every running tool; the batch ends without opening the folder or playing the sound.
     void Stop();
@@ -129,6 +129,7 @@ private:
     struct Job;
 
     ConversionSettings fileSettings() const;
+    QString unwritableOutputFolder() const;
     void prepareJobs();
     void takeNext(Job &job);
     void onJobFinished(Job &job, bool converted, const FailedFile &failure, const QString &notes);

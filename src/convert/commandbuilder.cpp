@@ -10,9 +10,10 @@ QString finalOutputPath(const ConversionSettings &settings, const QString &input
                         const Layout &layout, const PathTaken &isTaken)
 {
     const QString extension = OutputExtension(settings);
-    return FreeOutputPath(
-        MakeOutputPath(settings.outputFolder, inputPath, extension, clock, layout.separator),
-        extension, layout.separator, isTaken);
+    const QString named = settings.naming == OutputNaming::Source
+        ? MakeSourceNamedPath(settings.outputFolder, inputPath, extension, layout.separator)
+        : MakeOutputPath(settings.outputFolder, inputPath, extension, clock, layout.separator);
+    return FreeOutputPath(named, extension, layout.separator, isTaken, settings.naming);
 }
 
 // Appends the output path as the last, quoted argument.

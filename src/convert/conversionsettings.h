@@ -2,6 +2,7 @@
 
 #include "convert/destinationfit.h"
 #include "convert/outputformat.h"
+#include "convert/outputnaming.h"
 #include "convert/profile.h"
 
 #include <QString>
@@ -29,6 +30,9 @@ struct ConversionSettings {
     QString hardware = {};
     bool measure = false; // each video output's SSIM and PSNR against its source
     DestinationFit fit = {}; // a profile's output fitted to a size limit or a loudness
+    // A batch choice (batch.ini, not setup.ini): outputs after the source and the time, or after
+    // the source alone.
+    OutputNaming naming = OutputNaming::Time;
 
     // ChannelIndex + 1 as text: "1" mono, "2" stereo, "0" with nothing selected.
     QString channelCount() const { return QString::number(channelIndex + 1); }

@@ -25,20 +25,30 @@ QString MakeOutputPath(const QString &folder, const QString &inputPath, const QS
         + QString::number(clock.second()) + extension;
 }
 
+QString MakeSourceNamedPath(const QString &folder, const QString &inputPath,
+                            const QString &extension, QChar separator)
+{
+    const QString name = FileNameOf(inputPath, separator);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return folder + (dot > 0 ? name.left(dot) : name) + extension;
+}
+
 QString FreeOutputPath(const QString &path, const QString &extension, QChar separator,
-                       const PathTaken &isTaken)
+                       const PathTaken &isTaken, OutputNaming naming)
 {
     const qsizetype slash = path.lastIndexOf(separator);
     const QString folder = path.left(slash + 1);
     const QString name = path.mid(slash + 1);
     const QString stem = name.endsWith(extension) ? name.chopped(extension.size()) : name;
     // The base name gives way to what tells the outputs apart: the time, the number, the type.
-    const qsizetype dash = stem.lastIndexOf(QLatin1Char('-'));
+    const qsizetype dash = naming == OutputNaming::Time ? stem.lastIndexOf(QLatin1Char('-')) : -1;
     const QString head = dash >= 0 ? stem.left(dash) : stem;
     const QString time = dash >= 0 ? stem.mid(dash) : QString();
     const qsizetype limit = FileNameLimit(folder);
     const auto candidate = [&](int n) {
-        const QString number = n > 1 ? QLatin1Char('-') + QString::number(n) : QString();
+        const QString number = n < 2       ? QString()
+            : naming == OutputNaming::Time ? QLatin1Char('-') + QString::number(n)
+                                           : QStringLiteral(" (%1)").arg(n);
         return folder + FittedFileName(head, time + number + extension, limit);
     };
     for (int n = 1;; ++n) {

@@ -1,12 +1,9 @@
 #include "parameterboxes.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
-
-constexpr ParameterBoxes NineBoxes{ParameterBox::FrameSize,    ParameterBox::VideoBitrate,
-                                   ParameterBox::FrameRate,    ParameterBox::SampleRate,
-                                   ParameterBox::AudioBitrate, ParameterBox::Channels};
 
 // The ranges a profile file may hold (see ParseProfile).
 constexpr int MinAudioBitrate = 6;
@@ -24,11 +21,95 @@ bool hasAudioBitrate(const Profile &profile)
         || profile.audio.codec == QLatin1String("opus");
 }
 
+QString sourceSize()
+{
+    return QCoreApplication::translate("ParameterBoxes", "源文件的画面大小");
+}
+
+QString sourceFrameRate()
+{
+    return QCoreApplication::translate("ParameterBoxes", "源文件的帧率");
+}
+
+QString sourceChannels()
+{
+    return QCoreApplication::translate("ParameterBoxes", "源文件的声道（最多双声道）");
+}
+
+// RMVB and RM at the source's size run one fixed stage-two command.
+QString fixedUntilSized(const QString &value)
+{
+    return QCoreApplication::translate("ParameterBoxes",
+                                       "原始大小时固定为%1；选择画面大小后才用此项")
+        .arg(value);
+}
+
 } // namespace
 
-ParameterBoxes UsedBoxes(OutputFormat)
+QMap<ParameterBox, QString> BoxesInstead(OutputFormat format, const QString &frameSize)
 {
-    return NineBoxes;
+    using B = ParameterBox;
+    QMap<ParameterBox, QString> instead;
+    switch (format) {
+    case OutputFormat::Rmvb:
+    case OutputFormat::Rm:
+        instead[B::FrameRate] = sourceFrameRate();
+        if (frameSize == OriginalSizeText()) {
+            instead[B::VideoBitrate] = fixedUntilSized(QStringLiteral("1200 kbit/s"));
+            instead[B::SampleRate] = fixedUntilSized(QCoreApplication::translate(
+                "ParameterBoxes", "源文件的采样率（AC-3：32000、44100 或 48000 Hz）"));
+            instead[B::AudioBitrate] = fixedUntilSized(QStringLiteral("128 kbit/s (AC-3)"));
+            instead[B::Channels]
+                = fixedUntilSized(QCoreApplication::translate("ParameterBoxes", "双声道"));
+        }
+        break;
+    case OutputFormat::Mpg:
+    case OutputFormat::Avi:
+        instead[B::FrameSize] = sourceSize();
+        instead[B::SampleRate] = QCoreApplication::translate(
+            "ParameterBoxes", "源文件的采样率（MP2：32000、44100 或 48000 Hz）");
+        instead[B::Channels] = sourceChannels();
+        break;
+    case OutputFormat::Mp4Hd:
+        instead[B::FrameSize] = sourceSize();
+        instead[B::FrameRate] = sourceFrameRate();
+        instead[B::SampleRate] = QCoreApplication::translate("ParameterBoxes", "源文件的采样率");
+        instead[B::Channels] = sourceChannels();
+        break;
+    case OutputFormat::Mov:
+        instead[B::VideoBitrate] = QCoreApplication::translate(
+            "ParameterBoxes", "恒定画质（H.264，CRF 22），码率随画面而定");
+        instead[B::FrameRate] = sourceFrameRate();
+        instead[B::SampleRate] = QStringLiteral("48000 Hz (AAC)");
+        instead[B::AudioBitrate] = QStringLiteral("128 kbit/s (AAC)");
+        instead[B::Channels] = QCoreApplication::translate("ParameterBoxes", "双声道");
+        break;
+    case OutputFormat::Mp4Phone:
+    case OutputFormat::Phone3gp:
+        instead[B::VideoBitrate] = QCoreApplication::translate(
+            "ParameterBoxes", "MPEG-4 编码器的默认码率控制（目标 200 kbit/s）");
+        instead[B::FrameRate] = sourceFrameRate();
+        instead[B::SampleRate] = QStringLiteral("8000 Hz (AMR-NB)");
+        instead[B::AudioBitrate] = QStringLiteral("12.2 kbit/s (AMR-NB)");
+        instead[B::Channels] = QCoreApplication::translate("ParameterBoxes", "单声道");
+        break;
+    case OutputFormat::Mp3: {
+        const QString soundOnly = QCoreApplication::translate("ParameterBoxes", "MP3 只有声音");
+        instead[B::FrameSize] = soundOnly;
+        instead[B::VideoBitrate] = soundOnly;
+        instead[B::FrameRate] = soundOnly;
+        break;
+    }
+    }
+    return instead;
+}
+
+ParameterBoxes UsedBoxes(OutputFormat format, const QString &frameSize)
+{
+    ParameterBoxes used = NineBoxes;
+    for (const ParameterBox box : BoxesInstead(format, frameSize).keys())
+        used &= ~ParameterBoxes(box);
+    return used;
 }
 
 ParameterBoxes UsedBoxes(const Profile &profile)

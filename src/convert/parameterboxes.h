@@ -4,6 +4,7 @@
 #include "convert/profile.h"
 
 #include <QFlags>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -21,8 +22,18 @@ enum class ParameterBox {
 Q_DECLARE_FLAGS(ParameterBoxes, ParameterBox)
 Q_DECLARE_OPERATORS_FOR_FLAGS(ParameterBoxes)
 
-// Each of the nine fills the six boxes it has always had; none has quality steps.
-ParameterBoxes UsedBoxes(OutputFormat format);
+// The boxes the nine formats have: all but the quality step.
+constexpr ParameterBoxes NineBoxes{ParameterBox::FrameSize,    ParameterBox::VideoBitrate,
+                                   ParameterBox::FrameRate,    ParameterBox::SampleRate,
+                                   ParameterBox::AudioBitrate, ParameterBox::Channels};
+
+// Which boxes the format's commands (and the adapters behind them) really use with the given
+// frame size: RMVB and RM take their other boxes only once a size is chosen. None of the nine has
+// quality steps.
+ParameterBoxes UsedBoxes(OutputFormat format, const QString &frameSize);
+// Each box the format does not use with that frame size, with what the output gets in its place
+// (a text shown to the user: the box's tooltip, the command line's note).
+QMap<ParameterBox, QString> BoxesInstead(OutputFormat format, const QString &frameSize);
 // A profile uses the size limit and the quality step when it encodes video, the audio bitrate
 // when its audio codec has one, and the channels unless it copies the sound.
 ParameterBoxes UsedBoxes(const Profile &profile);

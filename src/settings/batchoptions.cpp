@@ -27,6 +27,8 @@ BatchOptions LoadBatchOptions(const QString &path)
             options.afterBatch = AfterBatchAction(value);
         else if (key == "keepdate" && (value == 0 || value == 1))
             options.keepDate = value == 1;
+        else if (key == "sourcename" && (value == 0 || value == 1))
+            options.naming = value == 1 ? OutputNaming::Source : OutputNaming::Time;
     }
     return options;
 }
@@ -38,9 +40,12 @@ BatchOptions LoadBatchOptions(const Layout &layout)
 
 SaveResult SaveBatchOptions(const BatchOptions &options, const QString &path)
 {
-    return WriteSettingsFile(path,
-                             "jobs=" + QByteArray::number(options.jobs) + "\r\nonepass="
-                                 + QByteArray::number(options.onePass ? 1 : 0) + "\r\nafterbatch="
-                                 + QByteArray::number(int(options.afterBatch)) + "\r\nkeepdate="
-                                 + QByteArray::number(options.keepDate ? 1 : 0) + "\r\n");
+    return WriteSettingsFile(
+        path,
+        "jobs=" + QByteArray::number(options.jobs)
+            + "\r\nonepass=" + QByteArray::number(options.onePass ? 1 : 0)
+            + "\r\nafterbatch=" + QByteArray::number(int(options.afterBatch))
+            + "\r\nkeepdate=" + QByteArray::number(options.keepDate ? 1 : 0) + "\r\n"
+            + (options.naming == OutputNaming::Source ? QByteArray("sourcename=1\r\n")
+                                                      : QByteArray()));
 }

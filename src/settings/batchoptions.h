@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/outputnaming.h"
 #include "settings/recordfields.h"
 
 #include <QString>
@@ -15,6 +16,7 @@ struct BatchOptions {
     bool onePass = false; // two-stage formats straight from the source
     AfterBatchAction afterBatch = AfterBatchAction::Nothing;
     bool keepDate = true; // outputs take their source's modification time
+    OutputNaming naming = OutputNaming::Time;
 
     friend bool operator==(const BatchOptions &, const BatchOptions &) = default;
 };
@@ -26,10 +28,11 @@ struct Layout;
 // What the layout's batch.ini holds.
 BatchOptions LoadBatchOptions(const Layout &layout);
 
-// The defaults, then what the file holds ("jobs=N", "onepass=0|1", "afterbatch=0..3" and
-// "keepdate=0|1" lines); a missing file, an unknown line or a value out of range leaves that
-// default.
+// The defaults, then what the file holds ("jobs=N", "onepass=0|1", "afterbatch=0..3",
+// "keepdate=0|1" and "sourcename=0|1" lines); a missing file, an unknown line or a value out of
+// range leaves that default.
 BatchOptions LoadBatchOptions(const QString &path);
 
-// Rewrites the file whole through a temporary file; says why when it cannot be written.
+// Rewrites the file whole through a temporary file; says why when it cannot be written. The
+// source-name line is written only when it is chosen, so the file stays as it was by default.
 SaveResult SaveBatchOptions(const BatchOptions &options, const QString &path);

@@ -16,6 +16,7 @@ ConversionSettings BatchSetup::batchSettings() const
 {
     ConversionSettings cleaned = settings;
     cleaned.outputFolder = WithTrailingSeparator(settings.outputFolder, layout.separator);
+    cleaned.naming = options.naming;
     return cleaned;
 }
 

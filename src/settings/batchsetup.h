@@ -22,7 +22,8 @@ struct BatchSetup {
     // them.
     static BatchSetup Of(const SettingsStore &store);
 
-    // The settings as the batch uses them: the output folder ends with the separator.
+    // The settings as the batch uses them: the output folder ends with the separator, the outputs
+    // are named as the options say.
     ConversionSettings batchSettings() const;
     // How many files run at once in a batch of this many: batch.ini's number, but a profile
     // batch shares the processors out over its files unless the number was asked for now.

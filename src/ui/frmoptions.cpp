@@ -21,6 +21,7 @@ frmOptions::frmOptions(SettingsStore &settings, QWidget *parent)
     , m_spnJobs(new QSpinBox(this))
     , m_chkOnePass(new QCheckBox(tr("一次转换完成（不生成中间文件）"), this))
     , m_chkKeepDate(new QCheckBox(tr("保留原文件的修改时间"), this))
+    , m_chkSourceName(new QCheckBox(tr("输出文件用源文件名（不加时间）"), this))
     , m_command1(new QPushButton(tr("确定"), this))
     , m_command2(new QPushButton(tr("返回"), this))
 {
@@ -37,12 +38,14 @@ frmOptions::frmOptions(SettingsStore &settings, QWidget *parent)
     m_spnJobs->setObjectName(QStringLiteral("spnJobs"));
     m_chkOnePass->setObjectName(QStringLiteral("chkOnePass"));
     m_chkKeepDate->setObjectName(QStringLiteral("chkKeepDate"));
+    m_chkSourceName->setObjectName(QStringLiteral("chkSourceName"));
 
     const BatchOptions &batch = m_settings.batchOptions();
     m_spnJobs->setRange(1, MaxJobs);
     m_spnJobs->setValue(batch.jobs);
     m_chkOnePass->setChecked(batch.onePass);
     m_chkKeepDate->setChecked(batch.keepDate);
+    m_chkSourceName->setChecked(batch.naming == OutputNaming::Source);
 
     m_cmbSR->setEditable(false);
     m_cmbSR->addItems({tr("ON"), tr("OFF")});
@@ -71,13 +74,15 @@ frmOptions::frmOptions(SettingsStore &settings, QWidget *parent)
     layout->addLayout(jobsRow);
     layout->addWidget(m_chkOnePass);
     layout->addWidget(m_chkKeepDate);
+    layout->addWidget(m_chkSourceName);
     layout->addLayout(buttons);
     setFixedSize(300, 220);
 
     setTabOrder(m_cmbSR, m_spnJobs);
     setTabOrder(m_spnJobs, m_chkOnePass);
     setTabOrder(m_chkOnePass, m_chkKeepDate);
-    setTabOrder(m_chkKeepDate, m_command1);
+    setTabOrder(m_chkKeepDate, m_chkSourceName);
+    setTabOrder(m_chkSourceName, m_command1);
     setTabOrder(m_command1, m_command2);
     m_command1->setDefault(true);
     m_cmbSR->setFocus();
@@ -116,6 +121,7 @@ void frmOptions::Command1_Click()
     batch.jobs = m_spnJobs->value();
     batch.onePass = m_chkOnePass->isChecked();
     batch.keepDate = m_chkKeepDate->isChecked();
+    batch.naming = m_chkSourceName->isChecked() ? OutputNaming::Source : OutputNaming::Time;
     if (const SaveResult saved = m_settings.setBatchOptions(batch); !saved)
         emit saveFailed(m_settings.batchOptionsPath(), saved.error);
     accept();

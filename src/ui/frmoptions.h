@@ -39,6 +39,7 @@ private:
     QSpinBox *m_spnJobs;
     QCheckBox *m_chkOnePass;
     QCheckBox *m_chkKeepDate;
+    QCheckBox *m_chkSourceName;
     QPushButton *m_command1;
     QPushButton *m_command2;
 };

@@ -163,7 +163,7 @@ void ProfileChooser::formatPicked(int index)
             const QSignalBlocker blocker(m_boxes.quality);
             m_boxes.quality->clear();
         }
-        m_binder.setUsedBoxes(UsedBoxes(m_nineFormat), QString());
+        m_binder.useFormatBoxes();
         updateActions();
         if (leftProfile)
             emit choiceChanged({});

@@ -22,6 +22,9 @@ SettingsBinder::SettingsBinder(const SettingsBoxes &boxes, QObject *parent)
     , m_boxes(boxes)
 {
     connect(m_boxes.format, &QComboBox::currentIndexChanged, this, &SettingsBinder::formatPicked);
+    // RMVB and RM use their other boxes only once a size is chosen.
+    connect(m_boxes.frameSize, &QComboBox::currentTextChanged, this, &SettingsBinder::applyEnabled);
+    applyEnabled();
 }
 
 void SettingsBinder::fillItems(const SettingsBoxes &boxes)
@@ -48,6 +51,7 @@ void SettingsBinder::show(const ConversionSettings &settings)
     showText(m_boxes.audioBitrate, settings.audioBitrate);
     m_boxes.channels->setCurrentIndex(settings.channelIndex);
     m_boxes.outputFolder->setText(settings.outputFolder);
+    applyEnabled();
 }
 
 ConversionSettings SettingsBinder::settings() const
@@ -78,8 +82,14 @@ void SettingsBinder::formatPicked()
 
 void SettingsBinder::setUsedBoxes(ParameterBoxes used, const QString &unusedTip)
 {
-    m_used = used;
+    m_given = used;
     m_unusedTip = unusedTip;
+    applyEnabled();
+}
+
+void SettingsBinder::useFormatBoxes()
+{
+    m_given.reset();
     applyEnabled();
 }
 
@@ -92,6 +102,14 @@ void SettingsBinder::setLocked(bool locked)
 void SettingsBinder::applyEnabled()
 {
     m_boxes.format->setEnabled(!m_locked);
+    const std::optional<OutputFormat> format = FormatFromIndex(m_boxes.format->currentIndex());
+    // With no format chosen yet every box of the nine stays open.
+    const QMap<ParameterBox, QString> instead = m_given || !format
+        ? QMap<ParameterBox, QString>{}
+        : BoxesInstead(*format, FrameSizeFromShown(m_boxes.frameSize->currentText()));
+    ParameterBoxes used = m_given.value_or(NineBoxes);
+    for (const ParameterBox box : instead.keys())
+        used &= ~ParameterBoxes(box);
     const struct {
         QComboBox *box;
         ParameterBox kind;
@@ -107,8 +125,12 @@ void SettingsBinder::applyEnabled()
     for (const auto &row : boxes) {
         if (!row.box)
             continue;
-        const bool used = m_used.testFlag(row.kind);
-        row.box->setEnabled(used && !m_locked);
-        row.box->setToolTip(used ? QString() : m_unusedTip);
+        const bool isUsed = used.testFlag(row.kind);
+        row.box->setEnabled(isUsed && !m_locked);
+        QString tip;
+        if (!isUsed)
+            tip = m_given ? m_unusedTip
+                          : tr("此格式不用此项，转换时用：%1").arg(instead.value(row.kind));
+        row.box->setToolTip(tip);
     }
 }

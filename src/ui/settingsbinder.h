@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 class QComboBox;
 class QLineEdit;
 
@@ -23,7 +25,8 @@ struct SettingsBoxes {
 
 // Binds the boxes to a ConversionSettings: the core decides what a format pick, the defaults and
 // setup.ini put into them, and the boxes only show it, translated where a value is shown in the
-// user's language. What the boxes hold is read back as language-free values.
+// user's language. What the boxes hold is read back as language-free values. A box the chosen
+// format does not use is disabled, its tooltip saying what the format uses in its place.
 class SettingsBinder : public QObject {
     Q_OBJECT
 
@@ -41,8 +44,11 @@ public:
     // The item the box's text names, or -1, as an editable box reports its selection.
     static int selectionIndex(const QComboBox *box);
 
-    // Greys the boxes the chosen format or profile does not use, with a tooltip that says why.
+    // Greys the boxes the chosen profile does not use, with a tooltip that says why.
     void setUsedBoxes(ParameterBoxes used, const QString &unusedTip);
+    // Back to the nine formats' rules: the boxes follow the format box and the frame size, and each
+    // greyed one says what the format uses in its place.
+    void useFormatBoxes();
     // A running batch locks every box, the format box too; unlocked, the used ones open again.
     void setLocked(bool locked);
 
@@ -50,10 +56,12 @@ private:
     // A pick in the format list loads the format's preset into the boxes.
     void formatPicked();
 
+    // Enables the boxes the current choice uses and explains the others.
     void applyEnabled();
 
     SettingsBoxes m_boxes;
-    ParameterBoxes m_used = UsedBoxes(OutputFormat::Rmvb);
+    // Set for a profile; empty, the nine formats' rules decide.
+    std::optional<ParameterBoxes> m_given;
     QString m_unusedTip;
     bool m_locked = false;
 };

@@ -35,6 +35,9 @@ private slots:
     void eachFormat();
     void corruptFileAmongGoodOnes();
     void twoBatchesIntoOneFolder();
+    void sourceNamesTwiceIntoOneFolder();
+    void unwritableOutputFolderStartsNothing_data();
+    void unwritableOutputFolderStartsNothing();
     void twoJobsAtOnce();
     void engineThatCannotStart();
     void jsonProgress();
@@ -237,6 +240,63 @@ void tst_BatchCli::twoBatchesIntoOneFolder()
             probe(out + "/" + name)["format"].toObject()["duration"].toString().toDouble());
     std::sort(seconds.begin(), seconds.end());
     QCOMPARE(seconds, QList<int>({2, 4}));
+}
+
+void tst_BatchCli::sourceNamesTwiceIntoOneFolder()
+{
+    const QString out = m_dir.filePath("named");
+    for (int run = 0; run < 2; ++run) {
+        const Run batch
+            = velkarin({"--format", "mp4hd", "--name", "source", "--output", out, m_clip});
+        QVERIFY2(batch.exitCode == 0, qPrintable(batch.err));
+    }
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"my clip (2).mp4", "my clip.mp4"}));
+    for (const QString &name : QDir(out).entryList(QDir::Files)) {
+        const QJsonObject format = probe(out + "/" + name)["format"].toObject();
+        QVERIFY2(format["format_name"].toString().contains("mp4"), qPrintable(name));
+        QCOMPARE(qRound(format["duration"].toString().toDouble()), 2);
+    }
+}
+
+void tst_BatchCli::unwritableOutputFolderStartsNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a path through a file") << "file";
+    QTest::newRow("an immutable folder") << "immutable";
+}
+
+// Three files into a folder that cannot be written: one line says why, no tool runs, exit 1.
+void tst_BatchCli::unwritableOutputFolderStartsNothing()
+{
+    QFETCH(QString, kind);
+    const QString blocker = m_dir.filePath("blocker-" + kind);
+    QString out = blocker + "/out";
+    if (kind == "file") {
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        out = blocker;
+        QDir().mkpath(out);
+        if (QProcess::execute("chattr", {"+i", out}) != 0)
+            QSKIP("chattr +i is not available here");
+    }
+    const auto release = qScopeGuard([&] {
+        if (kind == "immutable")
+            QProcess::execute("chattr", {"-i", out});
+    });
+    const QString logs = QStringLiteral(VELKARIN_BUILD_DIR "/logs");
+    const QStringList clipLogs{QFileInfo(m_clip).fileName() + "_*.log"};
+    const QStringList logsBefore = QDir(logs).entryList(clipLogs, QDir::Files);
+
+    const Run batch = velkarin({"--format", "mov", "--output", out, m_clip, m_clip, m_clip});
+    QCOMPARE(batch.exitCode, 1);
+    const QStringList lines = batch.err.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith("velkarin: ") && lines.first().contains(out)
+                 && lines.first().contains(blocker),
+             qPrintable(batch.err));
+    QCOMPARE(QDir(logs).entryList(clipLogs, QDir::Files), logsBefore); // no file's work began
 }
 
 void tst_BatchCli::twoJobsAtOnce()

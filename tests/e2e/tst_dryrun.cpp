@@ -50,6 +50,8 @@ private slots:
     void setupFileAtStartUp_data();
     void setupFileAtStartUp();
     void helpAndVersion();
+    void unusedOptionsAreNoted_data();
+    void unusedOptionsAreNoted();
 
 private:
     QTemporaryDir m_home;
@@ -95,6 +97,67 @@ void tst_DryRun::commandLinesOfEveryStage()
              qPrintable(lines[3]));
     QVERIFY(lines[3] != lines[1]);
     QVERIFY(!QFileInfo::exists(m_home.path() + "/logs")); // nothing ran, so nothing is logged
+}
+
+// Every box option is taken, and each that the format does not use gets one note on stderr; the
+// commands are those of the same run without the unused options.
+void tst_DryRun::unusedOptionsAreNoted_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QStringList>("noted");
+
+    const QStringList audio{"--rate", "--abitrate", "--channels"};
+    QTest::newRow("rmvb, source size") << "rmvb"
+                                       << "original" << QStringList{"--vbitrate", "--fps"} + audio;
+    QTest::newRow("rmvb") << "rmvb"
+                          << "640x360" << QStringList{"--fps"};
+    QTest::newRow("rm") << "rm"
+                        << "640x360" << QStringList{"--fps"};
+    QTest::newRow("mpg") << "mpg"
+                         << "640x360" << QStringList{"--size", "--rate", "--channels"};
+    QTest::newRow("avi") << "avi"
+                         << "640x360" << QStringList{"--size", "--rate", "--channels"};
+    QTest::newRow("mp4hd") << "mp4hd"
+                           << "640x360" << QStringList{"--size", "--fps", "--rate", "--channels"};
+    QTest::newRow("mov") << "mov"
+                         << "640x360" << QStringList{"--vbitrate", "--fps"} + audio;
+    QTest::newRow("mp4phone") << "mp4phone"
+                              << "640x360" << QStringList{"--vbitrate", "--fps"} + audio;
+    QTest::newRow("3gp") << "3gp"
+                         << "640x360" << QStringList{"--vbitrate", "--fps"} + audio;
+    QTest::newRow("mp3") << "mp3"
+                         << "640x360" << QStringList{"--size", "--vbitrate", "--fps"};
+}
+
+void tst_DryRun::unusedOptionsAreNoted()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, size);
+    QFETCH(QStringList, noted);
+
+    const QStringList options{"--size", size,    "--vbitrate", "800",  "--abitrate", "96",
+                              "--rate", "44100", "--channels", "mono", "--fps",      "30"};
+    const QStringList base{"--home", m_home.path(), "--dry-run", "--format", format};
+    const Run run = velkarin(base + options + QStringList{"/a/b.flv"});
+    QCOMPARE(run.exitCode, 0);
+    QStringList notes;
+    for (const QString &line : run.err.split('\n', Qt::SkipEmptyParts)) {
+        QVERIFY2(line.startsWith("velkarin: "), qPrintable(line));
+        const QRegularExpressionMatch option = QRegularExpression("--[a-z]+").match(line);
+        QVERIFY2(option.hasMatch(), qPrintable(line));
+        notes << option.captured();
+    }
+    QCOMPARE(notes, noted);
+
+    QStringList used;
+    for (qsizetype i = 0; i < options.size(); i += 2) {
+        if (!noted.contains(options[i]))
+            used << options[i] << options[i + 1];
+    }
+    const Run usedOnly = velkarin(base + used + QStringList{"/a/b.flv"});
+    QCOMPARE(usedOnly.err, QString());
+    QCOMPARE(maskClock(usedOnly.out), maskClock(run.out));
 }
 
 void tst_DryRun::settingsFromSetupFileThenOptions()

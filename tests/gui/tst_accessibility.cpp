@@ -63,6 +63,13 @@ QString focusName()
     return focused->objectName();
 }
 
+// Each box enabled, as the format that uses it enables it.
+void enableParameterBoxes(QWidget &window)
+{
+    for (const char *name : {"cmbS", "cmbVB", "cmbF", "cmbR", "cmbBR", "cmbChannel"})
+        window.findChild<QWidget *>(name)->setEnabled(true);
+}
+
 } // namespace
 
 // What assistive technology and the keyboard get of the main window, in the desktop's language
@@ -106,6 +113,7 @@ void tst_Accessibility::everyControlIsNamed()
 {
     const bool english = ChooseLanguage({}) == Language::English;
     m_window->fileList().AddPaths({"/v/a.flv", "/v/b.mp4"});
+    enableParameterBoxes(*m_window);
     QList<QAccessibleInterface *> found;
     collect(QAccessible::queryAccessibleInterface(m_window.get()), found);
 
@@ -146,10 +154,12 @@ void tst_Accessibility::everyControlIsNamed()
 
 void tst_Accessibility::tabVisitsEveryControlOnce()
 {
-    // As during a batch, so that the batch's controls are in the walk too, and the quality box as
-    // for a profile.
+    // As during a batch, so that the batch's controls are in the walk too; the quality box as for a
+    // profile, and every parameter box, as some format uses each (one the choice does not use is
+    // disabled, out of the walk).
     for (const char *name : {"cmdPause", "cmdFinishStop", "cmdStop", "cmbQ"})
         m_window->findChild<QWidget *>(name)->setEnabled(true);
+    enableParameterBoxes(*m_window);
     m_window->findChild<QWidget *>("CmdToolsBar0")->setFocus();
     QStringList visited{focusName()};
     for (qsizetype i = 0; i < tabOrder.size(); ++i) {

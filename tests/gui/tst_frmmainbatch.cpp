@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -76,6 +77,21 @@ bool writeNotMedia(const QString &path)
     return file.open(QIODevice::WriteOnly) && file.write(QByteArray(4096, 'x')) == 4096;
 }
 
+// A folder nobody may write in, root included, until the guard goes: an immutable one. Empty when
+// the file system or the user cannot make it so.
+QString immutableFolder(const QString &path)
+{
+    QDir().mkpath(path);
+    QProcess chattr;
+    chattr.start(QStringLiteral("chattr"), {"+i", path});
+    return chattr.waitForFinished(10000) && chattr.exitCode() == 0 ? path : QString();
+}
+
+void releaseImmutable(const QString &path)
+{
+    QProcess::execute(QStringLiteral("chattr"), {"-i", path});
+}
+
 } // namespace
 
 class tst_frmMainBatch : public QObject {
@@ -97,6 +113,8 @@ private slots:
     void quitAfterBatch();
     void countdownAfterFailuresIsTheReport();
     void browserCancelledMidBatch();
+    void unwritableOutputFolderStartsNothing_data();
+    void unwritableOutputFolderStartsNothing();
 
 private:
     void linkAdapters() const;
@@ -161,6 +179,8 @@ void tst_frmMainBatch::wholeBatch()
     window.findChild<QLineEdit *>("txtPath")->setText(out);
     window.fileList().AddPath(m_shortClip);
 
+    // What the format uses is enabled; the batch locks it and gives back just that.
+    const QStringList idle = enabledLocked(window);
     QStringList labels;
     QStringList enabledWhileRunning;
     connect(&window.engine(), &BatchEngine::progressChanged, &window,
@@ -184,7 +204,7 @@ void tst_frmMainBatch::wholeBatch()
                          [&](const QString &label) { return label.startsWith(labelWord); }),
              qPrintable(labels.join(" | ")));
     QCOMPARE(enabledWhileRunning, QStringList());
-    QCOMPARE(enabledLocked(window).size(), std::size(lockedControls));
+    QCOMPARE(enabledLocked(window), idle);
     QCOMPARE(window.findChild<QLabel *>("lblPB")->text(), "Done.");
     QCOMPARE(window.findChild<QLabel *>("imgPB")->width(), 0);
     QCOMPARE(window.findChild<QLineEdit *>("txtPath")->text(), out + "/");
@@ -312,6 +332,7 @@ void tst_frmMainBatch::stopKeepsTheQueue()
     auto *stop = window.findChild<QPushButton *>("cmdStop");
     auto *formats = window.findChild<QComboBox *>("cmbOF");
     QVERIFY(!stop->isEnabled()); // nothing to stop yet
+    const QStringList idle = enabledLocked(window);
     const QImage idleLook = formats->grab().toImage();
 
     QTest::mouseClick(window.findChild<QWidget *>("Command3"), Qt::LeftButton);
@@ -331,7 +352,7 @@ void tst_frmMainBatch::stopKeepsTheQueue()
     QVERIFY(!window.findChild<DOSOutputs *>("objDOS")->isRunning());
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList()); // no partial file
     QCOMPARE(window.fileList().Paths(), QStringList({m_longClip, m_shortClip}));
-    QCOMPARE(enabledLocked(window).size(), std::size(lockedControls));
+    QCOMPARE(enabledLocked(window), idle);
     QVERIFY(!stop->isEnabled());
     QCOMPARE(window.findChild<QLabel *>("lblPB")->text(), QStringLiteral("已停止"));
     QCOMPARE(window.findChild<QProgressBar *>("pb")->value(), 0); // empty, as its image
@@ -562,6 +583,58 @@ void tst_frmMainBatch::browserCancelledMidBatch()
     QCOMPARE(rest.size(), 2);
     QVERIFY(rest[0].startsWith("b-") && rest[1].startsWith("c-"));
     QCOMPARE(window.fileList().Count(), 0);
+}
+
+void tst_frmMainBatch::unwritableOutputFolderStartsNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a path through a file") << "file";
+    QTest::newRow("an immutable folder") << "immutable";
+}
+
+// Three files queued into a folder that cannot be written: the start says why at once and starts
+// no encoder; the queue and the controls are as they were.
+void tst_frmMainBatch::unwritableOutputFolderStartsNothing()
+{
+    QFETCH(QString, kind);
+    const QString blocker = m_folder->root.path() + "/blocker";
+    QString out;
+    if (kind == "file") {
+        QVERIFY(writeNotMedia(blocker));
+        out = blocker + "/out";
+    } else {
+        out = immutableFolder(m_folder->root.path() + "/locked");
+        if (out.isEmpty())
+            QSKIP("chattr +i is not available here");
+    }
+    const auto release = qScopeGuard([&] {
+        if (kind == "immutable")
+            releaseImmutable(out);
+    });
+
+    frmMain window(m_folder->home);
+    prepare(window, 5, out); // two stages: the folder was found only at the second
+    window.fileList().AddPaths({m_shortClip, m_longClip, m_shortClip});
+    const QStringList idle = enabledLocked(window);
+    QSignalSpy stages(&window.engine(), &BatchEngine::stageStarted);
+    QSignalSpy refused(&window.engine(), &BatchEngine::runnerFailed);
+    QSignalSpy finished(&window.engine(), &BatchEngine::finished);
+
+    QTest::mouseClick(window.findChild<QWidget *>("Command3"), Qt::LeftButton);
+    QTRY_COMPARE(refused.count(), 1);
+    const QString message = refused.first().first().toString();
+    QVERIFY2(message.contains(out) && message.contains(kind == "file" ? blocker : out),
+             qPrintable(message));
+    QCOMPARE(stages.count(), 0);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!window.engine().isRunning());
+    QVERIFY(!window.findChild<DOSOutputs *>("objDOS")->isRunning());
+    QCOMPARE(window.fileList().Count(), 3);
+    QCOMPARE(enabledLocked(window), idle);
+    QStringList shown;
+    for (const QMessageBox *box : window.findChildren<QMessageBox *>())
+        shown << box->text();
+    QCOMPARE(shown, QStringList{message});
 }
 
 QTEST_MAIN(tst_frmMainBatch)

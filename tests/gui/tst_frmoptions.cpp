@@ -68,9 +68,9 @@ void TestFrmOptions::controls()
     QCOMPARE(list->itemText(1), QStringLiteral("OFF"));
     QCOMPARE(dialog.findChild<QPushButton *>("Command1")->text(), QStringLiteral("确定"));
     QCOMPARE(dialog.findChild<QPushButton *>("Command2")->text(), QStringLiteral("返回"));
-    QCOMPARE(
-        tabOrder(list, 6),
-        (QStringList{"cmbSR", "spnJobs", "chkOnePass", "chkKeepDate", "Command1", "Command2"}));
+    QCOMPARE(tabOrder(list, 7),
+             (QStringList{"cmbSR", "spnJobs", "chkOnePass", "chkKeepDate", "chkSourceName",
+                          "Command1", "Command2"}));
 }
 
 void TestFrmOptions::confirmAndBack_data()
@@ -195,6 +195,19 @@ void TestFrmOptions::batchOptionsBesideOptionsFile()
     second->findChild<QSpinBox *>("spnJobs")->setValue(5);
     QTest::mouseClick(second->findChild<QPushButton *>("Command2"), Qt::LeftButton);
     QCOMPARE(LoadBatchOptions(layout.location(Location::Batch)).jobs, 3);
+    // The default name rule leaves batch.ini as it always was; the source's name adds one line,
+    // which an older reader passes over.
+    QCOMPARE(readAll(layout.location(Location::Batch)),
+             "jobs=3\r\nonepass=1\r\nafterbatch=3\r\nkeepdate=0\r\n");
+    auto third = showDialog();
+    auto *sourceName = third->findChild<QCheckBox *>("chkSourceName");
+    QVERIFY(!sourceName->isChecked());
+    sourceName->setChecked(true);
+    QTest::mouseClick(third->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    QCOMPARE(readAll(layout.location(Location::Batch)),
+             "jobs=3\r\nonepass=1\r\nafterbatch=3\r\nkeepdate=0\r\nsourcename=1\r\n");
+    QCOMPARE(LoadBatchOptions(layout.location(Location::Batch)).naming, OutputNaming::Source);
+    QVERIFY(showDialog()->findChild<QCheckBox *>("chkSourceName")->isChecked());
 
     // A damaged file gives the defaults, value by value.
     writeAll(layout.location(Location::Batch),

@@ -200,8 +200,13 @@ void tst_ProfileChooser::backToTheNineAsIfNeverLeft()
 
     QCOMPARE(window.currentSettings(), direct.currentSettings());
     QVERIFY(!window.currentSettings().profile);
-    for (const char *name : {"cmbS", "cmbVB", "cmbF", "cmbR", "cmbBR", "cmbChannel"})
-        QVERIFY2(box(window, name)->isEnabled(), name);
+    // The boxes are as the format alone greys them (MOV: its size only, each other one with
+    // what the format uses instead).
+    for (const char *name : {"cmbS", "cmbVB", "cmbF", "cmbR", "cmbBR", "cmbChannel", "cmbQ"}) {
+        QCOMPARE(box(window, name)->isEnabled(), box(direct, name)->isEnabled());
+        QCOMPARE(box(window, name)->toolTip(), box(direct, name)->toolTip());
+    }
+    QVERIFY(box(window, "cmbS")->isEnabled() && !box(window, "cmbVB")->isEnabled());
     QVERIFY(!box(window, "cmbQ")->isEnabled());
     QCOMPARE(folder.read(folder.home + "/profile.ini"), QByteArray("profile=\r\nquality=\r\n"));
 }

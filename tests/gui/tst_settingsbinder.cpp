@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QTranslator>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -42,6 +43,8 @@ class tst_SettingsBinder : public QObject {
 private slots:
     void sameCommandsInEveryLanguage_data();
     void sameCommandsInEveryLanguage();
+    void boxesEnabledAsTheCommandsUseThem_data();
+    void boxesEnabledAsTheCommandsUseThem();
 };
 
 void tst_SettingsBinder::sameCommandsInEveryLanguage_data()
@@ -112,6 +115,76 @@ void tst_SettingsBinder::sameCommandsInEveryLanguage()
         QVERIFY2(!command.contains(QStringLiteral("原始大小"))
                      && !command.contains(QStringLiteral("Original size")),
                  qPrintable(command));
+}
+
+// A box is enabled exactly when another value in it changes a command the format runs; a
+// disabled one says in its tooltip what is used in its place.
+void tst_SettingsBinder::boxesEnabledAsTheCommandsUseThem_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("size"); // typed into the size box; empty keeps the preset's
+    QTest::addColumn<QStringList>("enabled");
+
+    const QStringList all{"cmbS", "cmbVB", "cmbF", "cmbR", "cmbBR", "cmbChannel"};
+    QTest::newRow("rmvb, source size") << 0 << "" << QStringList{"cmbS"};
+    QTest::newRow("rmvb, 640x360")
+        << 0 << "640x360" << QStringList{"cmbS", "cmbVB", "cmbR", "cmbBR", "cmbChannel"};
+    QTest::newRow("rm, source size") << 1 << "" << QStringList{"cmbS"};
+    QTest::newRow("rm, 640x360") << 1 << "640x360"
+                                 << QStringList{"cmbS", "cmbVB", "cmbR", "cmbBR", "cmbChannel"};
+    QTest::newRow("mpg") << 2 << "640x360" << QStringList{"cmbVB", "cmbF", "cmbBR"};
+    QTest::newRow("avi") << 3 << "" << QStringList{"cmbVB", "cmbF", "cmbBR"};
+    QTest::newRow("mp4 hd") << 4 << "640x360" << QStringList{"cmbVB", "cmbBR"};
+    QTest::newRow("mov") << 5 << "" << QStringList{"cmbS"};
+    QTest::newRow("mov, 640x360") << 5 << "640x360" << QStringList{"cmbS"};
+    QTest::newRow("mp4 phone") << 6 << "" << QStringList{"cmbS"};
+    QTest::newRow("3gp") << 7 << "640x360" << QStringList{"cmbS"};
+    QTest::newRow("mp3") << 8 << "" << QStringList{"cmbR", "cmbBR", "cmbChannel"};
+}
+
+void tst_SettingsBinder::boxesEnabledAsTheCommandsUseThem()
+{
+    QFETCH(int, format);
+    QFETCH(QString, size);
+    QFETCH(QStringList, enabled);
+
+    ProgramFolder folder;
+    const QString input = folder.root.path() + QStringLiteral("/in/clip.flv");
+    frmMain window(folder.home);
+    window.findChild<QComboBox *>("cmbOF")->setCurrentIndex(format);
+    if (!size.isEmpty())
+        window.findChild<QComboBox *>("cmbS")->setEditText(size);
+
+    const ConversionSettings shown = window.currentSettings();
+    const QStringList runs = commandsFor(shown, window.layout(), input);
+    // Each box given another value, as the user could type or pick it.
+    const std::pair<const char *, std::function<void(ConversionSettings &)>> changes[] = {
+        {"cmbS",
+         [](ConversionSettings &s) {
+             s.frameSize = s.frameSize == QLatin1String("656x368") ? OriginalSizeText()
+                                                                   : QStringLiteral("656x368");
+         }},
+        {"cmbVB", [](ConversionSettings &s) { s.videoBitrate = QStringLiteral("777"); }},
+        {"cmbF", [](ConversionSettings &s) { s.frameRate = QStringLiteral("31"); }},
+        {"cmbR", [](ConversionSettings &s) { s.sampleRate = QStringLiteral("22222"); }},
+        {"cmbBR", [](ConversionSettings &s) { s.audioBitrate = QStringLiteral("99"); }},
+        {"cmbChannel", [](ConversionSettings &s) { s.channelIndex = 1 - s.channelIndex; }},
+    };
+    QStringList usedByCommands;
+    QStringList enabledBoxes;
+    for (const auto &[name, change] : changes) {
+        ConversionSettings changed = shown;
+        change(changed);
+        if (commandsFor(changed, window.layout(), input) != runs)
+            usedByCommands << QString::fromLatin1(name);
+        const auto *box = window.findChild<QComboBox *>(QString::fromLatin1(name));
+        if (box->isEnabled())
+            enabledBoxes << QString::fromLatin1(name);
+        QVERIFY2(box->isEnabled() == box->toolTip().isEmpty(), name);
+    }
+    QCOMPARE(usedByCommands, enabled);
+    QCOMPARE(enabledBoxes, enabled);
+    QVERIFY(window.findChild<QComboBox *>("cmbOF")->isEnabled());
 }
 
 QTEST_MAIN(tst_SettingsBinder)

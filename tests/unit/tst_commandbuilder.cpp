@@ -37,6 +37,8 @@ private slots:
     void timeParts();
     void rootProgramFolder();
     void collisions();
+    void sourceNames_data();
+    void sourceNames();
     void textRendering();
 };
 
@@ -391,6 +393,53 @@ void tst_CommandBuilder::collisions()
     taken << fitted;
     QCOMPARE(BuildStageOneCommand(mpg, input, at090530, layout, isTaken).outputPath,
              "/out/" + QString(244, 'a') + "-9530-2.mpg");
+}
+
+// Named after the source alone: its name up to its last dot, then " (2)", " (3)"... while a
+// name is taken, in every stage and whatever the clock.
+void tst_CommandBuilder::sourceNames_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("free") << int(OutputFormat::Mpg) << "/a/clip.flv" << QStringList{}
+                          << "/out/clip.mpg";
+    QTest::newRow("taken twice") << int(OutputFormat::Mp4Phone) << "/a/clip.flv"
+                                 << QStringList{"/out/clip.mp4", "/out/clip (2).mp4"}
+                                 << "/out/clip (3).mp4";
+    QTest::newRow("dots and dashes kept")
+        << int(OutputFormat::Mp3) << "/a/party-2019.v2.flv" << QStringList{"/out/party-2019.v2.mp3"}
+        << "/out/party-2019.v2 (2).mp3";
+    QTest::newRow("the source itself") << int(OutputFormat::Mov) << "/out/clip.mov"
+                                       << QStringList{"/out/clip.mov"} << "/out/clip (2).mov";
+    QTest::newRow("no dot") << int(OutputFormat::Avi) << "/a/clip" << QStringList{}
+                            << "/out/clip.avi";
+    QTest::newRow("over the limit, taken")
+        << int(OutputFormat::Mpg) << "/a/" + QString(260, 'a') + ".flv"
+        << QStringList{"/out/" + QString(251, 'a') + ".mpg"}
+        << "/out/" + QString(247, 'a') + " (2).mpg";
+}
+
+void tst_CommandBuilder::sourceNames()
+{
+    QFETCH(int, format);
+    QFETCH(QString, input);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, output);
+
+    const PathTaken isTaken = [&taken](const QString &p) { return taken.contains(p); };
+    const Layout layout = Layout::posix("/opt/v", "/w");
+    ConversionSettings settings = presetSettings(OutputFormat(format), "/out/");
+    settings.naming = OutputNaming::Source;
+    const EncoderCommand command = StageCount(settings) == 2
+        ? BuildStageTwoCommand(settings, input, at140509, layout, isTaken)
+        : BuildStageOneCommand(settings, input, at090530, layout, isTaken);
+    QCOMPARE(command.outputPath, output);
+    QCOMPARE(command.arguments.last(), output);
+    settings.naming = OutputNaming::Time;
+    QVERIFY(BuildOnePassCommand(settings, input, at090530, layout, isTaken).outputPath != output);
 }
 
 void tst_CommandBuilder::textRendering()
