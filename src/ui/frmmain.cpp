@@ -98,11 +98,8 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     imgPB->resize(0, imgPB->height());
     setupRunners();
     setupAccessibility();
-    // The defaults, format 0 with its preset, then setup.ini: as --batch starts.
-    // The profile the window was left with, when it is still there.
-    ConversionSettings startup = m_store.startupSettings();
-    ApplyProfileChoice(startup, m_store.profileChoice(), m_profiles->profiles());
-    m_profiles->show(startup);
+    // The defaults, format 0 with its preset, setup.ini and the profile left chosen.
+    m_profiles->showStartup();
     setWindowTitle(ProgramName);
     lblWeb->setText(ProgramName);
     const QString stateProblem = m_layout.stateProblem();
@@ -200,14 +197,7 @@ void frmMain::setupOutputArea()
     const SettingsBoxes boxes{cmbOF, cmbS, cmbVB, cmbF, cmbR, cmbBR, cmbChannel, txtPath, cmbQ};
     SettingsBinder::fillItems(boxes);
     m_binder = new SettingsBinder(boxes, this);
-    m_profiles = new ProfileChooser(*m_binder, boxes, *cmdProfile, m_layout, this);
-    connect(m_profiles, &ProfileChooser::failed, this, [this](const QString &text) {
-        OpenMessageBox(this, QMessageBox::Critical, ProgramTitle, text);
-    });
-    connect(m_profiles, &ProfileChooser::choiceChanged, this, [this](const ProfileChoice &choice) {
-        if (const SaveResult saved = m_store.setProfileChoice(choice); !saved)
-            ReportSaveFailure(this, m_store.profileChoicePath(), saved.error);
-    });
+    m_profiles = new ProfileChooser(*m_binder, boxes, *cmdProfile, m_store, this);
 
     cmdBrowse = new QPushButton(tr("浏览"), this);
     cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
@@ -483,11 +473,6 @@ void frmMain::ShowAbout()
     OpenMessageBox(this, QMessageBox::NoIcon, ProgramTitle,
                    tr("Velkarin Team\r\n版权所有 (C) Velkarin Team，保留所有权利。\r\n")
                        + webAddress());
-}
-
-QString frmMain::webAddress()
-{
-    return QStringLiteral("https://velkarin.example.org");
 }
 
 QString frmMain::helpPath() const

@@ -106,7 +106,7 @@ public:
 
     // Where the help page in the window's language lives; opened only when it exists.
     QString helpPath() const;
-    static QString webAddress();
+    static QString webAddress() { return QStringLiteral("https://velkarin.example.org"); }
 
 signals:
     // A folder search has finished and its files are in the list.

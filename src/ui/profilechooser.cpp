@@ -2,6 +2,7 @@
 
 #include "convert/parameterboxes.h"
 #include "ui/ccommondialogs.h"
+#include "ui/messagebox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,15 +17,16 @@
 #include <QToolButton>
 
 ProfileChooser::ProfileChooser(SettingsBinder &binder, const SettingsBoxes &boxes,
-                               QToolButton &actions, const Layout &layout, QWidget *window)
+                               QToolButton &actions, SettingsStore &settings, QWidget *window)
     : QObject(window)
     , m_binder(binder)
     , m_boxes(boxes)
-    , m_layout(layout)
+    , m_settings(settings)
+    , m_layout(settings.layout())
     , m_window(window)
     , m_actions(&actions)
-    , m_dialogs(new CCommonDialogs(layout.programFolder, layout.separator, this))
-    , m_store(ProfileStore::load(layout))
+    , m_dialogs(new CCommonDialogs(m_layout.programFolder, m_layout.separator, this))
+    , m_store(ProfileStore::load(m_layout))
 {
     m_dialogs->Init(window);
     // A file that is no profile is named with the reason; the others serve all the same.
@@ -49,7 +51,7 @@ ProfileChooser::ProfileChooser(SettingsBinder &binder, const SettingsBoxes &boxe
     connect(m_boxes.format, &QComboBox::currentIndexChanged, this, &ProfileChooser::formatPicked);
     connect(m_boxes.quality, &QComboBox::currentIndexChanged, this, [this] {
         if (m_profile)
-            emit choiceChanged({m_profile->id, currentQuality()});
+            remember({m_profile->id, currentQuality()});
     });
     connect(m_dialogs, &CCommonDialogs::closed, this,
             [this](CCommonDialogs::Dialog dialog, bool confirmed) {
@@ -61,7 +63,7 @@ ProfileChooser::ProfileChooser(SettingsBinder &binder, const SettingsBoxes &boxe
                             m_dialogs->FileName(), UserProfileFolder(m_layout), &refusal))
                         reload(imported->id);
                     else
-                        emit failed(tr("无法导入配置：%1").arg(refusal.text()));
+                        fail(tr("无法导入配置：%1").arg(refusal.text()));
                 } else if (dialog == CCommonDialogs::Dialog::Save) {
                     const std::optional<Profile> profile = currentProfile();
                     if (!profile)
@@ -70,7 +72,7 @@ ProfileChooser::ProfileChooser(SettingsBinder &binder, const SettingsBoxes &boxe
                     const QString error
                         = ExportProfile(WithDefaultStep(*profile, currentQuality()), path);
                     if (!error.isEmpty())
-                        emit failed(tr("无法导出配置：%1").arg(ProfileRefusal{path, error}.text()));
+                        fail(tr("无法导出配置：%1").arg(ProfileRefusal{path, error}.text()));
                 }
             });
     updateActions();
@@ -166,7 +168,7 @@ void ProfileChooser::formatPicked(int index)
         m_binder.useFormatBoxes();
         updateActions();
         if (leftProfile)
-            emit choiceChanged({});
+            remember({});
         return;
     }
     const std::optional<Profile> profile = m_store.find(id);
@@ -179,7 +181,7 @@ void ProfileChooser::formatPicked(int index)
         m_nine.formatSelected = m_nineSelected;
     }
     showProfile(*profile, {});
-    emit choiceChanged({profile->id, currentQuality()});
+    remember({profile->id, currentQuality()});
 }
 
 void ProfileChooser::showProfile(const Profile &profile, const QString &quality)
@@ -258,13 +260,13 @@ void ProfileChooser::saveAsOwn()
     connect(dialog, &QInputDialog::textValueSelected, this,
             [this, profile = *profile, quality](const QString &name) {
                 if (name.trimmed().isEmpty()) {
-                    emit failed(tr("配置名称不能为空"));
+                    fail(tr("配置名称不能为空"));
                     return;
                 }
                 const Profile own = OwnProfile(profile, name, quality, m_store.ids());
                 const ProfileRefusal saved = SaveOwnProfile(own, UserProfileFolder(m_layout));
                 if (!saved.reason.isEmpty()) {
-                    emit failed(tr("无法保存配置：%1").arg(saved.text()));
+                    fail(tr("无法保存配置：%1").arg(saved.text()));
                     return;
                 }
                 reload(own.id);
@@ -308,10 +310,28 @@ void ProfileChooser::deleteOwn()
             return;
         if (const ProfileRefusal deleted = DeleteOwnProfile(m_store, id);
             !deleted.reason.isEmpty()) {
-            emit failed(tr("无法删除配置：%1").arg(deleted.text()));
+            fail(tr("无法删除配置：%1").arg(deleted.text()));
             return;
         }
         reload({});
     });
     box->open();
+}
+
+void ProfileChooser::showStartup()
+{
+    ConversionSettings startup = m_settings.startupSettings();
+    ApplyProfileChoice(startup, m_settings.profileChoice(), m_store);
+    show(startup);
+}
+
+void ProfileChooser::remember(const ProfileChoice &choice)
+{
+    if (const SaveResult saved = m_settings.setProfileChoice(choice); !saved)
+        ReportSaveFailure(m_window, m_settings.profileChoicePath(), saved.error);
+}
+
+void ProfileChooser::fail(const QString &text)
+{
+    OpenMessageBox(m_window, QMessageBox::Critical, QStringLiteral("Velkarin"), text);
 }

@@ -4,6 +4,7 @@
 #include "convert/profilestore.h"
 #include "platform/layout.h"
 #include "settings/profilechoice.h"
+#include "settings/settingsstore.h"
 #include "ui/settingsbinder.h"
 
 #include <QObject>
@@ -25,9 +26,14 @@ class ProfileChooser : public QObject {
     Q_OBJECT
 
 public:
+    // The chosen profile is kept through settings; a failed action or save is told in a message
+    // box over window.
     ProfileChooser(SettingsBinder &binder, const SettingsBoxes &boxes, QToolButton &actions,
-                   const Layout &layout, QWidget *window);
+                   SettingsStore &settings, QWidget *window);
 
+    // The settings as the program started, with the profile the window was left with when it is
+    // still there.
+    void showStartup();
     // Shows the settings, a profile among them when it is one of the loaded ones.
     void show(const ConversionSettings &settings);
     // The settings as the boxes hold them: the nine's values, and the profile as adjusted.
@@ -42,13 +48,11 @@ public:
     void exportProfile();
     void deleteOwn();
 
-signals:
-    // A profile (with its quality step) or one of the nine was chosen.
-    void choiceChanged(const ProfileChoice &choice);
-    // An action failed; the text names the file and the reason.
-    void failed(const QString &text);
-
 private:
+    // A profile (with its quality step) or one of the nine was chosen: kept for the next start.
+    void remember(const ProfileChoice &choice);
+    // An action failed; the text names the file and the reason.
+    void fail(const QString &text);
     void fillProfiles();
     void formatPicked(int index);
     void showProfile(const Profile &profile, const QString &quality);
@@ -62,6 +66,7 @@ private:
 
     SettingsBinder &m_binder;
     SettingsBoxes m_boxes;
+    SettingsStore &m_settings;
     Layout m_layout;
     QWidget *m_window;
     QToolButton *m_actions;
