@@ -34,6 +34,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,8 +99,7 @@ frmMain::frmMain(const QString &home, const QString &executableFolder, QWidget *
     imgPB->resize(0, imgPB->height());
     setupRunners();
     setupAccessibility();
-    // The defaults, format 0 with its preset, setup.ini and the profile left chosen.
-    m_profiles->showStartup();
+    m_profiles->showStartup(); // the defaults, setup.ini and the profile left chosen
     setWindowTitle(ProgramName);
     lblWeb->setText(ProgramName);
     const QString stateProblem = m_layout.stateProblem();
@@ -297,7 +297,8 @@ void frmMain::setupRunners()
     m_presenter = new BatchPresenter(*m_engine, {imgPB, pb, lblPB, lblStatus}, m_layout, this);
     m_endActions = new BatchEndActions(
         *m_engine, m_store.options(),
-        [this](const QString &folder) { DesktopOpener::openPath(folder, this); },
+        // Opened unasked after every batch: where nothing opens it, no box says so each time.
+        [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
         [this] { m_presenter->playSound(); }, this);
     m_batchControls = new BatchControls(*m_engine, this);
     connect(m_engine, &BatchEngine::leftoversChanged, this,

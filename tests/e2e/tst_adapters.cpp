@@ -555,9 +555,10 @@ void tst_Adapters::progress()
     QVERIFY2(!percents.isEmpty(), one.out.constData());
     QCOMPARE(percents.last(), 100);
     QVERIFY(std::is_sorted(percents.cbegin(), percents.cend()));
-    // The FFmpeg command it runs, for the log, then progress only.
+    // The FFmpeg command it runs and its encoder, for the log, then progress only.
     QVERIFY2(one.out.startsWith("conv: runs "), one.out.left(300).constData());
-    QVERIFY(one.out.split('\n').value(1).startsWith("Pos:"));
+    QCOMPARE(one.out.split('\n').value(1), "conv: encoder: mpeg4");
+    QVERIFY(one.out.split('\n').value(2).startsWith("Pos:"));
 
     settings.selectFormat(OutputFormat::Mp3);
     const EncoderCommand coder = BuildStageOneCommand(settings, m_clip, QTime(1, 2, 3), m_layout);

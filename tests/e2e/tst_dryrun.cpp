@@ -139,7 +139,7 @@ void tst_DryRun::unusedOptionsAreNoted()
     const QStringList options{"--size", size,    "--vbitrate", "800",  "--abitrate", "96",
                               "--rate", "44100", "--channels", "mono", "--fps",      "30"};
     const QStringList base{"--home", m_home.path(), "--dry-run", "--format", format};
-    const Run run = velkarin(base + options + QStringList{"/a/b.flv"});
+    const Run run = velkarin(base + options + QStringList{m_b});
     QCOMPARE(run.exitCode, 0);
     QStringList notes;
     for (const QString &line : run.err.split('\n', Qt::SkipEmptyParts)) {
@@ -155,7 +155,7 @@ void tst_DryRun::unusedOptionsAreNoted()
         if (!noted.contains(options[i]))
             used << options[i] << options[i + 1];
     }
-    const Run usedOnly = velkarin(base + used + QStringList{"/a/b.flv"});
+    const Run usedOnly = velkarin(base + used + QStringList{m_b});
     QCOMPARE(usedOnly.err, QString());
     QCOMPARE(maskClock(usedOnly.out), maskClock(run.out));
 }

@@ -38,6 +38,9 @@ private:
     QString m_prefix; // DESTDIR + /usr
     QString m_program; // the installed bin/velkarin
     QString m_home; // the user's HOME
+    // A source that is there (a dry run fails one that is not, as the batch would), outside
+    // every folder a test compares.
+    QString drySource();
 };
 
 namespace {
@@ -192,6 +195,15 @@ void tst_Install::versionFromInstalledTree()
 // setup.ini and batch.ini come from the user's configuration folder: format 0 (RMVB, two
 // stages) run in one pass prints one command, with the installed adapter and the default output
 // in the videos folder.
+QString tst_Install::drySource()
+{
+    const QString path = m_dir.filePath("clips/a.flv");
+    QDir().mkpath(m_dir.filePath("clips"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    return path;
+}
+
 void tst_Install::dryRunReadsTheUserSettings()
 {
     const QString config = m_home + "/.config/velkarin";
@@ -206,7 +218,7 @@ void tst_Install::dryRunReadsTheUserSettings()
 
     QProcess velkarin;
     velkarin.setProcessEnvironment(userEnvironment());
-    velkarin.start(m_program, {"--dry-run", "/clips/a.flv"});
+    velkarin.start(m_program, {"--dry-run", drySource()});
     QVERIFY(velkarin.waitForFinished(30000));
     QCOMPARE(velkarin.exitCode(), 0);
     const QStringList lines
@@ -255,7 +267,7 @@ void tst_Install::dryRunWritesNothing()
     QProcess velkarin;
     velkarin.setProcessEnvironment(env);
     velkarin.setWorkingDirectory(cwd);
-    velkarin.start(m_program, {"--dry-run", "--format", "rmvb", "/clips/a.flv"});
+    velkarin.start(m_program, {"--dry-run", "--format", "rmvb", drySource()});
     QVERIFY(velkarin.waitForFinished(30000));
     QVERIFY2(velkarin.exitCode() == 0, velkarin.readAllStandardError().constData());
     const QString out = QString::fromLocal8Bit(velkarin.readAllStandardOutput());

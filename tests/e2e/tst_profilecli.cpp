@@ -21,8 +21,19 @@ private slots:
     void cardAndMeasureOnThisMachine();
 
 private:
+    // Sources that are there: a dry run fails one that is not, as the batch would.
+    QTemporaryDir m_sources;
+    QString source(const QString &name);
     ::Run velkarin(const QStringList &arguments);
 };
+
+QString tst_ProfileCli::source(const QString &name)
+{
+    const QString path = m_sources.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    return path;
+}
 
 ::Run tst_ProfileCli::velkarin(const QStringList &arguments)
 {
@@ -50,7 +61,7 @@ void tst_ProfileCli::exportedProfileRunsTheSameOnACleanProgramFolder()
     const QString file = dir.filePath("my tv.json");
     QCOMPARE(velkarin({"--home", VELKARIN_BUILD_DIR, "--export-profile", "tv", file}).exitCode, 0);
 
-    const QStringList rest{"--quality", "high", "--output", "/out", "/in/a.mov"};
+    const QStringList rest{"--quality", "high", "--output", "/out", source("a.mov")};
     const ::Run here
         = velkarin(QStringList{"--home", VELKARIN_BUILD_DIR, "--dry-run", "--format", "tv"} + rest);
     QCOMPARE(here.exitCode, 0);
@@ -82,7 +93,7 @@ void tst_ProfileCli::invalidProfileFileNamedOthersServe()
     broken.close();
 
     const ::Run r = velkarin({"--home", home.path(), "--lang", "en", "--dry-run", "--format",
-                              "flac", "--output", "/out", "/in/a.wav"});
+                              "flac", "--output", "/out", source("a.wav")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.contains(home.filePath("profiles/broken.json").toUtf8() + ": "),
              r.err.constData());
@@ -157,7 +168,7 @@ void tst_ProfileCli::cardAndMeasureOnThisMachine()
     QFETCH(QString, err);
     const ::Run r = velkarin(
         QStringList{"--home", VELKARIN_BUILD_DIR, "--lang", "en", "--dry-run", "--output", "/out"}
-        + arguments + QStringList{"/in/a.mov"});
+        + arguments + QStringList{source("a.mov")});
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.out.contains(out.toUtf8()), r.out.constData());
     if (!absent.isEmpty())

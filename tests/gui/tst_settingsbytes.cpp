@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -141,13 +143,26 @@ void tst_SettingsBytes::sameBytes()
     write("options.ini", optionsBefore);
     write("batch.ini", batchBefore);
 
+    // A dry run fails a source that is not there, as the batch would: the sources are made
+    // below the program folder and their folder taken out of the printed lines.
+    const QString sources = folder.home + "/sources";
+    QStringList arguments;
+    for (QString argument : dryRunArguments) {
+        if (argument.startsWith("/a/")) {
+            argument.prepend(sources);
+            QVERIFY(QDir().mkpath(QFileInfo(argument).path()));
+            QFile source(argument);
+            QVERIFY(source.open(QIODevice::WriteOnly));
+        }
+        arguments << argument;
+    }
     QProcess dry;
     dry.start(VELKARIN_BUILD_DIR "/velkarin",
-              QStringList{"--home", folder.home, "--dry-run", "--output", "/o/u t"}
-                  + dryRunArguments);
+              QStringList{"--home", folder.home, "--dry-run", "--output", "/o/u t"} + arguments);
     QVERIFY(dry.waitForFinished(30000));
     QCOMPARE(dry.exitCode(), 0);
-    QByteArray printed = masked(dry.readAllStandardOutput(), folder.home);
+    QByteArray printed = dry.readAllStandardOutput().replace(sources.toUtf8(), "");
+    printed = masked(printed, folder.home);
     printed.replace(folder.work.toUtf8(), "WORK");
 
     {
