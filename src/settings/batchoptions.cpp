@@ -9,14 +9,9 @@ BatchOptions LoadBatchOptions(const QString &path)
     const std::optional<QByteArray> bytes = ReadSettingsFile(path);
     if (!bytes)
         return options;
-    for (const QByteArray &raw : bytes->split('\n')) {
-        const QByteArray line = raw.trimmed();
-        const qsizetype equals = line.indexOf('=');
-        if (equals < 0)
-            continue;
-        const QByteArray key = line.left(equals).trimmed().toLower();
+    for (const auto &[key, text] : KeyValueLines(*bytes)) {
         bool ok = false;
-        const int value = line.mid(equals + 1).trimmed().toInt(&ok);
+        const int value = text.toInt(&ok);
         if (!ok)
             continue;
         if (key == "jobs" && value >= 1 && value <= MaxJobs)

@@ -9,13 +9,8 @@ ProfileChoice LoadProfileChoice(const QString &path)
     if (!bytes)
         return choice;
     static const QRegularExpression word(QStringLiteral("^[a-z0-9-]{1,32}$"));
-    for (const QByteArray &raw : bytes->split('\n')) {
-        const QByteArray line = raw.trimmed();
-        const qsizetype equals = line.indexOf('=');
-        if (equals < 0)
-            continue;
-        const QByteArray key = line.left(equals).trimmed().toLower();
-        const QString value = QString::fromUtf8(line.mid(equals + 1).trimmed());
+    for (const auto &[key, bytesValue] : KeyValueLines(*bytes)) {
+        const QString value = QString::fromUtf8(bytesValue);
         if (!word.match(value).hasMatch())
             continue;
         if (key == "profile")

@@ -157,3 +157,15 @@ SaveResult WriteSettingsFile(const QString &path, const QByteArray &bytes)
         return {file.errorString()};
     return {};
 }
+
+QList<std::pair<QByteArray, QByteArray>> KeyValueLines(const QByteArray &bytes)
+{
+    QList<std::pair<QByteArray, QByteArray>> pairs;
+    for (const QByteArray &raw : bytes.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        const qsizetype equals = line.indexOf('=');
+        if (equals >= 0)
+            pairs.append({line.left(equals).trimmed().toLower(), line.mid(equals + 1).trimmed()});
+    }
+    return pairs;
+}

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // One field as the settings files' reader takes it.
 struct RecordField {
@@ -34,6 +35,9 @@ constexpr qint64 MaxSettingsFileBytes = 64 * 1024;
 // file of at most MaxSettingsFileBytes (a FIFO, a device, a link to one, a huge file) or cannot
 // be read. Never waits: a FIFO is not opened for a writer to come.
 std::optional<QByteArray> ReadSettingsFile(const QString &path);
+// The "key=value" lines of such a file, each key trimmed and lower-cased, each value trimmed;
+// lines without "=" are left out.
+QList<std::pair<QByteArray, QByteArray>> KeyValueLines(const QByteArray &bytes);
 
 // The outcome of rewriting a settings file: why it could not be written, empty when it was.
 struct SaveResult {
