@@ -7,6 +7,7 @@
 #include "convert/batchengine.h"
 #include "filelist/filelist.h"
 #include "platform/layout.h"
+#include "settings/batchendactions.h"
 #include "ui/frmmain.h"
 #include "ui/frmoptions.h"
 #include "ui/frmsuggest.h"
@@ -59,8 +60,8 @@ void takeBatchShots(const QString &data, const QString &home, bool english, cons
     window->findChild<QLineEdit *>("txtPath")->setText(home + "/output");
     window->fileList().AddPaths({clip, broken});
     window->fileList().UpdateHint();
-    window->engine().setPlaySoundHook([] {});
-    window->engine().setOpenFolderHook([](const QString &) {});
+    window->endActions().setPlaySound([] {});
+    window->endActions().setOpenFolder([](const QString &) {});
     window->show();
     auto shotTaken = std::make_shared<bool>(false);
     QObject::connect(&window->engine(), &BatchEngine::progressChanged, window,
@@ -109,8 +110,7 @@ int main(int argc, char **argv)
     window.findChild<QLineEdit *>("txtPath")->setText("/tmp/velkarin/output");
     window.show();
 
-    AppOptions options;
-    frmOptions optionsDialog(options, Layout::forProgram(home.path(), home.path()));
+    frmOptions optionsDialog(window.settingsStore());
     optionsDialog.show();
     // The feedback form filled in and sent (to a port where nothing listens, which answers at
     // once), so it shows its last status line.
